@@ -1,0 +1,166 @@
+#include "uCryptSupport.h"
+
+#include "uEncryptionSupport.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <limits>
+
+namespace CryptSupport {
+
+namespace {
+
+[[noreturn]] void Fail()
+{
+    // Library failures are not expected with valid arguments; the generic text is the system's own.
+    throw ECipherError(QStringLiteral("Error Message"));
+}
+
+// Algorithms are fetched once per process; fetched objects are immutable and shared by all threads.
+EVP_MAC* HmacAlgorithm()
+{
+    static EVP_MAC* mac = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
+    if (!mac)
+        Fail();
+    return mac;
+}
+
+const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode)
+{
+    static EVP_CIPHER* cbc256 = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    static EVP_CIPHER* cbc128 = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    static EVP_CIPHER* ctr128 = EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr);
+    const EVP_CIPHER* result = nullptr;
+    switch (aMode) {
+    case TAes::TMode::Cbc256NoPadding: result = cbc256; break;
+    case TAes::TMode::Cbc128Pkcs7: result = cbc128; break;
+    case TAes::TMode::Ctr128: result = ctr128; break;
+    }
+    if (!result)
+        Fail();
+    return result;
+}
+
+} // namespace
+
+void Wipe(void* p, std::size_t n)
+{
+    volatile std::uint8_t* bytes = static_cast<volatile std::uint8_t*>(p);
+    for (std::uint8_t pattern : {std::uint8_t(0xFF), std::uint8_t(0xAA), std::uint8_t(0x55)})
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = pattern;
+    OPENSSL_cleanse(p, n);
+}
+
+void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
+{
+    if (aCount > std::size_t(std::numeric_limits<int>::max()) || RAND_bytes(aOut, int(aCount)) != 1)
+        Fail();
+}
+
+void Pbkdf2Sha256(const QByteArray& aPassword, const std::uint8_t* aSalt, std::size_t aSaltLen,
+                  std::uint32_t aIterations, std::uint8_t* aOut, std::size_t aOutLen)
+{
+    if (aIterations > std::uint32_t(std::numeric_limits<int>::max())
+        || PKCS5_PBKDF2_HMAC(aPassword.constData(), int(aPassword.size()), aSalt, int(aSaltLen),
+                             int(aIterations), EVP_sha256(), int(aOutLen), aOut) != 1)
+        Fail();
+}
+
+bool SameBytes(const void* a, const void* b, std::size_t n)
+{
+    return CRYPTO_memcmp(a, b, n) == 0;
+}
+
+THmac::THmac(THash aHash, const std::uint8_t* aKey, std::size_t aKeyLen)
+    : FCtx(EVP_MAC_CTX_new(HmacAlgorithm()))
+{
+    if (!FCtx)
+        Fail();
+    char digest[8] = "SHA256";
+    if (aHash == THash::Sha512)
+        std::copy_n("SHA512", 7, digest);
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (EVP_MAC_init(FCtx, aKey, aKeyLen, params) != 1) {
+        EVP_MAC_CTX_free(FCtx);
+        Fail();
+    }
+}
+
+THmac::~THmac()
+{
+    EVP_MAC_CTX_free(FCtx);
+}
+
+void THmac::Update(const void* aData, std::size_t aLen)
+{
+    if (aLen > 0 && EVP_MAC_update(FCtx, static_cast<const unsigned char*>(aData), aLen) != 1)
+        Fail();
+}
+
+void THmac::Final(std::uint8_t* aOut, std::size_t aOutSize)
+{
+    std::size_t written = 0;
+    if (EVP_MAC_final(FCtx, aOut, &written, aOutSize) != 1)
+        Fail();
+}
+
+void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
+                   std::uint8_t aTag[16])
+{
+    THmac mac(THmac::THash::Sha256, aKey, aKeyLen);
+    mac.Update(aData, aLen);
+    TKeyBuffer<32> full;
+    mac.Final(full.data(), full.size());
+    std::copy_n(full.data(), 16, aTag);
+}
+
+TAes::TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16])
+    : FCtx(EVP_CIPHER_CTX_new())
+{
+    if (!FCtx)
+        Fail();
+    if (EVP_CipherInit_ex2(FCtx, CipherAlgorithm(aMode), aKey, aIv, aEncrypt ? 1 : 0, nullptr) != 1
+        || EVP_CIPHER_CTX_set_padding(FCtx, aMode == TMode::Cbc128Pkcs7 ? 1 : 0) != 1) {
+        EVP_CIPHER_CTX_free(FCtx);
+        Fail();
+    }
+}
+
+TAes::~TAes()
+{
+    // Frees and cleanses the key schedule.
+    EVP_CIPHER_CTX_free(FCtx);
+}
+
+std::size_t TAes::Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut)
+{
+    std::size_t total = 0;
+    // EVP takes int lengths; feed very large buffers in slices.
+    constexpr std::size_t slice = std::size_t(1) << 30;
+    while (aLen > 0) {
+        const std::size_t n = std::min(aLen, slice);
+        int written = 0;
+        if (EVP_CipherUpdate(FCtx, aOut + total, &written, aIn, int(n)) != 1)
+            Fail();
+        total += std::size_t(written);
+        aIn += n;
+        aLen -= n;
+    }
+    return total;
+}
+
+long TAes::Final(std::uint8_t* aOut)
+{
+    int written = 0;
+    if (EVP_CipherFinal_ex(FCtx, aOut, &written) != 1)
+        return -1;
+    return written;
+}
+
+} // namespace CryptSupport

@@ -1,0 +1,87 @@
+#pragma once
+// The crypto primitives behind TCipherData, wrapped around OpenSSL's libcrypto (the only place that
+// includes it). Every object keeps its own library state, so objects may be used in parallel threads,
+// each object by one thread. Library failures raise ECipherError.
+
+#include <QByteArray>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct evp_cipher_ctx_st;
+struct evp_mac_ctx_st;
+
+namespace CryptSupport {
+
+constexpr std::size_t AesBlockSize = 16;
+
+// Overwrites n bytes with 0xFF, 0xAA, 0x55 and finally 0x00 in a way the compiler cannot drop.
+void Wipe(void* p, std::size_t n);
+
+// Fixed-size key buffer, wiped when it goes out of scope.
+template <std::size_t N>
+class TKeyBuffer {
+public:
+    TKeyBuffer() { Bytes.fill(0); }
+    ~TKeyBuffer() { Wipe(Bytes.data(), N); }
+    TKeyBuffer(const TKeyBuffer&) = delete;
+    TKeyBuffer& operator=(const TKeyBuffer&) = delete;
+    std::uint8_t* data() { return Bytes.data(); }
+    const std::uint8_t* data() const { return Bytes.data(); }
+    static constexpr std::size_t size() { return N; }
+
+    std::array<std::uint8_t, N> Bytes;
+};
+
+// Cryptographically secure random bytes (process-wide generator).
+void RandomBytes(std::uint8_t* aOut, std::size_t aCount);
+
+// PBKDF2-HMAC-SHA-256.
+void Pbkdf2Sha256(const QByteArray& aPassword, const std::uint8_t* aSalt, std::size_t aSaltLen,
+                  std::uint32_t aIterations, std::uint8_t* aOut, std::size_t aOutLen);
+
+// Constant-time comparison of n bytes.
+bool SameBytes(const void* a, const void* b, std::size_t n);
+
+// Streaming HMAC with SHA-256 or SHA-512.
+class THmac {
+public:
+    enum class THash { Sha256, Sha512 };
+    THmac(THash aHash, const std::uint8_t* aKey, std::size_t aKeyLen);
+    ~THmac();
+    THmac(const THmac&) = delete;
+    THmac& operator=(const THmac&) = delete;
+    void Update(const void* aData, std::size_t aLen);
+    void Update(const QByteArray& aData) { Update(aData.constData(), std::size_t(aData.size())); }
+    // Writes the full MAC (32 or 64 bytes) to aOut; the object is finished afterwards.
+    void Final(std::uint8_t* aOut, std::size_t aOutSize);
+
+private:
+    evp_mac_ctx_st* FCtx = nullptr;
+};
+
+// First 16 bytes of HMAC-SHA-256 over one message.
+void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
+                   std::uint8_t aTag[16]);
+
+// AES as a running transformation: AES-256-CBC without padding (key wrapping), AES-128-CBC with
+// PKCS#7 padding (texts) or AES-128-CTR (file content). Each Update continues the chain or counter.
+class TAes {
+public:
+    enum class TMode { Cbc256NoPadding, Cbc128Pkcs7, Ctr128 };
+    TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16]);
+    ~TAes();
+    TAes(const TAes&) = delete;
+    TAes& operator=(const TAes&) = delete;
+    // aOut needs room for aLen bytes plus one block; returns the bytes written.
+    std::size_t Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut);
+    // Writes the padding block (encryption) or the last unpadded bytes (decryption); returns the bytes
+    // written, or -1 when the padding of a decrypted text is not valid.
+    long Final(std::uint8_t* aOut);
+
+private:
+    evp_cipher_ctx_st* FCtx = nullptr;
+};
+
+} // namespace CryptSupport

@@ -1,0 +1,226 @@
+#include "uEncryptionSupport.h"
+
+#include "uCryptSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace CryptSupport;
+
+namespace {
+
+constexpr char Magic[3] = {'O', 'z', 'k'};
+constexpr std::uint8_t HeaderVersion = 0;
+constexpr std::uint8_t WrittenIterationExponent = 15; // 32768 iterations
+// Headers are only ever written with exponent 15; a larger one in a stored header can only come from
+// damage or tampering and would stall the login for hours (2^31 iterations), so it is refused.
+constexpr std::uint8_t MaxIterationExponent = 20;
+constexpr std::size_t SaltSize = 32;
+constexpr std::size_t TagSize = 16;
+// Labels of the content keys derived from the KEK; fixed for every installation.
+constexpr char CekLabel[] = "CEK";
+constexpr char CakLabel[] = "CAK";
+
+QString ErrorMessage() { return QStringLiteral("Error Message"); }
+QString UnknownFormat() { return QStringLiteral("Unknown format"); }
+QString UnsupportedVersion() { return QStringLiteral("Unsupported version"); }
+QString DecryptionFailed() { return QStringLiteral("Decryption failed"); }
+
+// 64-byte key of a header: HMAC-SHA-512 keyed with PBKDF2(password, salt) over the salt (header bytes
+// 0-31); iterations 2^(byte 4 mod 32).
+void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBuffer<64>& aKey)
+{
+    QByteArray password = aPassword.toUtf8();
+    TKeyBuffer<32> stretched;
+    Pbkdf2Sha256(password, aSalt, SaltSize, std::uint32_t(1) << (aSalt[4] % 32), stretched.data(),
+                 stretched.size());
+    Wipe(password.data(), std::size_t(password.size()));
+    THmac mac(THmac::THash::Sha512, stretched.data(), stretched.size());
+    mac.Update(aSalt, SaltSize);
+    mac.Final(aKey.data(), aKey.size());
+}
+
+// AES-256-CBC without padding, zero IV, 32 bytes: the KEK wrapping of the header.
+void WrapKEK(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t* aIn, std::uint8_t* aOut)
+{
+    const std::uint8_t zeroIv[AesBlockSize] = {};
+    TKeyBuffer<32 + AesBlockSize> buffer;
+    TAes aes(TAes::TMode::Cbc256NoPadding, aEncrypt, aKey, zeroIv);
+    aes.Update(aIn, 32, buffer.data());
+    std::copy_n(buffer.data(), 32, aOut);
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+TCipherData::TCipherData(int aStreamBlockSize) : fStreamBlockSize(aStreamBlockSize)
+{
+    // A block size of 0 would make the file loops read nothing forever.
+    if (aStreamBlockSize <= 0 || aStreamBlockSize % int(AesBlockSize) != 0)
+        throw ECipherError(ErrorMessage());
+}
+
+TCipherData::~TCipherData()
+{
+    WipeKeys();
+}
+
+void TCipherData::WipeKeys()
+{
+    Wipe(fKEK.data(), fKEK.size());
+    Wipe(fCEK.data(), fCEK.size());
+    Wipe(fCAK.data(), fCAK.size());
+    fHasKeys = false;
+}
+
+void TCipherData::RequireKeys() const
+{
+    TAVOLIND_ASSERT(fHasKeys, QStringLiteral("Der Schlüssel ist nicht geladen."));
+}
+
+void TCipherData::SetContentKeys()
+{
+    HmacSha256Tag(fKEK.data(), fKEK.size(), CekLabel, 3, fCEK.data());
+    HmacSha256Tag(fKEK.data(), fKEK.size(), CakLabel, 3, fCAK.data());
+}
+
+QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK)
+{
+    std::uint8_t header[GlobalHeaderSize] = {};
+    header[0] = HeaderVersion;
+    std::memcpy(header + 1, Magic, 3);
+    header[4] = WrittenIterationExponent;
+    RandomBytes(header + 5, SaltSize - 5);
+    TKeyBuffer<64> derived;
+    DeriveHeaderKey(aPassword, header, derived);
+    WrapKEK(true, derived.data(), aKEK, header + 32);
+    HmacSha256Tag(derived.data() + 32, 32, header, 64, header + 64);
+    return QByteArray(reinterpret_cast<const char*>(header), GlobalHeaderSize);
+}
+
+QByteArray TCipherData::NewGlobalHeader(const QString& aPassword)
+{
+    TKeyBuffer<32> kek;
+    RandomBytes(kek.data(), kek.size());
+    QByteArray header = MakeGlobalHeader(aPassword, kek.data());
+    fKEK = kek.Bytes;
+    SetContentKeys();
+    fHasKeys = true;
+    return header;
+}
+
+bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray& aGlobalHeader)
+{
+    if (aGlobalHeader.size() < GlobalHeaderSize)
+        throw ECipherError(ErrorMessage());
+    const auto* header = reinterpret_cast<const std::uint8_t*>(aGlobalHeader.constData());
+    if (std::memcmp(header + 1, Magic, 3) != 0)
+        throw ECipherError(UnknownFormat());
+    if (header[0] != HeaderVersion || header[4] % 32 > MaxIterationExponent)
+        throw ECipherError(UnsupportedVersion());
+
+    TKeyBuffer<64> derived;
+    DeriveHeaderKey(aPassword, header, derived);
+    std::uint8_t tag[TagSize];
+    HmacSha256Tag(derived.data() + 32, 32, header, 64, tag);
+    if (!SameBytes(tag, header + 64, TagSize))
+        return false;
+
+    TKeyBuffer<32> kek;
+    WrapKEK(false, derived.data(), header + 32, kek.data());
+    fKEK = kek.Bytes;
+    SetContentKeys();
+    fHasKeys = true;
+    return true;
+}
+
+QByteArray TCipherData::ChangePassword(const QString& aNewPassword) const
+{
+    RequireKeys();
+    return MakeGlobalHeader(aNewPassword, fKEK.data());
+}
+
+QString TCipherData::EncryptString(const QString& aValue) const
+{
+    RequireKeys();
+    const QByteArray plain = aValue.toUtf8();
+    const std::size_t plainSize = std::size_t(plain.size());
+    // IV + ciphertext (at most one block of padding) + tag.
+    QByteArray result(qsizetype(AesBlockSize + plainSize + AesBlockSize + TagSize), Qt::Uninitialized);
+    auto* out = reinterpret_cast<std::uint8_t*>(result.data());
+    RandomBytes(out, AesBlockSize);
+    TAes aes(TAes::TMode::Cbc128Pkcs7, true, fCEK.data(), out);
+    std::size_t size = AesBlockSize;
+    size += aes.Update(reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize, out + size);
+    const long last = aes.Final(out + size);
+    if (last < 0)
+        throw ECipherError(ErrorMessage());
+    size += std::size_t(last);
+    HmacSha256Tag(fCAK.data(), fCAK.size(), out, size, out + size);
+    result.truncate(qsizetype(size + TagSize));
+    return QString::fromLatin1(result.toBase64());
+}
+
+QString TCipherData::DecryptString(const QString& aValue) const
+{
+    RequireKeys();
+    // Qt's default Base64 decoding skips characters outside the alphabet.
+    const QByteArray data = QByteArray::fromBase64(aValue.toLatin1());
+    const std::size_t size = std::size_t(data.size());
+    // IV, at least one cipher block, tag; the cipher part in whole blocks.
+    if (size < AesBlockSize + AesBlockSize + TagSize || (size - TagSize) % AesBlockSize != 0)
+        throw ECipherError(DecryptionFailed());
+    const auto* in = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const std::size_t bodySize = size - TagSize;
+    std::uint8_t tag[TagSize];
+    HmacSha256Tag(fCAK.data(), fCAK.size(), in, bodySize, tag);
+    if (!SameBytes(tag, in + bodySize, TagSize))
+        throw ECipherError(DecryptionFailed());
+
+    QByteArray plain(qsizetype(bodySize), Qt::Uninitialized);
+    auto* out = reinterpret_cast<std::uint8_t*>(plain.data());
+    TAes aes(TAes::TMode::Cbc128Pkcs7, false, fCEK.data(), in);
+    std::size_t plainSize = aes.Update(in + AesBlockSize, bodySize - AesBlockSize, out);
+    const long last = aes.Final(out + plainSize);
+    if (last < 0)
+        throw ECipherError(DecryptionFailed());
+    plainSize += std::size_t(last);
+    return QString::fromUtf8(plain.constData(), qsizetype(plainSize));
+}
+
+QString TCipherData::TBytesToHex(const QByteArray& aBytes)
+{
+    return QString::fromLatin1(aBytes.toHex().toUpper());
+}
+
+QByteArray TCipherData::HexToTBytes(const QString& aString)
+{
+    QByteArray result;
+    result.reserve(aString.size() / 2 + 1);
+    int pending = -1;
+    for (QChar c : aString) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            continue;
+        if (pending < 0) {
+            pending = digit;
+        } else {
+            result.append(char(pending * 16 + digit));
+            pending = -1;
+        }
+    }
+    if (pending >= 0)
+        result.append(char(pending));
+    return result;
+}

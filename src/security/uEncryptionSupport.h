@@ -1,0 +1,93 @@
+#pragma once
+// TCipherData: the app password's encryption header, encrypted texts (database columns) and encrypted
+// files. One instance (the core's) is shared by all threads without a lock: every operation keeps its
+// working state local and only reads the key fields. Only NewGlobalHeader, DecryptGlobalHeader and
+// ChangePassword write the keys; callers make sure no other thread uses the cipher meanwhile.
+
+#include "uErrors.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QIODevice;
+
+// A malformed header, file or text. Its message is one of the system's fixed texts:
+// "Error Message", "Unknown format", "Unsupported version", "Decryption failed".
+class ECipherError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TCipherData {
+public:
+    static constexpr int GlobalHeaderSize = 80;
+
+    // aStreamBlockSize: chunk size of the file operations (1048576 in this system).
+    // Errors: ECipherError "Error Message" unless it is a positive multiple of 16.
+    explicit TCipherData(int aStreamBlockSize);
+    // Overwrites all key material before release.
+    ~TCipherData();
+    TCipherData(const TCipherData&) = delete;
+    TCipherData& operator=(const TCipherData&) = delete;
+
+    int StreamBlockSize() const { return fStreamBlockSize; }
+    // True once NewGlobalHeader or a successful DecryptGlobalHeader has set the keys.
+    bool HasKeys() const { return fHasKeys; }
+
+    // A new 80-byte header with a new random KEK under aPassword; sets KEK, CEK and CAK.
+    // Slow (password derivation). Writes the keys: no concurrent use. Errors: ECipherError on RNG failure.
+    QByteArray NewGlobalHeader(const QString& aPassword);
+    // True and keys set when aPassword opens aGlobalHeader; false when the tag does not match (keys kept).
+    // Slow. Writes the keys: no concurrent use. Errors: ECipherError "Error Message" (shorter than 80
+    // bytes), "Unknown format" (magic), "Unsupported version" (version byte or iteration exponent).
+    bool DecryptGlobalHeader(const QString& aPassword, const QByteArray& aGlobalHeader);
+    // A new header wrapping the current KEK under aNewPassword (new salt); keys unchanged.
+    // Slow. Errors: EAssertionFailed without keys.
+    QByteArray ChangePassword(const QString& aNewPassword) const;
+
+    // Encrypted text (Base64) of aValue. Thread-safe. Errors: EAssertionFailed without keys.
+    QString EncryptString(const QString& aValue) const;
+    // Plain text of an encrypted text; characters outside the Base64 alphabet are ignored.
+    // Thread-safe. Errors: ECipherError "Decryption failed" (tag, length or padding); EAssertionFailed
+    // without keys.
+    QString DecryptString(const QString& aValue) const;
+
+    // Uppercase hexadecimal, two digits per byte, no separators.
+    static QString TBytesToHex(const QByteArray& aBytes);
+    // Case-insensitive; other characters are skipped; a trailing single digit becomes a byte of its value.
+    static QByteArray HexToTBytes(const QString& aString);
+    // Strength of a password from 0 (worthless) to 1 (very good). Thread-safe, no keys needed.
+    static double PassphraseQuality(const QString& Password);
+
+    // The file operations need the keys (EAssertionFailed otherwise) and are thread-safe. AKey is the
+    // associated text that binds the file to its record. Encrypted files are written under a temporary
+    // name in the target folder and renamed at the end; target folders are created as needed.
+    // I/O failures raise EInOutError; a foreign or truncated encrypted file raises ECipherError
+    // "Unknown format".
+
+    // False if AFullnameFrom does not exist; otherwise encrypts it into AFullnameEncryptedTo, true.
+    bool EncryptFile(const QString& AKey, const QString& AFullnameFrom, const QString& AFullnameEncryptedTo) const;
+    // False if the source does not exist; otherwise writes the content to AFullnameTo (also when the tag
+    // does not match) and returns whether the tag matched.
+    bool DecryptFile(const QString& AKey, const QString& AFullnameEncryptedFrom, const QString& AFullnameTo) const;
+    // As DecryptFile, but writes the content into AStream (open for writing, not owned) at its position.
+    bool DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom, QIODevice& AStream) const;
+    // Encrypts the whole of AStream (open for reading, not owned; read from position 0 unless sequential)
+    // into AFullnameEncryptedTo.
+    void EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const;
+
+private:
+    void RequireKeys() const;
+    void SetContentKeys();
+    static QByteArray MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK);
+    void WipeKeys();
+
+    int fStreamBlockSize;
+    std::array<std::uint8_t, 32> fKEK{};
+    std::array<std::uint8_t, 16> fCEK{};
+    std::array<std::uint8_t, 16> fCAK{};
+    bool fHasKeys = false;
+};
