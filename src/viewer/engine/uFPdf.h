@@ -1,0 +1,111 @@
+#pragma once
+// TFPdf: one PDF document on MuPDF — opening from a file or bytes, page sizes, rendering into QImage,
+// page text, annotations, saving, and creating documents from pictures.
+//
+// Threads: every object owns its own MuPDF context, and one mutex per document serialises all calls
+// into it (MuPDF contexts and documents are not thread-safe). So one thread may render while another
+// reads page sizes; the reader waits at most for the render running at that moment. Different
+// documents never block each other. OnPageChange runs on the thread that changed the page.
+// Errors: every operation raises EFPdfError (German message, MuPDF's detail in parentheses); the
+// document stays usable after an error unless opening failed.
+
+#include "uFPdfError.h"
+#include "uFPdfTypes.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+struct TFPdfEngine;
+
+class TFPdf {
+public:
+    TFPdf();
+    ~TFPdf();
+    TFPdf(const TFPdf&) = delete;
+    TFPdf& operator=(const TFPdf&) = delete;
+
+    // Source of the next activation: a file name, or bytes (copied; a file name is then ignored).
+    // Changing the source or password of an active document takes effect at the next activation.
+    QString FileName() const;
+    void SetFileName(const QString& aFileName);
+    void SetBytes(const QByteArray& aBytes);
+    QString Password() const;
+    void SetPassword(const QString& aPassword);
+
+    // Opening: activation reads the source; raises for unreadable, damaged beyond repair, encrypted
+    // with another password, and page-less documents ("Datei "%s" hat keine Seiten").
+    // Deactivation closes the document and drops all its state; page index becomes -1.
+    bool Active() const;
+    void SetActive(bool aActive);
+
+    // A new empty document (active, no pages, not bound to a file) for AddPage / AddPicture / Save.
+    void CreateDocument();
+
+    int PageCount() const;
+    // 0-based current page of the viewer (user-interface thread); -1 while inactive. Setting
+    // validates the index and fires OnPageChange when it changes.
+    int PageIndex() const;
+    void SetPageIndex(int aPageIndex);
+    std::function<void()> OnPageChange;
+
+    // Size of a page in points (1/72 inch) as displayed: the page's own /Rotate is applied.
+    double PageWidth(int aPageIndex) const;
+    double PageHeight(int aPageIndex) const;
+
+    // Renders the part aDeviceRect of the page placed by aGeometry into a new image of that size on
+    // white (Format_RGBX8888). The one-rectangle form renders the whole placed page.
+    QImage RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QRect& aDeviceRect,
+                      TFPdfRenderOptions aOptions) const;
+    QImage RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, TFPdfRenderOptions aOptions) const;
+
+    // Conversion between device pixels of aGeometry and page coordinates (y up).
+    QPointF DeviceToPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aDevice) const;
+    QPointF PageToDevice(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aPage) const;
+
+    // Page text with a box per character, and a search over it (case-insensitive unless asked).
+    TFPdfPageText PageText(int aPageIndex) const;
+    QList<TFPdfTextMatch> FindText(int aPageIndex, const QString& aText, bool aCaseSensitive = false) const;
+
+    // The /P permission bits of an encrypted document opened with the user password; -1 when the
+    // document is not encrypted or was opened with the owner password (unrestricted).
+    int Permissions() const;
+    QString Title() const;
+
+    // Annotations of a page in the order of the page's /Annots array. A malformed array or entry raises.
+    int AnnotationCount(int aPageIndex) const;
+    TFPdfAnnotation Annotation(int aPageIndex, int aAnnotIndex) const;
+    // Appends an annotation of a creatable subtype and returns its index; raises for other subtypes.
+    int AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation);
+    // Rewrites all fields of a created-kind annotation; the subtype must stay the same.
+    void ChangeAnnotation(int aPageIndex, int aAnnotIndex, const TFPdfAnnotation& aAnnotation);
+    void DeleteAnnotation(int aPageIndex, int aAnnotIndex);
+
+    // UpdatePage regenerates the appearances of changed annotations; ReloadPage drops the engine's
+    // loaded copy of the page so the next access reads it from the document again.
+    void UpdatePage(int aPageIndex);
+    void ReloadPage(int aPageIndex);
+
+    // Writes the whole document (no incremental update, encryption kept). The file is replaced
+    // atomically; the stream is written at its current position.
+    void SaveToFile(const QString& aFileName) const;
+    void SaveToStream(QIODevice& aStream) const;
+    QByteArray SaveToBytes() const;
+
+    // Appends a page of aWidth x aHeight points with the given /Rotate; returns its index.
+    int AddPage(double aWidth, double aHeight, TFPdfRotation aRotation);
+    // Draws aPicture (alpha flattened onto white) into aRect (page coordinates) of the page.
+    void AddPicture(int aPageIndex, const QImage& aPicture, const TFPdfRect& aRect);
+
+private:
+    std::unique_ptr<TFPdfEngine> FEngine;
+    QString FFileName;
+    QByteArray FBytes;
+    QByteArray FOpenBytes; // shares the bytes MuPDF reads from while open
+    QString FPassword;
+    int FPageIndex = -1;
+};

@@ -1,0 +1,152 @@
+#include "uFPdfMuPdf.h"
+
+#include <QFile>
+
+QString FPdfPageText(int aPageIndex)
+{
+    return QStringLiteral("Seite %1").arg(aPageIndex + 1);
+}
+
+QString FromPdfText(const char* aUtf8)
+{
+    return aUtf8 ? QString::fromUtf8(aUtf8) : QString();
+}
+
+TFPdfEngine::TFPdfEngine()
+{
+    Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!Ctx)
+        throw EFPdfError(QStringLiteral("Das PDF-Modul kann nicht gestartet werden (zu wenig Speicher)."));
+}
+
+TFPdfEngine::~TFPdfEngine()
+{
+    Close();
+    fz_drop_context(Ctx);
+}
+
+void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const QString& aPassword)
+{
+    Close();
+    Name = aFileName;
+    const QString what = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geöffnet werden").arg(Name);
+    if (aBytes.isEmpty() && !QFile::exists(aFileName))
+        throw EFPdfError(QStringLiteral("Datei \"%1\" nicht vorhanden.").arg(aFileName));
+
+    const QByteArray path = aFileName.toUtf8();
+    const QByteArray password = aPassword.toUtf8();
+    int needsPassword = 0;
+    int authenticated = 0;
+    int pages = 0;
+    int permissionBits = 0;
+    int encrypted = 0;
+    try {
+        TFzStream stream(Ctx);
+        FzCall(Ctx, what, [&] {
+            stream.P = aBytes.isEmpty()
+                           ? fz_open_file(Ctx, path.constData())
+                           : fz_open_memory(Ctx, reinterpret_cast<const unsigned char*>(aBytes.constData()),
+                                            size_t(aBytes.size()));
+            Doc = pdf_open_document_with_stream(Ctx, stream.P);
+            needsPassword = pdf_needs_password(Ctx, Doc);
+        });
+    } catch (...) {
+        Close();
+        throw;
+    }
+    try {
+        FzCall(Ctx, what, [&] {
+            if (needsPassword)
+                authenticated = pdf_authenticate_password(Ctx, Doc, password.constData());
+            if (!needsPassword || authenticated) {
+                pages = pdf_count_pages(Ctx, Doc);
+                pdf_obj* encrypt = pdf_dict_get(Ctx, pdf_trailer(Ctx, Doc), PDF_NAME(Encrypt));
+                encrypted = pdf_is_dict(Ctx, encrypt);
+                permissionBits = pdf_dict_get_int(Ctx, encrypt, PDF_NAME(P));
+            }
+        });
+        if (needsPassword && !authenticated)
+            throw EFPdfError(QStringLiteral("Das Kennwort der PDF-Datei \"%1\" ist falsch.").arg(Name));
+        if (pages <= 0)
+            throw EFPdfError(QStringLiteral("Datei \"%1\" hat keine Seiten").arg(Name));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    PageCount = pages;
+    // Bit 3 of the authentication result: opened with the owner password, which lifts all limits.
+    Permissions = (encrypted && !(authenticated & 4)) ? permissionBits : -1;
+}
+
+void TFPdfEngine::Create()
+{
+    Close();
+    FzCall(Ctx, QStringLiteral("Ein neues PDF-Dokument kann nicht angelegt werden"),
+           [&] { Doc = pdf_create_document(Ctx); });
+    PageCount = 0;
+    Permissions = -1;
+}
+
+void TFPdfEngine::Close()
+{
+    DropPage();
+    if (Doc)
+        pdf_drop_document(Ctx, Doc);
+    Doc = nullptr;
+    Name.clear();
+    PageCount = 0;
+    Permissions = -1;
+}
+
+void TFPdfEngine::RequireOpen() const
+{
+    if (!Doc)
+        throw EFPdfError(QStringLiteral("Kein PDF-Dokument geöffnet."));
+}
+
+void TFPdfEngine::RequirePage(int aPageIndex) const
+{
+    RequireOpen();
+    if (aPageIndex < 0 || aPageIndex >= PageCount)
+        throw EFPdfError(QStringLiteral("Die Seite %1 gibt es nicht, das PDF-Dokument hat %2 Seiten.")
+                             .arg(aPageIndex + 1)
+                             .arg(PageCount));
+}
+
+pdf_page* TFPdfEngine::Page(int aPageIndex)
+{
+    RequirePage(aPageIndex);
+    if (FPage && FPageNumber == aPageIndex)
+        return FPage;
+    DropPage();
+    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
+           [&] { FPage = pdf_load_page(Ctx, Doc, aPageIndex); });
+    FPageNumber = aPageIndex;
+    return FPage;
+}
+
+void TFPdfEngine::DropPage()
+{
+    if (FPage)
+        fz_drop_page(Ctx, &FPage->super);
+    FPage = nullptr;
+    FPageNumber = -1;
+}
+
+fz_matrix TFPdfEngine::PageCtm(int aPageIndex)
+{
+    pdf_page* page = Page(aPageIndex);
+    fz_matrix ctm = fz_identity;
+    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
+           [&] { pdf_page_transform(Ctx, page, nullptr, &ctm); });
+    return ctm;
+}
+
+fz_rect TFPdfEngine::PageBounds(int aPageIndex)
+{
+    pdf_page* page = Page(aPageIndex);
+    fz_rect bounds = fz_empty_rect;
+    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
+           [&] { bounds = fz_bound_page(Ctx, &page->super); });
+    return bounds;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Private to the engine: the MuPDF context and document of one TFPdf, RAII handles, and the one place
+// where MuPDF's setjmp-based errors become EFPdfError.
+//
+// Rule for code inside FzCall bodies: only MuPDF calls and plain values — no C++ object with a
+// destructor may live across a MuPDF call there (a MuPDF error longjmps out of the body), and no C++
+// exception may leave the body. Results are handed out through handles and plain variables declared
+// before the call.
+
+#include "uFPdfError.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <QString>
+#include <mutex>
+
+// Runs aBody inside fz_try; a MuPDF error raises EFPdfError "<aWhat> (<MuPDF message>)".
+template <typename TBody>
+void FzCall(fz_context* aCtx, const QString& aWhat, TBody&& aBody)
+{
+    char detail[256] = {0};
+    volatile bool failed = false; // written after the longjmp of a MuPDF error
+    fz_try(aCtx) { aBody(); }
+    fz_catch(aCtx)
+    {
+        failed = true;
+        fz_strlcpy(detail, fz_caught_message(aCtx), sizeof detail);
+    }
+    if (failed)
+        throw EFPdfError(QStringLiteral("%1 (%2)").arg(aWhat, QString::fromUtf8(detail)));
+}
+
+// Owns one reference to a MuPDF object; dropped with its context when the handle goes.
+template <typename T, void (*Drop)(fz_context*, T*)>
+class TFzHandle {
+public:
+    explicit TFzHandle(fz_context* aCtx) : FCtx(aCtx) {}
+    ~TFzHandle() { Reset(); }
+    TFzHandle(const TFzHandle&) = delete;
+    TFzHandle& operator=(const TFzHandle&) = delete;
+    void Reset()
+    {
+        if (P)
+            Drop(FCtx, P);
+        P = nullptr;
+    }
+    T* P = nullptr;
+
+private:
+    fz_context* FCtx;
+};
+
+using TFzPixmap = TFzHandle<fz_pixmap, fz_drop_pixmap>;
+using TFzDevice = TFzHandle<fz_device, fz_drop_device>;
+using TFzBuffer = TFzHandle<fz_buffer, fz_drop_buffer>;
+using TFzOutput = TFzHandle<fz_output, fz_drop_output>;
+using TFzImage = TFzHandle<fz_image, fz_drop_image>;
+using TFzStream = TFzHandle<fz_stream, fz_drop_stream>;
+using TFzTextPage = TFzHandle<fz_stext_page, fz_drop_stext_page>;
+using TPdfObj = TFzHandle<pdf_obj, pdf_drop_obj>;
+using TPdfAnnot = TFzHandle<pdf_annot, pdf_drop_annot>;
+
+// Context, document and the one loaded page of a TFPdf. All members are guarded by Mutex.
+struct TFPdfEngine {
+    TFPdfEngine();
+    ~TFPdfEngine();
+    TFPdfEngine(const TFPdfEngine&) = delete;
+    TFPdfEngine& operator=(const TFPdfEngine&) = delete;
+
+    // Opens from a file (aBytes empty) or from aBytes (kept alive by the caller while open).
+    void Open(const QString& aFileName, const QByteArray& aBytes, const QString& aPassword);
+    void Create();
+    void Close();
+    bool IsOpen() const { return Doc != nullptr; }
+
+    void RequireOpen() const;
+    // Raises unless 0 <= aPageIndex < page count.
+    void RequirePage(int aPageIndex) const;
+    // The page, loaded once and kept until another page is needed or ReloadPage.
+    pdf_page* Page(int aPageIndex);
+    void DropPage();
+    // Page coordinates (y up) -> MuPDF's page space (y down, /Rotate applied).
+    fz_matrix PageCtm(int aPageIndex);
+    fz_rect PageBounds(int aPageIndex);
+
+    mutable std::mutex Mutex;
+    fz_context* Ctx = nullptr;
+    pdf_document* Doc = nullptr;
+    QString Name; // for messages: file name, or empty for bytes and new documents
+    int PageCount = 0;
+    int Permissions = -1;
+
+private:
+    pdf_page* FPage = nullptr;
+    int FPageNumber = -1;
+};
+
+QString FPdfPageText(int aPageIndex); // "Seite n" for messages (1-based)
+QString FromPdfText(const char* aUtf8);

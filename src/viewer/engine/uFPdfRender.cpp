@@ -1,0 +1,100 @@
+// Rendering and the conversion between device pixels and page coordinates.
+#include "uFPdf.h"
+
+#include "uFPdfMuPdf.h"
+
+namespace {
+
+// Largest image one call renders (about 1 GB of pixels); beyond it the caller must use tiles.
+constexpr qint64 MaxRenderPixels = qint64(256) * 1024 * 1024;
+
+void RequireGeometry(const TFPdfRenderGeometry& aGeometry)
+{
+    if (aGeometry.Width <= 0 || aGeometry.Height <= 0)
+        throw EFPdfError(QStringLiteral("Die Zeichenfläche für die PDF-Seite ist leer (%1 x %2).")
+                             .arg(aGeometry.Width)
+                             .arg(aGeometry.Height));
+}
+
+// MuPDF's page space (y down, /Rotate applied) -> device pixels of the geometry: rotate clockwise,
+// move the rotated page to the origin, scale it onto Width x Height, move it to (Left, Top).
+fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry)
+{
+    RequireGeometry(aGeometry);
+    const fz_rect bounds = aEngine.PageBounds(aPageIndex);
+    fz_matrix m = fz_rotate(90.0f * float(aGeometry.Rotation));
+    const fz_rect rotated = fz_transform_rect(bounds, m);
+    const float w = rotated.x1 - rotated.x0;
+    const float h = rotated.y1 - rotated.y0;
+    if (w <= 0 || h <= 0)
+        throw EFPdfError(QStringLiteral("%1 hat keine Fläche.").arg(FPdfPageText(aPageIndex)));
+    m = fz_concat(m, fz_translate(-rotated.x0, -rotated.y0));
+    m = fz_concat(m, fz_scale(float(aGeometry.Width) / w, float(aGeometry.Height) / h));
+    return fz_concat(m, fz_translate(float(aGeometry.Left), float(aGeometry.Top)));
+}
+
+// Page coordinates (y up) -> device pixels.
+fz_matrix PageToDeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry)
+{
+    return fz_concat(aEngine.PageCtm(aPageIndex), DeviceMatrix(aEngine, aPageIndex, aGeometry));
+}
+
+} // namespace
+
+QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QRect& aDeviceRect,
+                         TFPdfRenderOptions aOptions) const
+{
+    if (aDeviceRect.isEmpty() || qint64(aDeviceRect.width()) * aDeviceRect.height() > MaxRenderPixels)
+        throw EFPdfError(QStringLiteral("Ungültige Bildgröße für die PDF-Seite (%1 x %2).")
+                             .arg(aDeviceRect.width())
+                             .arg(aDeviceRect.height()));
+    QImage image(aDeviceRect.size(), QImage::Format_RGBX8888);
+    if (image.isNull())
+        throw EFPdfError(QStringLiteral("Zu wenig Speicher für das Bild der PDF-Seite."));
+
+    std::lock_guard lock(FEngine->Mutex);
+    fz_context* ctx = FEngine->Ctx;
+    pdf_page* page = FEngine->Page(aPageIndex);
+    const fz_matrix ctm = DeviceMatrix(*FEngine, aPageIndex, aGeometry);
+    const fz_irect area = fz_make_irect(aDeviceRect.left(), aDeviceRect.top(), aDeviceRect.left() + aDeviceRect.width(),
+                                        aDeviceRect.top() + aDeviceRect.height());
+    const char* usage = aOptions.testFlag(rePrinting) ? "Print" : "View";
+    const bool annotations = aOptions.testFlag(reAnnotations);
+    // MuPDF draws straight into the image: RGBA rows of exactly width * 4 bytes, opaque white first.
+    TFzPixmap pixmap(ctx);
+    TFzDevice device(ctx);
+    FzCall(ctx, QStringLiteral("%1 kann nicht gezeichnet werden").arg(FPdfPageText(aPageIndex)), [&] {
+        pixmap.P = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), area, nullptr, 1, image.bits());
+        fz_clear_pixmap_with_value(ctx, pixmap.P, 255);
+        device.P = fz_new_draw_device(ctx, fz_identity, pixmap.P);
+        pdf_run_page_contents_with_usage(ctx, page, device.P, ctm, usage, nullptr);
+        if (annotations) {
+            pdf_run_page_annots_with_usage(ctx, page, device.P, ctm, usage, nullptr);
+            pdf_run_page_widgets_with_usage(ctx, page, device.P, ctm, usage, nullptr);
+        }
+        fz_close_device(ctx, device.P);
+    });
+    return image;
+}
+
+QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, TFPdfRenderOptions aOptions) const
+{
+    return RenderPage(aPageIndex, aGeometry, QRect(aGeometry.Left, aGeometry.Top, aGeometry.Width, aGeometry.Height),
+                      aOptions);
+}
+
+QPointF TFPdf::PageToDevice(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aPage) const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    const fz_point p = fz_transform_point(fz_make_point(float(aPage.x()), float(aPage.y())),
+                                          PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
+    return QPointF(p.x, p.y);
+}
+
+QPointF TFPdf::DeviceToPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aDevice) const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    const fz_matrix inverse = fz_invert_matrix(PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
+    const fz_point p = fz_transform_point(fz_make_point(float(aDevice.x()), float(aDevice.y())), inverse);
+    return QPointF(p.x, p.y);
+}
