@@ -1,0 +1,118 @@
+#include "uSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 WipeChunkSize = 16384;
+
+QString SystemError(int AErrno) { return QString::fromLocal8Bit(std::strerror(AErrno)); }
+
+// Closes the descriptor on every path out of WipeFile.
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int AFd) : FFd(AFd) {}
+    ~TFileDescriptor() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+bool WriteAll(int AFd, const char* AData, qint64 ASize) {
+    while (ASize > 0) {
+        const ssize_t written = ::write(AFd, AData, static_cast<size_t>(ASize));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        AData += written;
+        ASize -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+void DeleteFilesInFolder(const QString& AFolder, const QString& AMask, bool ARemove) {
+    QStringList filters{AMask};
+    if (AMask.endsWith(QLatin1String(".*")))
+        filters.append(AMask.chopped(2)); // "file*.*" also means "file" without an extension
+    QDir dir(AFolder);
+    dir.setNameFilters(filters);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            DeleteFilesInFolder(entry.absoluteFilePath(), AMask, true);
+        else if (!QFile::remove(entry.absoluteFilePath()))
+            Log(QStringLiteral("DeleteFilesInFolder: %1 nicht gelöscht"), entry.absoluteFilePath());
+    }
+    if (ARemove)
+        QDir().rmdir(AFolder);
+}
+
+void WipeFile(const QString& AFileName) {
+    if (!QFileInfo::exists(AFileName))
+        throw EInOutError(QStringLiteral("Datei \"%1\" nicht gefunden.").arg(AFileName));
+    auto fail = [&AFileName](int AErrno) {
+        return EInOutError(
+            QStringLiteral("Datei \"%1\" kann nicht überschrieben werden: %2").arg(AFileName, SystemError(AErrno)));
+    };
+    const QByteArray native = QFile::encodeName(AFileName);
+    const TFileDescriptor fd(::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw fail(errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        throw fail(errno);
+    if (!S_ISREG(st.st_mode))
+        throw fail(EINVAL);
+    static const char zeros[WipeChunkSize] = {};
+    for (qint64 left = st.st_size; left > 0; left -= WipeChunkSize) {
+        if (!WriteAll(fd.Get(), zeros, std::min(left, WipeChunkSize)))
+            throw fail(errno);
+    }
+    // The zeros must reach the disk before the caller deletes the file.
+    if (::fsync(fd.Get()) != 0)
+        throw fail(errno);
+}
+
+void WipeAndDeleteFile(const QString& AFileName) {
+    if (!QFileInfo::exists(AFileName))
+        return;
+    WipeFile(AFileName);
+    if (::unlink(QFile::encodeName(AFileName).constData()) != 0)
+        throw EInOutError(
+            QStringLiteral("Datei \"%1\" kann nicht gelöscht werden: %2").arg(AFileName, SystemError(errno)));
+}
+
+QString GetResourceAsString(const QString& AName) {
+    const QString path = AName.startsWith(QLatin1String(":/")) ? AName : QStringLiteral(":/") + AName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString message = QStringLiteral("Fehler bei GetResourceAsString: ") + file.errorString();
+        Log(message);
+        qWarning().noquote() << message << path;
+        return QString();
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1); // a byte-order mark would break the SQL scripts
+    return text;
+}
