@@ -1,0 +1,123 @@
+// The OpenSSL wrapper against published test vectors (RFC 4231 for HMAC, NIST SP 800-38A for AES,
+// the widely published PBKDF2-HMAC-SHA-256 vectors for "password"/"salt").
+
+#include "uCryptSupport.h"
+#include "uEncryptionSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace CryptSupport;
+
+namespace {
+
+std::vector<std::uint8_t> Hex(const char* aHex)
+{
+    const QByteArray bytes = QByteArray::fromHex(aHex);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(CryptSupport, HmacMatchesRfc4231)
+{
+    const std::string key = "Jefe";
+    const std::string data = "what do ya want for nothing?";
+    const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+    std::vector<std::uint8_t> out(64);
+
+    THmac sha256(THmac::THash::Sha256, k, key.size());
+    sha256.Update(data.data(), 10); // in pieces: the state runs on
+    sha256.Update(data.data() + 10, data.size() - 10);
+    sha256.Final(out.data(), 32);
+    out.resize(32);
+    EXPECT_EQ(out, Hex("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"));
+
+    out.assign(64, 0);
+    THmac sha512(THmac::THash::Sha512, k, key.size());
+    sha512.Update(data.data(), data.size());
+    sha512.Final(out.data(), 64);
+    EXPECT_EQ(out, Hex("164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea250554"
+                       "9758bf75c05a994a6d034f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737"));
+
+    std::vector<std::uint8_t> tag(16);
+    HmacSha256Tag(k, key.size(), data.data(), data.size(), tag.data());
+    EXPECT_EQ(tag, Hex("5bdcc146bf60754e6a042426089575c7"));
+}
+
+TEST(CryptSupport, Pbkdf2MatchesKnownVectors)
+{
+    const std::uint8_t salt[] = {'s', 'a', 'l', 't'};
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    };
+    for (const auto& [iterations, expected] : cases) {
+        std::vector<std::uint8_t> out(32);
+        Pbkdf2Sha256("password", salt, sizeof salt, iterations, out.data(), out.size());
+        EXPECT_EQ(out, Hex(expected)) << iterations;
+    }
+}
+
+TEST(CryptSupport, AesCtrCarriesTheCounterAcrossUpdates)
+{
+    // SP 800-38A F.5.1; the counter block ends in FF, so the second block carries into the next byte.
+    const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const auto counter = Hex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+    const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
+    TAes ctr(TAes::TMode::Ctr128, true, key.data(), counter.data());
+    std::size_t n = ctr.Update(plain.data(), 7, out.data());
+    n += ctr.Update(plain.data() + 7, plain.size() - 7, out.data() + n);
+    out.resize(n);
+    EXPECT_EQ(out, Hex("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"));
+}
+
+TEST(CryptSupport, AesCbcWithAndWithoutPadding)
+{
+    const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
+    const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
+
+    // SP 800-38A F.2.5 (AES-256), no padding: the output has the input's length.
+    const auto key256 = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    TAes wrap(TAes::TMode::Cbc256NoPadding, true, key256.data(), iv.data());
+    std::size_t n = wrap.Update(plain.data(), plain.size(), out.data());
+    n += std::size_t(wrap.Final(out.data() + n));
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + long(n)),
+              Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"));
+
+    // SP 800-38A F.2.1 (AES-128) plus one PKCS#7 block.
+    const auto key128 = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    TAes text(TAes::TMode::Cbc128Pkcs7, true, key128.data(), iv.data());
+    n = text.Update(plain.data(), 16, out.data());
+    n += std::size_t(text.Final(out.data() + n));
+    ASSERT_EQ(n, 32u);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 16), Hex("7649abac8119b246cee98e9b12e9197d"));
+
+    std::vector<std::uint8_t> back(48);
+    TAes reverse(TAes::TMode::Cbc128Pkcs7, false, key128.data(), iv.data());
+    std::size_t m = reverse.Update(out.data(), 32, back.data());
+    m += std::size_t(reverse.Final(back.data() + m));
+    EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + long(m)),
+              std::vector<std::uint8_t>(plain.begin(), plain.begin() + 16));
+
+    // Without the padding block the last block's final byte (0x7d) is no valid padding.
+    TAes broken(TAes::TMode::Cbc128Pkcs7, false, key128.data(), iv.data());
+    m = broken.Update(out.data(), 16, back.data());
+    EXPECT_EQ(broken.Final(back.data() + m), -1);
+}
+
+TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)
+{
+    std::vector<std::uint8_t> a(32), b(32);
+    RandomBytes(a.data(), a.size());
+    RandomBytes(b.data(), b.size());
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(SameBytes(a.data(), b.data(), a.size()));
+    EXPECT_TRUE(SameBytes(a.data(), a.data(), a.size()));
+    Wipe(a.data(), a.size());
+    EXPECT_EQ(a, std::vector<std::uint8_t>(32, 0));
+}
+
+} // namespace

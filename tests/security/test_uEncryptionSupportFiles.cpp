@@ -1,0 +1,238 @@
+// Encrypted files of TCipherData.
+
+#include "CipherTestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int MiB = 1048576;
+const QString Key = QStringLiteral("c5\\m12\\docm7");
+
+class EncryptedFile : public ::testing::Test {
+protected:
+    QString Path(const QString& aName) const { return FDir.filePath(aName); }
+
+    QString Write(const QString& aName, const QByteArray& aContent) const
+    {
+        QFile file(Path(aName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aContent);
+        return file.fileName();
+    }
+
+    static QByteArray Read(const QString& aPath)
+    {
+        QFile file(aPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QByteArray Content(qsizetype aSize)
+    {
+        QByteArray content(aSize, Qt::Uninitialized);
+        for (qsizetype i = 0; i < aSize; ++i)
+            content[i] = char((i * 31 + i / 251) & 0xFF);
+        return content;
+    }
+
+    // Encrypts aContent with AKey; returns the encrypted file's path.
+    QString Encrypt(const TCipherData& aCipher, const QByteArray& aContent, const QString& aKey = Key) const
+    {
+        const QString plain = Write(QStringLiteral("plain"), aContent);
+        EXPECT_TRUE(aCipher.EncryptFile(aKey, plain, Path(QStringLiteral("enc"))));
+        return Path(QStringLiteral("enc"));
+    }
+
+    QStringList Entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(EncryptedFile, ReferenceFileDecrypts)
+{
+    const QString encrypted = Write(QStringLiteral("ref.ozk"), ReadReferenceFile(QStringLiteral("reference_file.ozk")));
+    const QByteArray expected = ReadReferenceFile(QStringLiteral("reference_file.plain"));
+    for (int blockSize : {16, 48, MiB}) {
+        EXPECT_TRUE(ReferenceCipher(blockSize).DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << blockSize;
+        EXPECT_EQ(Read(Path(QStringLiteral("out"))), expected) << blockSize;
+    }
+}
+
+TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries)
+{
+    // Sizes around the chunk size: empty, one short chunk, exactly two chunks (the third read is
+    // empty), and one byte more.
+    for (qsizetype size : {0, 1, 15, 16, 17, MiB - 1, MiB, 2 * MiB, 2 * MiB + 1}) {
+        const QByteArray content = Content(size);
+        const QString encrypted = Encrypt(ReferenceCipher(), content);
+        const QByteArray stored = Read(encrypted);
+        ASSERT_EQ(stored.size(), 80 + size) << size;
+        EXPECT_EQ(stored.mid(76, 4), QByteArray("\x00Ozk", 4));
+        if (size >= 16) {
+            EXPECT_NE(stored.mid(80, 16), content.left(16)) << size;
+        }
+        EXPECT_TRUE(ReferenceCipher().DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << size;
+        EXPECT_EQ(Read(Path(QStringLiteral("out"))), content) << size;
+    }
+}
+
+TEST_F(EncryptedFile, ChunkSizeIsNotPartOfTheFormat)
+{
+    const QByteArray content = Content(1000);
+    EXPECT_TRUE(ReferenceCipher(MiB).DecryptFile(Key, Encrypt(ReferenceCipher(16), content), Path(QStringLiteral("a"))));
+    EXPECT_EQ(Read(Path(QStringLiteral("a"))), content);
+    EXPECT_TRUE(ReferenceCipher(16).DecryptFile(Key, Encrypt(ReferenceCipher(MiB), content), Path(QStringLiteral("b"))));
+    EXPECT_EQ(Read(Path(QStringLiteral("b"))), content);
+}
+
+TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten)
+{
+    const QByteArray content = Content(100);
+    const QByteArray good = Read(Encrypt(ReferenceCipher(16), content));
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    auto flipped = [&](int aOffset) {
+        QByteArray file = good;
+        file[aOffset] = char(file[aOffset] ^ 0x01);
+        return file;
+    };
+    const Case cases[] = {
+        {"tag", flipped(0)},           {"wrap iv", flipped(20)},     {"data key", flipped(40)},
+        {"auth key", flipped(56)},     {"counter", flipped(70)},     {"content start", flipped(80)},
+        {"content end", flipped(179)}, {"truncated", good.left(179)}, {"appended", good + 'x'},
+    };
+    for (const Case& c : cases) {
+        const QString encrypted = Write(QStringLiteral("tampered"), c.file);
+        EXPECT_FALSE(ReferenceCipher(16).DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << c.name;
+        EXPECT_EQ(Read(Path(QStringLiteral("out"))).size(), c.file.size() - 80) << c.name;
+    }
+    // Content bytes decrypt independently of each other (counter mode).
+    const QString encrypted = Write(QStringLiteral("tampered"), flipped(90));
+    EXPECT_FALSE(ReferenceCipher(16).DecryptFile(Key, encrypted, Path(QStringLiteral("out"))));
+    const QByteArray out = Read(Path(QStringLiteral("out")));
+    EXPECT_EQ(out.left(10), content.left(10));
+    EXPECT_EQ(out.mid(11), content.mid(11));
+}
+
+TEST_F(EncryptedFile, AnotherAssociatedTextOrKeyFails)
+{
+    const QString encrypted = Encrypt(ReferenceCipher(), Content(500), QStringLiteral("c5\\m12\\docm7ä"));
+    EXPECT_TRUE(ReferenceCipher().DecryptFile(QStringLiteral("c5\\m12\\docm7ä"), encrypted, Path(QStringLiteral("o"))));
+    EXPECT_FALSE(ReferenceCipher().DecryptFile(QStringLiteral("c5\\m12\\docm8ä"), encrypted, Path(QStringLiteral("o"))));
+    EXPECT_FALSE(ReferenceCipher().DecryptFile(QString(), encrypted, Path(QStringLiteral("o"))));
+
+    TCipherData other(MiB);
+    other.NewGlobalHeader(QStringLiteral("anderes"));
+    EXPECT_FALSE(other.DecryptFile(QStringLiteral("c5\\m12\\docm7ä"), encrypted, Path(QStringLiteral("o"))));
+}
+
+TEST_F(EncryptedFile, ForeignOrTruncatedHeadersAreUnknownFormat)
+{
+    const QByteArray good = Read(Encrypt(ReferenceCipher(), Content(10)));
+    QByteArray version = good;
+    version[76] = 1;
+    QByteArray magic = good;
+    magic[79] = 'K';
+    const QByteArray inputs[] = {QByteArray(), good.left(79), version, magic, QByteArray("%PDF-1.7\n") + Content(200)};
+    Write(QStringLiteral("out"), "vorher");
+    for (const QByteArray& input : inputs) {
+        const QString encrypted = Write(QStringLiteral("foreign"), input);
+        try {
+            ReferenceCipher().DecryptFile(Key, encrypted, Path(QStringLiteral("out")));
+            ADD_FAILURE() << "no error for " << input.size() << " bytes";
+        } catch (const ECipherError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Unknown format"));
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_THROW(ReferenceCipher().DecryptFileToStream(Key, encrypted, buffer), ECipherError);
+        // The existing target is untouched and no temporary file is left behind.
+        EXPECT_EQ(Read(Path(QStringLiteral("out"))), QByteArray("vorher"));
+        EXPECT_EQ(Entries(), QStringList({QStringLiteral("enc"), QStringLiteral("foreign"), QStringLiteral("out"),
+                                          QStringLiteral("plain")}));
+    }
+}
+
+TEST_F(EncryptedFile, MissingSourcesGiveFalse)
+{
+    const QString missing = Path(QStringLiteral("fehlt"));
+    const TCipherData& cipher = ReferenceCipher();
+    EXPECT_FALSE(cipher.EncryptFile(Key, missing, Path(QStringLiteral("enc"))));
+    EXPECT_FALSE(cipher.DecryptFile(Key, missing, Path(QStringLiteral("out"))));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(cipher.DecryptFileToStream(Key, missing, buffer));
+    EXPECT_TRUE(Entries().isEmpty());
+}
+
+TEST_F(EncryptedFile, TargetFoldersAreCreatedAndTargetsReplaced)
+{
+    const QByteArray content = Content(300);
+    const QString plain = Write(QStringLiteral("plain"), content);
+    const QString target = Path(QStringLiteral("c5/m12/ai/docm7"));
+    ASSERT_TRUE(ReferenceCipher().EncryptFile(Key, plain, target));
+    ASSERT_TRUE(ReferenceCipher().EncryptFile(Key, plain, target)); // replaces
+    EXPECT_EQ(QDir(Path(QStringLiteral("c5/m12/ai"))).entryList(QDir::Files), QStringList({QStringLiteral("docm7")}));
+    ASSERT_TRUE(ReferenceCipher().DecryptFile(Key, target, Path(QStringLiteral("tmp/x/file.pdf"))));
+    EXPECT_EQ(Read(Path(QStringLiteral("tmp/x/file.pdf"))), content);
+}
+
+TEST_F(EncryptedFile, UnwritableTargetRaisesInOutError)
+{
+    const QString plain = Write(QStringLiteral("plain"), Content(10));
+    // A folder below a plain file cannot be created.
+    EXPECT_THROW(ReferenceCipher().EncryptFile(Key, plain, Path(QStringLiteral("plain/sub/enc"))), EInOutError);
+    const QString encrypted = Encrypt(ReferenceCipher(), Content(10));
+    EXPECT_THROW(ReferenceCipher().DecryptFile(Key, encrypted, Path(QStringLiteral("plain/out"))), EInOutError);
+}
+
+TEST_F(EncryptedFile, StreamsAreReadFromTheStartAndWrittenAtTheirPosition)
+{
+    const QByteArray content = Content(5000);
+    QBuffer source;
+    source.setData(content);
+    source.open(QIODevice::ReadOnly);
+    source.seek(1234);
+    ReferenceCipher(16).EncryptStreamToFile(Key, source, Path(QStringLiteral("enc")));
+
+    QByteArray decrypted("Anfang:");
+    QBuffer target(&decrypted);
+    target.open(QIODevice::WriteOnly | QIODevice::Append);
+    EXPECT_TRUE(ReferenceCipher().DecryptFileToStream(Key, Path(QStringLiteral("enc")), target));
+    EXPECT_EQ(decrypted, QByteArray("Anfang:") + content);
+}
+
+TEST_F(EncryptedFile, OneCipherServesManyThreads)
+{
+    const TCipherData& cipher = ReferenceCipher(64);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const QByteArray content = Content(1000 + t * 100 + i);
+                QBuffer source;
+                source.setData(content);
+                source.open(QIODevice::ReadOnly);
+                const QString name = Path(QStringLiteral("t%1_%2").arg(t).arg(i));
+                const QString key = QStringLiteral("key%1").arg(t);
+                cipher.EncryptStreamToFile(key, source, name);
+                QBuffer out;
+                out.open(QIODevice::WriteOnly);
+                if (!cipher.DecryptFileToStream(key, name, out) || out.data() != content)
+                    ++failures;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+} // namespace
