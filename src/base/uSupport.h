@@ -72,8 +72,8 @@ QString GetResourceAsString(const QString& AName);
 // --- Date and time (uSupportDates.cpp) ---
 
 // Local date-time (milliseconds dropped) as "yyyy-MM-ddTHH:mm:ss.000Z" in UTC, with the local zone's offset
-// valid at that moment. A local time that does not exist (skipped by a daylight-saving change) is taken in
-// standard time.
+// valid at that moment. A local time that a daylight-saving change skips or repeats is taken in standard
+// time (deterministic, unlike QDateTime's local-time guess).
 QString DateTimeToISO8601UTC(TDateTime AValue);
 // ISO 8601 text (taken as UTC when it has no zone) as local date-time without milliseconds. Raises
 // EConvertError for text that is not an ISO 8601 date.

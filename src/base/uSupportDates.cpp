@@ -9,16 +9,23 @@ QString TimeFormat(bool AWithSeconds) { return AWithSeconds ? QStringLiteral("HH
 
 QString DateTimeToISO8601UTC(TDateTime AValue) {
     const TDateTime value = AValue.WithoutMilliseconds();
-    const QDate date = value.Date();
-    const QTime time = value.Time();
-    QDateTime local(date, time);
-    if (!local.isValid()) {
-        // Skipped by a daylight-saving change: read the wall time in standard time.
-        const QDateTime wall(date, time, QTimeZone::utc());
-        local = wall.addSecs(-QTimeZone::systemTimeZone().standardTimeOffset(wall));
-        return local.toString(IsoUtcFormat);
+    // The wall time read as if it were UTC; the zone's offset at the matching moment is then subtracted.
+    const QDateTime wall(value.Date(), value.Time(), QTimeZone::utc());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    int offset = zone.standardTimeOffset(wall); // for a wall time skipped by a daylight-saving change
+    bool found = false;
+    // The offsets in force half a day before and after cover every change; an offset fits when the moment it
+    // gives has that offset. Of two fitting ones (the repeated hour in autumn) standard time wins.
+    for (const int hours : {-12, 12}) {
+        const int candidate = zone.offsetFromUtc(wall.addSecs(hours * 3600));
+        const QDateTime moment = wall.addSecs(-candidate);
+        if (zone.offsetFromUtc(moment) != candidate)
+            continue;
+        if (!found || !zone.isDaylightTime(moment))
+            offset = candidate;
+        found = true;
     }
-    return local.toUTC().toString(IsoUtcFormat);
+    return wall.addSecs(-offset).toString(IsoUtcFormat);
 }
 
 TDateTime ISO8601ToLocalDateTime(const QString& AText) {

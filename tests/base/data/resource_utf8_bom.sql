@@ -1,0 +1,2 @@
+﻿-- Prüfung
+CREATE TABLE t (x);
