@@ -68,3 +68,104 @@ TEST(Vocabulary, ObjectErrorMessages) {
               QString::fromUtf8("Es wurde kein Eintrag PDFVersion:TOP:17 in der Datenbank gefunden! Der Eintrag "
                                 "wurde möglicherweise während der Synchronisierung gelöscht."));
 }
+
+// The complete tables: ordinal, name and display text move together, so a reordered or shifted entry in any
+// of the three shows up here.
+TEST(Vocabulary, CompleteObjectTypeTable) {
+    const char* const table[][2] = {
+        {"otNONE", "Undefiniert"},
+        {"otInstance", "Instanz"},
+        {"otClient", "Mandant"},
+        {"otMeeting", "Sitzung"},
+        {"otAgendaItem", "TOP"},
+        {"otWebDocument", "Dokument"},
+        {"otMeetingDocument", "Sitzungs-Dokument"},
+        {"otAgendaItemDocument", "TOP-Dokument"},
+        {"otUnreadItem", "Ungelesener Eintrag"},
+        {"otNote", "Notiz"},
+        {"otUserDocument", "Benutzer-Dokument"},
+        {"otUserFolder", "Kategorie"},
+        {"otUserDocumentLink", "Benutzer-Dokument-Link"},
+        {"otPDFVersion", "PDF-Version"},
+        {"otCommittee", "Gremium"},
+        {"otPostbox", "Postfach"},
+        {"otWebFolder", "Webordner"},
+        {"otFunction", "Funktion"},
+        {"otParty", "Fraktion"},
+        {"otPerson", "Person"},
+        {"otPersonFunctionLink", "Person-Funktion-Link"},
+        {"otPersonPartyLink", "Person-Fraktion-Link"},
+        {"otPersonCommitteeLink", "Person-Gremium-Link"},
+    };
+    ASSERT_EQ(std::size(table), std::size_t(ObjectTypeCount));
+    for (int i = 0; i < ObjectTypeCount; ++i) {
+        EXPECT_EQ(EnumName(TObjectType(i)), table[i][0]) << i;
+        EXPECT_EQ(ObjectTypeCaption(TObjectType(i)), QString::fromUtf8(table[i][1])) << i;
+        EXPECT_EQ(ObjectTypeFromOrdinal(i), TObjectType(i));
+    }
+    EXPECT_THROW(ObjectTypeFromOrdinal(ObjectTypeCount), EConvertError);
+    EXPECT_THROW(ObjectTypeFromOrdinal(-1), EConvertError);
+}
+
+TEST(Vocabulary, CompleteStateTables) {
+    const char* const meeting[][2] = {
+        {"msEinladung", "Einladung"}, {"msNiederschrift", "Niederschrift"},
+        {"msAbgeschlossen", "Abgeschlossen"}, {"msAlle", "[Alle]"}};
+    ASSERT_EQ(std::size(meeting), std::size_t(MeetingStateCount));
+    for (int i = 0; i < MeetingStateCount; ++i) {
+        EXPECT_EQ(EnumName(TMeetingState(i)), meeting[i][0]);
+        EXPECT_EQ(MeetingStateCaption(TMeetingState(i)), meeting[i][1]);
+    }
+    const char* const sync[][2] = {{"ssNone", "Nicht synchronisiert"},
+                                   {"ssIncomplete", "Synchronisierung unvollständig"},
+                                   {"ssSuccessful", "Synchronisierung erfolgreich"},
+                                   {"ssUpdateMetaOnly", "Meta-Update notwendig"}};
+    ASSERT_EQ(std::size(sync), std::size_t(SyncStateCount));
+    for (int i = 0; i < SyncStateCount; ++i) {
+        EXPECT_EQ(EnumName(TSyncState(i)), sync[i][0]);
+        EXPECT_EQ(SyncStateCaption(TSyncState(i)), QString::fromUtf8(sync[i][1]));
+    }
+    const char* const refresh[] = {"rtAll", "rtInstanceList", "rtMeetingList", "rtWebDocumentList",
+                                   "rtUnreadItemList", "rtNoteList", "rtBackgroundImage", "rtNavItems",
+                                   "rtUserFolderList", "rtUserDocumentList", "rtMeetingDetails", "rtWebFolderList"};
+    ASSERT_EQ(std::size(refresh), std::size_t(RefreshTypeCount));
+    for (int i = 0; i < RefreshTypeCount; ++i)
+        EXPECT_EQ(EnumName(TRefreshType(i)), refresh[i]);
+    const char* const targets[] = {"sltStatusbar", "sltLog", "sltMessageBox", "sltStatusNotification",
+                                   "sltStaticNotification", "sltCancelStatusNotification",
+                                   "sltCancelStaticNotification"};
+    ASSERT_EQ(std::size(targets), std::size_t(StatusTargetCount));
+    for (int i = 0; i < StatusTargetCount; ++i) {
+        EXPECT_EQ(EnumName(TStatusTarget(i)), targets[i]);
+        EXPECT_EQ(TStatusTargets{TStatusTarget(i)}.Mask(), 1 << i);
+    }
+    const char* const prefixes[][2] = {{"stInfo", "I:"}, {"stWarning", "W:"}, {"stError", "E:"}, {"stDebug", "D:"}};
+    for (int i = 0; i < StatusTypeCount; ++i) {
+        EXPECT_EQ(EnumName(TStatusType(i)), prefixes[i][0]);
+        EXPECT_EQ(StatusTypeLogPrefix(TStatusType(i)), prefixes[i][1]);
+    }
+    const char* const options[] = {"lvoSelectItemOnly", "lvoDoNotNotifySubscribers", "lvoHideToolbar",
+                                   "lvoEnabledMenu"};
+    for (int i = 0; i < ListViewOptionCount; ++i)
+        EXPECT_EQ(EnumName(TListViewOption(i)), options[i]);
+    const char* const modes[] = {"gimDefaultOnlyTopID", "gimOnlyGlobalID", "gimBothID"};
+    for (int i = 0; i < GlobalIDModeCount; ++i) {
+        EXPECT_EQ(EnumName(TGlobalIDMode(i)), modes[i]);
+        EXPECT_EQ(GlobalIDModeFromOrdinal(i), TGlobalIDMode(i));
+    }
+    const char* const states[] = {"asLoggedOut", "asLoggedIn", "asLocked", "asUnlockedByTouchID",
+                                  "asDatabaseCreatedOrReset", "asInstanceAccessDenied"};
+    ASSERT_EQ(std::size(states), std::size_t(AppStateCount));
+    for (int i = 0; i < AppStateCount; ++i)
+        EXPECT_EQ(EnumName(TAppState(i)), states[i]);
+}
+
+// IDs come from the server: a "%1" inside one must come out literally.
+TEST(Vocabulary, ObjectErrorsInsertIdsVerbatim) {
+    EXPECT_EQ(EObject_MoreThanOneWithID_Error(TObjectType::otNote, "%1%2").Message(),
+              "Es wurden mehrere Einträge vom Typ Notiz mit ID=%1%2 in der Datenbank gefunden!");
+    EXPECT_TRUE(EObject_NotFound_Error("x%1").Message().startsWith("Es wurde kein Eintrag x%1 in der"));
+    const EObject_NotFoundByID_Error notFound(TObjectType::otPerson, "P1");
+    const Exception& general = notFound; // callers catch the general error class too
+    EXPECT_TRUE(general.Message().contains("vom Typ Person mit ID=P1"));
+}
