@@ -164,6 +164,7 @@ QByteArray TFPdf::SaveToBytes() const
         pdf_write_options options = pdf_default_write_options;
         options.do_incremental = 0;
         options.do_compress = 1;
+        options.do_garbage = 1; // deleted notes must not stay behind as unreferenced objects
         buffer.P = fz_new_buffer(ctx, 64 * 1024);
         output.P = fz_new_output_with_buffer(ctx, buffer.P);
         pdf_write_document(ctx, FEngine->Doc, output.P, &options);

@@ -192,6 +192,42 @@ void WriteAnnot(TFPdfEngine& aEngine, pdf_annot* aAnnot, const TFPdfAnnotation& 
         WriteText(ctx, obj, PDF_NAME(T), author);
         pdf_dirty_annot(ctx, aAnnot);
         pdf_update_annot(ctx, aAnnot);
+        // MuPDF sets /Rect to the drawn appearance (icon size, rounded highlight ends). The caller's
+        // rectangle is kept, as other engines do: the appearance keeps its placement on the page
+        // (form space -> page = Matrix, then BBox onto MuPDF's /Rect) and is clipped to the rectangle.
+        pdf_obj* appearance = pdf_dict_getl(ctx, obj, PDF_NAME(AP), PDF_NAME(N), nullptr);
+        if (pdf_is_stream(ctx, appearance)) {
+            const fz_rect drawn = pdf_dict_get_rect(ctx, obj, PDF_NAME(Rect));
+            const fz_matrix matrix = pdf_dict_get_matrix(ctx, appearance, PDF_NAME(Matrix));
+            const fz_rect box = fz_transform_rect(pdf_dict_get_rect(ctx, appearance, PDF_NAME(BBox)), matrix);
+            if (box.x1 > box.x0 && box.y1 > box.y0) {
+                fz_matrix toPage = fz_concat(matrix, fz_translate(-box.x0, -box.y0));
+                toPage = fz_concat(toPage, fz_scale((drawn.x1 - drawn.x0) / (box.x1 - box.x0),
+                                                    (drawn.y1 - drawn.y0) / (box.y1 - box.y0)));
+                toPage = fz_concat(toPage, fz_translate(drawn.x0, drawn.y0));
+                pdf_dict_put_rect(ctx, appearance, PDF_NAME(BBox), fz_transform_rect(rect, fz_invert_matrix(toPage)));
+            }
+        }
+        pdf_dict_put_rect(ctx, obj, PDF_NAME(Rect), rect);
+    });
+}
+
+// MuPDF gives a new Text annotation a pop-up annotation of its own; the engine's notes have none, so
+// that the new note is the last of the page's annotations.
+void RemovePopup(TFPdfEngine& aEngine, pdf_page* aPage, pdf_annot* aAnnot)
+{
+    fz_context* ctx = aEngine.Ctx;
+    FzCall(ctx, QStringLiteral("Die Notiz kann nicht geschrieben werden"), [&] {
+        pdf_obj* obj = pdf_annot_obj(ctx, aAnnot);
+        pdf_obj* popup = pdf_resolve_indirect(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Popup)));
+        if (!popup)
+            return;
+        // MuPDF keeps pop-ups out of its list of loaded annotations: they leave the array directly.
+        pdf_dict_del(ctx, obj, PDF_NAME(Popup));
+        pdf_obj* annots = pdf_dict_get(ctx, aPage->obj, PDF_NAME(Annots));
+        for (int i = pdf_array_len(ctx, annots) - 1; i >= 0; --i)
+            if (pdf_resolve_indirect(ctx, pdf_array_get(ctx, annots, i)) == popup)
+                pdf_array_delete(ctx, annots, i);
     });
 }
 
@@ -280,6 +316,7 @@ int TFPdf::AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation)
     TPdfAnnot annot(ctx);
     FzCall(ctx, QStringLiteral("Auf %1 kann keine Notiz angelegt werden").arg(FPdfPageText(aPageIndex)),
            [&] { annot.P = pdf_create_annot(ctx, page, MuPdfType(aAnnotation.Subtype)); });
+    RemovePopup(*FEngine, page, annot.P);
     WriteAnnot(*FEngine, annot.P, aAnnotation);
     int count = 0;
     FzCall(ctx, QStringLiteral("Die Notizen können nicht gelesen werden"),

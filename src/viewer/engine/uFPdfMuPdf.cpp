@@ -17,6 +17,9 @@ TFPdfEngine::TFPdfEngine()
     Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!Ctx)
         throw EFPdfError(QStringLiteral("Das PDF-Modul kann nicht gestartet werden (zu wenig Speicher)."));
+    // MuPDF prints errors and repair warnings to stderr; errors reach the caller as EFPdfError instead.
+    fz_set_error_callback(Ctx, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(Ctx, [](void*, const char*) {}, nullptr);
 }
 
 TFPdfEngine::~TFPdfEngine()
@@ -56,7 +59,9 @@ void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const
     }
     try {
         FzCall(Ctx, what, [&] {
-            if (needsPassword)
+            // A given password is tried even when the empty user password opens the document: the
+            // owner password lifts the permission limits.
+            if (needsPassword || !password.isEmpty())
                 authenticated = pdf_authenticate_password(Ctx, Doc, password.constData());
             if (!needsPassword || authenticated) {
                 pages = pdf_count_pages(Ctx, Doc);
@@ -68,7 +73,8 @@ void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const
         if (needsPassword && !authenticated)
             throw EFPdfError(QStringLiteral("Das Kennwort der PDF-Datei \"%1\" ist falsch.").arg(Name));
         if (pages <= 0)
-            throw EFPdfError(QStringLiteral("Datei \"%1\" hat keine Seiten").arg(Name));
+            throw EFPdfError(Name.isEmpty() ? QStringLiteral("Das PDF-Dokument hat keine Seiten")
+                                            : QStringLiteral("Datei \"%1\" hat keine Seiten").arg(Name));
     } catch (...) {
         Close();
         throw;
