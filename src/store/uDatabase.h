@@ -1,0 +1,325 @@
+#pragma once
+// The database classes: TDBMeta (one per installation: instances, global settings) and TDBData (one per
+// instance: server data, user data, word index), both on TSQLiteDatabase. They are the only access to
+// the database files. Ownership: the application core owns them; the cipher passed in is not owned.
+// Threads: one object is shared by the UI thread and the instance's background threads; every statement
+// and every list read runs under the object's re-entrant statement lock. A Save is a delete followed by
+// an insert (two statements, no transaction): a concurrent reader may miss the object in between.
+// Errors: SQLite failures raise EDatabaseError; single-object reads raise EObject_NotFoundByID_Error /
+// EObject_MoreThanOneWithID_Error; broken promises raise EAssertionFailed.
+
+#include "uDataObjects.h"
+#include "uDatabaseSQLite.h"
+#include "uFilterSettings.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+
+// ---- folder layout of an instance ---------------------------------------------------------------
+// Relative paths inside the instance folder, in their stored form with backslashes (they are also the
+// associated text of each encrypted file). Pure text; the disk is never touched.
+QString GetClientDir(const QString& AClientID);
+QString GetMeetingDir(const QString& AClientID, const QString& AMeetingID);
+QString GetAgendaItemDir(const QString& AClientID, const QString& AMeetingID);
+QString GetWebDocumentFilename(const QString& AClientID, const QString& ADocumentID);
+QString GetMeetingFilename(const QString& AClientID, const QString& AMeetingID);
+QString GetMeetingDocumentFilename(const QString& AClientID, const QString& AMeetingID, const QString& ADocumentID);
+QString GetAgendaItemFilename(const QString& AClientID, const QString& AMeetingID, const QString& AAgendaItemID);
+// The agenda item ID takes no part in the result (all documents of a meeting's items share one folder).
+QString GetAgendaItemDocumentFilename(const QString& AClientID, const QString& AMeetingID,
+                                      const QString& AAgendaItemID, const QString& ADocumentID);
+QString GetUserDocumentFilename(const QString& ADocumentID);
+QString GetPDFVersionFilename(const QString& AVersionID); // versions\A\B\C\verABC...
+
+// ---- comparers (negative, 0, positive) ------------------------------------------------------------
+// Numbering parts compared as integers from the left, a missing part counting as 0 (1 equals 1.0).
+int ComparerAgendaItemByNumbering(const TAgendaItem& ALeft, const TAgendaItem& ARight);
+int ComparerPDFVersionByLastChangeDate(const TPDFVersion& ALeft, const TPDFVersion& ARight);
+int ComparerPDFVersionByLastChangeDateDesc(const TPDFVersion& ALeft, const TPDFVersion& ARight);
+
+// ---- meta database ------------------------------------------------------------------------------
+
+class TDBMeta : public TSQLiteDatabase {
+public:
+    static constexpr int CurrentVersion = 2;
+    using TSQLiteDatabase::TSQLiteDatabase;
+
+    // Runs the creation script (idempotent) and stores METAVERSION 2.
+    void CreateTables();
+    // Migrates version 1 to 2; true at version 2. Exception "Ungültige Datenbankversion" below 1,
+    // "Fehler beim Datenbank-Update" when the version is not 2 afterwards.
+    bool UpdateDatabase();
+
+    void GetInstanceList(TInstanceList& AList);  // order by id; credentials decrypted
+    TInstance GetInstanceById(const QString& AID); // AID must be a decimal integer
+    QString GetNextInstanceID();                   // max(id)+1, "1" for none
+    void SaveInstance(const TInstance& AInst);
+    void DeleteInstance(const TInstance& AInst);
+    void ResetInstanceLogins();                    // empties user name and password of every instance
+    bool ObjectExists(const QString& AObjectID, TObjectType AObjectType);
+};
+
+// ---- instance database --------------------------------------------------------------------------
+
+class TDBData : public TSQLiteDatabase {
+public:
+    static constexpr int CurrentVersion = 36;
+
+    // Database file aDbDir + aInstanceID + ".s3db"; with a cipher the word list is loaded.
+    TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData* aCipher);
+    ~TDBData() override;
+
+    QString InstanceID() const { return FInstanceID; }
+    // GetDatabaseDir + instance ID + '/'.
+    QString GetInstanceDir() const;
+
+    void CreateTables();  // creation script (idempotent), METAVERSION 36
+    // Migrates 15..35 step by step to 36, storing the version after each step; true at 36.
+    // Exception "Ungültige Datenbankversion" (no step for the version), "Fehler beim Datenbank-Update"
+    // (not 36 afterwards, also a newer version), the time-zone message in step 19, SQLite errors.
+    bool UpdateDatabase();
+    // The Central European time-zone check of the date conversion step (replaceable for tests).
+    void SetTimeZoneCheck(std::function<bool()> ACheck) { FTimeZoneCheck = std::move(ACheck); }
+
+    // Removes all server data and their word mappings; user data, meta and files stay.
+    void DeleteAllDataWithoutUserData();
+
+    // -- server data: reads (lists are cleared first) --
+    TClient GetClientById(const QString& AID);
+    TMeeting GetMeetingById(const QString& AID);
+    TAgendaItem GetAgendaItemById(const QString& AID);
+    TWebDocument GetWebDocumentById(const QString& AID);
+    TMeetingDocument GetMeetingDocumentById(const QString& AID);
+    TAgendaItemDocument GetAgendaItemDocumentById(const QString& AID);
+    TCommittee GetCommitteeById(const QString& AID);
+    TFunction GetFunctionById(const QString& AID);
+    TParty GetPartyById(const QString& AID);
+    TPerson GetPersonById(const QString& AID);
+
+    void GetClientList(TClientList& AList);
+    void GetMeetingList(TMeetingList& AList, const QString& AClientID);
+    // EAssertionFailed when ADateUntil < ADateFrom (list untouched).
+    void GetMeetingListByDateRange(TMeetingList& AList, TDateTime ADateFrom, TDateTime ADateUntil,
+                                   const TFilterSettings& AFilter, const QString& AClientID, bool ADescending);
+    void GetMeetingListWithUserDocuments(TMeetingList& AList, const TFilterSettings& AFilter,
+                                         const QString& AClientID);
+    void GetAgendaItemListByMeetingID(TAgendaItemList& AList, const QString& AMeetingID);
+    void GetAgendaItemListByMeetingIDAndVisibility(TAgendaItemList& AList, const QString& AMeetingID, bool APublic);
+    void GetWebDocumentList(TWebDocumentList& AList, const QString& AClientID);
+    void GetWebDocumentListByWebFolderID(TWebDocumentList& AList, const QString& AWebFolderID,
+                                         const QString& AClientID);
+    void GetWebFolderList(TWebFolderList& AList, const QString& AClientID); // all clients
+    void GetWebFolderListByBaseID(TWebFolderList& AList, const QString& AClientID, const QString& ABaseFolderID);
+    void GetMeetingDocumentListByMeetingID(TMeetingDocumentList& AList, const QString& AMeetingID);
+    void GetAgendaItemDocumentListByAgendaItemId(TAgendaItemDocumentList& AList, const QString& AAgendaItemId);
+    void GetCommitteeList(TCommitteeList& AList, const QString& AClientID, bool AOnlyEntriesWithPersons);
+    void GetFunctionList(TFunctionList& AList, const QString& AClientID, bool AOnlyEntriesWithPersons);
+    void GetPartyList(TPartyList& AList, const QString& AClientID, bool AOnlyEntriesWithPersons);
+    void GetPersonList(TPersonList& AList, const QString& AClientID);
+    void GetPersonListByFunctionID(TPersonList& AList, const QString& AFunctionID);
+    // Ranked: chairman, deputies 1-3, then the other members; each by surname, forename.
+    void GetPersonListByCommitteeID(TPersonList& AList, const QString& ACommitteeID);
+    void GetPersonListByPartyID(TPersonList& AList, const QString& APartyID);
+    void GetPersonFunctionLinkList(TPersonFunctionLinkList& AList);
+    void GetPersonPartyLinkList(TPersonPartyLinkList& AList);
+    void GetPersonCommitteeLinkList(TPersonCommitteeLinkList& AList);
+    void GetPersonFunctionLinkListByFunctionID(TPersonFunctionLinkList& AList, const QString& AFunctionID);
+    void GetPersonPartyLinkListByPartyID(TPersonPartyLinkList& AList, const QString& APartyID);
+    void GetPersonCommitteeLinkListByCommitteeID(TPersonCommitteeLinkList& AList, const QString& ACommitteeID);
+    // Empty outputs when there is no link; with several rows the last non-null values win.
+    void GetPersonLinkIDsByCommitteeID(QString& AFunctionID, QString& APartyID, const QString& APersonID,
+                                       const QString& ACommitteeID);
+
+    // Removes meetings that fail the filter (date range, committees, state, content).
+    void ApplyFilter(TMeetingList& AList, const TFilterSettings& AFilter);
+    // Whether an agenda item or document of the meeting has delivered content (not "404"/"498").
+    bool MeetingHasContent(const QString& AMeetingID);
+
+    // -- server data: writes (delete, then insert) --
+    void SaveClient(const TClient& AClient);
+    void SaveMeeting(const TMeeting& AMeeting);
+    void SaveAgendaItem(const TAgendaItem& AAgendaItem);
+    void SaveWebDocument(const TWebDocument& ADoc);
+    void SaveWebFolder(const TWebFolder& AFolder);
+    void SaveMeetingDocument(const TMeetingDocument& ADoc);
+    void SaveAgendaItemDocument(const TAgendaItemDocument& ADoc);
+    void SaveCommittee(const TCommittee& ACommittee);
+    void SaveFunction(const TFunction& AFunction);
+    void SaveParty(const TParty& AParty);
+    void SavePerson(const TPerson& APerson);
+    void SavePersonFunctionLink(const TPersonFunctionLink& AObj);
+    void SavePersonPartyLink(const TPersonPartyLink& AObj);
+    void SavePersonCommitteeLink(const TPersonCommitteeLink& AObj);
+
+    // -- server data: deletes (rows and their word mappings; files are never touched) --
+    void DeleteClient(const QString& AID, bool AWithAllSubData);     // keeps web folders, unread, user data
+    void DeleteMeeting(const QString& AID, bool AWithAllSubData);
+    void DeleteAgendaItem(const QString& AID, bool AWithAllSubData);
+    void DeleteWebDocument(const QString& AID);
+    void DeleteWebFolder(const QString& AID);
+    void DeleteMeetingDocument(const QString& AID);
+    void DeleteAgendaItemDocument(const QString& AID);
+    void DeleteCommittee(const QString& AID);
+    void DeleteFunction(const QString& AID);
+    void DeleteParty(const QString& AID);
+    void DeletePerson(const QString& AID);
+    void DeletePersonFunctionLink(const QString& APersonID, const QString& AFunctionID);
+    void DeletePersonPartyLink(const QString& APersonID, const QString& APartyID);
+    void DeletePersonCommitteeLink(const QString& APersonID, const QString& ACommitteeID);
+
+    // Meeting, agenda item and both document kinds; Exception "Ungültiger Objekttyp" for other types.
+    void SetSyncState(const QString& AID, TObjectType AObjectType, TSyncState AState, TDateTime ALastSync);
+    // Marks everything as never synchronised, so the next synchronisation fetches everything again.
+    void ForceResync();
+    // Whether the object exists (clients, meetings, agenda items, documents, notes, personal documents
+    // and folders); false for other types. Errors other than "not found" propagate.
+    bool ObjectExists(const QString& AObjectID, TObjectType AObjectType);
+
+    // -- notes --
+    TNote GetNoteById(const QString& AID);
+    void GetNoteList(TNoteList& AList, const QString& AClientID, bool AOnlyNoneDeleted);
+    void GetNoteListByObject(TNoteList& AList, const QString& AObjectID, TObjectType AObjectType);
+    void SaveNote(const TNote& ANote);   // EAssertionFailed for an empty ID; writes the note's word file
+    void DeleteNote(const QString& AID); // soft: text wiped, isdeleted 1, last change kept
+
+    // -- personal folders --
+    TUserFolder GetUserFolderById(const QString& AID);
+    void GetUserFolderList(TUserFolderList& AList, bool AOnlyNoneDeleted);
+    void GetUserFolderByObject(TUserFolderList& AList, const QString& AObjectID, TObjectType AObjectType,
+                               bool AOnlyNoneDeleted);
+    // AOnlyNoneDeleted applies to the membership, not to the folder.
+    void GetUserFolderListByUserDocumentID(TUserFolderList& AList, const QString& AUserDocumentID,
+                                           bool AOnlyNoneDeleted);
+    void SaveUserFolder(const TUserFolder& AFolder);
+    void DeleteUserFolder(const QString& AID, TDateTime ALastChangeDateTime); // soft, with memberships
+    // Moves the memberships to the newest other postbox folder (soft-deletes them when there is none),
+    // then removes the folder row for good.
+    void DeleteAndCleanupPostboxFolder(const QString& AID);
+
+    // -- personal documents --
+    TUserDocument GetUserDocumentById(const QString& AID);
+    void GetUserDocumentList(TUserDocumentList& AList, bool AOnlyNoneDeleted);
+    // AObjectType is the folder's own object type (otPostbox orders newest first).
+    void GetUserDocumentListByUserFolderID(TUserDocumentList& AList, const QString& AUserFolderID,
+                                           TObjectType AObjectType, bool AOnlyNoneDeleted);
+    // AObjectID "-1": linked to any object of the type.
+    void GetUserDocumentListByObject(TUserDocumentList& AList, const QString& AObjectID, TObjectType AObjectType,
+                                     bool AOnlyNoneDeleted);
+    // Linked to the meeting or to one of its documents or agenda items ("-1": to any of these types).
+    void GetUserDocumentListByMeetingAndSubObjects(TUserDocumentList& AList, const QString& AMeetingID);
+    void GetUserDocumentListWithoutFolder(TUserDocumentList& AList);
+    void SaveUserDocument(const TUserDocument& ADoc); // writes the document's word file from its name
+    void DeleteUserDocument(const QString& AID, TDateTime ALastChangeDateTime); // soft, with links, memberships
+
+    // -- memberships and links --
+    void GetUserFolderUserDocumentList(TUserFolderUserDocumentList& AList, bool AOnlyNoneDeleted);
+    void SaveUserFolderUserDocument(const TUserFolderUserDocument& AFolderDoc);
+    void RemoveUserDocumentFromUserFolder(const QString& ADocID, const QString& AFolderID,
+                                          TDateTime ALastChangeDateTime);
+    void GetUserDocumentLinkList(TUserDocumentLinkList& AList, bool AOnlyNoneDeleted);
+    void GetUserDocumentLinkListByUserDocumentID(TUserDocumentLinkList& AList, const QString& AUserDocumentID,
+                                                 bool AOnlyNoneDeleted);
+    void SaveUserDocumentLink(const TUserDocumentLink& ALink);
+    void RemoveUserDocumentLink(const QString& ADocID, const QString& AObjectID, TObjectType AObjectType,
+                                TDateTime ALastChangeDateTime);
+
+    // -- PDF versions --
+    TPDFVersion GetPDFVersion(const QString& APDFVersionID); // EObject_NotFound_Error / MoreThanOne
+    void GetPDFVersionList(TPDFVersionList& AList, bool AOnlyNoneDeleted);
+    void GetPDFVersionListByObject(TPDFVersionList& AList, const QString& AObjectID, TObjectType AObjectType,
+                                   bool AOnlyNoneDeleted);
+    // Stored versions plus the object's own content (ID "-1"), newest first; empty for other types.
+    void GetPDFVersionListIncludingBaseObject(TPDFVersionList& AList, const QString& AObjectID,
+                                              TObjectType AObjectType, bool AOnlyNoneDeleted);
+    TPDFVersion GetLastPDFVersionByObject(const QString& AObjectID, TObjectType AObjectType);
+    void SavePDFVersion(const TPDFVersion& APDFVersion); // EAssertionFailed for an empty ID
+    void DeletePDFVersion(const QString& AID, TDateTime ALastChangeDateTime); // soft
+
+    // -- unread markers --
+    // AOrderByDate: every marker, newest first; otherwise meetings then agenda items that are stored.
+    void GetUnreadItemList(TUnreadItemList& AList, const QString& AClientID, bool AUnreadOnly, bool AOrderByDate);
+    void SaveUnreadItem(const TUnreadItem& AUI);                          // always stored unread
+    bool MarkUnreadItemAsRead(const QString& AID, TObjectType AObjectType); // true when it was unread
+    void DeleteUnreadItem(const QString& AID, TObjectType AObjectType);
+
+    // -- word index --
+    // Word-object mappings (plain statements; used by the deletes above and the index builder).
+    void DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType);
+    void CleanupWordObjectMapping(); // mappings of deleted or vanished objects
+    void GetWordIDList(QStringList& AList); // distinct word IDs in use, decimal text
+    // Word list and search (built by the index builder).
+    void AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
+    void SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList);
+    void CleanupWordList();
+    void SaveWordList();
+    QString PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch);
+    void GetMeetingListByWordIDList(TMeetingList& AList, const QString& AWordIdList, const QString& AClientID);
+    void GetAgendaItemListByWordIDList(TAgendaItemList& AList, const QString& AWordIdList, const QString& AClientID);
+    void GetWebDocumentListByWordIDList(TWebDocumentList& AList, const QString& AWordIdList,
+                                        const QString& AClientID);
+    void GetMeetingDocumentListByWordIDList(TMeetingDocumentList& AList, const QString& AWordIdList,
+                                            const QString& AClientID);
+    void GetAgendaItemDocumentListByWordIDList(TAgendaItemDocumentList& AList, const QString& AWordIdList,
+                                               const QString& AClientID);
+    void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
+                              TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
+                              TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
+                              TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
+                              const QString& AClientID);
+
+protected:
+    // Writes the word file of a note (its text) or personal document (its name).
+    void WriteObjectWordFile(const QString& AID, TObjectType AObjectType, const QString& AText);
+    // Loads the word list file of the instance folder (called by the constructor with a cipher).
+    void LoadWordList();
+
+    // The word list: entries "WORD=ID" kept sorted, and the upper-cased word to ID lookup.
+    // Guarded by FCritSectionWordList.
+    QStringList FWordList;
+    QHash<QString, qint64> FWordIndex;
+
+private:
+    // Row readers: "select ... from <table> <condition> <order>" with bound values.
+    void ReadMeetings(TMeetingList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams);
+    void ReadAgendaItems(TAgendaItemList& AList, const QString& ACondition, const QString& AOrder,
+                         const TSQLParams& AParams);
+    void ReadWebDocuments(TWebDocumentList& AList, const QString& ACondition, const QString& AOrder,
+                          const TSQLParams& AParams);
+    void ReadWebFolders(TWebFolderList& AList, const QString& ACondition, const QString& AOrder,
+                        const TSQLParams& AParams);
+    void ReadMeetingDocuments(TMeetingDocumentList& AList, const QString& ACondition, const QString& AOrder,
+                              const TSQLParams& AParams);
+    void ReadAgendaItemDocuments(TAgendaItemDocumentList& AList, const QString& ACondition, const QString& AOrder,
+                                 const TSQLParams& AParams);
+    void ReadClients(TClientList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams);
+    void ReadCommittees(TCommitteeList& AList, const QString& ACondition, const QString& AOrder,
+                        const TSQLParams& AParams);
+    void ReadParties(TPartyList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams);
+    void ReadFunctions(TFunctionList& AList, const QString& ACondition, const QString& AOrder,
+                       const TSQLParams& AParams);
+    void ReadPersonsSQL(TPersonList& AList, const QString& ASQL, const TSQLParams& AParams);
+    void ReadPersons(TPersonList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams);
+    void ReadNotes(TNoteList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams);
+    void ReadUserFolders(TUserFolderList& AList, const QString& ACondition, const QString& AOrder,
+                         const TSQLParams& AParams);
+    void ReadUserDocuments(TUserDocumentList& AList, const QString& ACondition, const QString& AOrder,
+                           const TSQLParams& AParams);
+    void ReadUserFolderUserDocuments(TUserFolderUserDocumentList& AList, const QString& ACondition,
+                                     const TSQLParams& AParams);
+    void ReadUserDocumentLinks(TUserDocumentLinkList& AList, const QString& ACondition, const TSQLParams& AParams);
+    void ReadPDFVersions(TPDFVersionList& AList, const QString& ACondition, const QString& AOrder,
+                         const TSQLParams& AParams);
+    void ReadUnreadItems(TUnreadItemList& AList, const QString& ASQL, const TSQLParams& AParams);
+
+    void ReadRankedPersons(TPersonList& AList, const QString& ALinkTable, const QString& ALinkColumn,
+                           const QString& AGroupTable, const QString& AID);
+    void DeleteByColumn(const QString& ATable, const QString& AColumn, TObjectType AObjectType, const QString& AValue);
+    void MarkDeleted(const QString& ATable, const QString& AColumn, const QString& AID, TDateTime ALastChangeDateTime);
+
+    void MigrateStep(int AVersion);
+
+    QString FInstanceID;
+    std::function<bool()> FTimeZoneCheck;
+};

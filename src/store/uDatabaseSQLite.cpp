@@ -1,0 +1,299 @@
+#include "uDatabaseSQLite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include "uEncryptionSupport.h"
+#include "uSupport.h"
+
+#include <sqlite3.h>
+
+namespace {
+constexpr int BusyTimeoutMs = 10000;
+
+QString ColumnText(sqlite3_stmt* AStmt, int AIndex) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(AStmt, AIndex));
+    if (!text)
+        return QString();
+    return QString::fromUtf16(text, sqlite3_column_bytes16(AStmt, AIndex) / 2);
+}
+} // namespace
+
+// A prepared statement with its column-name map; finalised on destruction.
+struct TSQLiteDatabase::TStatement {
+    sqlite3_stmt* Stmt = nullptr;
+    QHash<QString, int> Columns;
+    ~TStatement() { sqlite3_finalize(Stmt); }
+};
+
+// ---- TSQLiteRow -------------------------------------------------------------------------------
+
+int TSQLiteRow::Index(const char* AColumn) const {
+    const auto it = FColumns.constFind(QString::fromLatin1(AColumn));
+    if (it == FColumns.constEnd())
+        throw EDatabaseError(QStringLiteral("Spalte %1 nicht im Ergebnis").arg(QLatin1String(AColumn)));
+    return it.value();
+}
+
+QString TSQLiteRow::Text(const char* AColumn) const { return ColumnText(FStmt, Index(AColumn)); }
+qint64 TSQLiteRow::Int(const char* AColumn) const { return sqlite3_column_int64(FStmt, Index(AColumn)); }
+bool TSQLiteRow::Bool(const char* AColumn) const { return Int(AColumn) != 0; }
+TDateTime TSQLiteRow::DateTime(const char* AColumn) const {
+    return TSQLiteDatabase::DateValue(Text(AColumn));
+}
+QString TSQLiteRow::Decrypted(const char* AColumn) const { return FDB.DecryptValue(Text(AColumn)); }
+int TSQLiteRow::ColumnCount() const { return sqlite3_column_count(FStmt); }
+bool TSQLiteRow::IsNull(int AIndex) const { return sqlite3_column_type(FStmt, AIndex) == SQLITE_NULL; }
+QString TSQLiteRow::Text(int AIndex) const { return ColumnText(FStmt, AIndex); }
+qint64 TSQLiteRow::Int(int AIndex) const { return sqlite3_column_int64(FStmt, AIndex); }
+
+// ---- connection -------------------------------------------------------------------------------
+
+TSQLiteDatabase::TSQLiteDatabase(TCipherData* ACipher) : FCipher(ACipher) {}
+
+TSQLiteDatabase::~TSQLiteDatabase() { Close(); }
+
+void TSQLiteDatabase::SetDatabaseFilename(const QString& aFilename) {
+    QMutexLocker lock(&FCritSectionSQL);
+    Close();
+    FDatabaseFilename = aFilename;
+}
+
+QString TSQLiteDatabase::GetDatabaseFilename() const { return FDatabaseFilename; }
+
+QString TSQLiteDatabase::GetDatabaseDir() const {
+    QString dir = QFileInfo(FDatabaseFilename).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+bool TSQLiteDatabase::IsOpen() const { return FConnection != nullptr; }
+
+void TSQLiteDatabase::Open() { Connection(); }
+
+void TSQLiteDatabase::Close() {
+    QMutexLocker lock(&FCritSectionSQL);
+    if (FConnection) {
+        sqlite3_close_v2(FConnection);
+        FConnection = nullptr;
+    }
+}
+
+sqlite3* TSQLiteDatabase::Connection() {
+    QMutexLocker lock(&FCritSectionSQL);
+    if (FConnection)
+        return FConnection;
+    if (FDatabaseFilename.isEmpty())
+        throw EDatabaseError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(FDatabaseFilename).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EDatabaseError(QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2")
+                                 .arg(FDatabaseFilename, message));
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    FConnection = db;
+    // WAL lets readers of another connection proceed while a synchronisation writes.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            Close();
+            throw EDatabaseError(QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2")
+                                     .arg(FDatabaseFilename, message));
+        }
+    }
+    return FConnection;
+}
+
+void TSQLiteDatabase::RaiseError(const QString& AContext) const {
+    throw EDatabaseError(QStringLiteral("SQLite-Fehler: %1 [%2]")
+                             .arg(QString::fromUtf8(sqlite3_errmsg(FConnection)), AContext.left(300)));
+}
+
+// ---- statements -------------------------------------------------------------------------------
+
+std::unique_ptr<TSQLiteDatabase::TStatement> TSQLiteDatabase::Prepare(const QString& ASQL,
+                                                                       const TSQLParams& AParams) {
+    sqlite3* db = Connection();
+    auto st = std::make_unique<TStatement>();
+    const QByteArray utf8 = ASQL.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st->Stmt, &tail) != SQLITE_OK)
+        RaiseError(ASQL);
+    if (!st->Stmt)
+        throw EDatabaseError(QStringLiteral("Leere SQL-Anweisung"));
+    // One statement per call: a second statement in the text would run unbound and unnoticed.
+    if (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+        const bool more = next != nullptr;
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || more)
+            throw EDatabaseError(QStringLiteral("Nur eine SQL-Anweisung pro Aufruf erlaubt [%1]").arg(ASQL.left(300)));
+    }
+    if (sqlite3_bind_parameter_count(st->Stmt) != AParams.size())
+        throw Exception(QStringLiteral("Anzahl Params im SQL stimmt nicht mit den übergebenen Parametern überein!"));
+    for (int i = 0; i < AParams.size(); ++i) {
+        const QVariant& v = AParams.at(i);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(st->Stmt, i + 1, s.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s.utf16()), int(s.size() * 2),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st->Stmt, i + 1, v.toLongLong());
+            break;
+        default:
+            throw EAssertionFailed(QStringLiteral("Nicht unterstützter Parametertyp %1 (uDatabase)")
+                                       .arg(QString::fromLatin1(v.typeName())));
+        }
+        if (rc != SQLITE_OK)
+            RaiseError(ASQL);
+    }
+    const int columns = sqlite3_column_count(st->Stmt);
+    for (int i = 0; i < columns; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st->Stmt, i)).toLower();
+        if (!st->Columns.contains(name))
+            st->Columns.insert(name, i);
+    }
+    return st;
+}
+
+int TSQLiteDatabase::ExecuteSQL(const QString& ASQL, const TSQLParams& AParams) {
+    TAVOLIND_ASSERT(!ASQL.trimmed().toLower().startsWith(QLatin1String("select")),
+                    QStringLiteral("ExecuteSQL darf nicht für select * aufgerufen werden!"));
+    QMutexLocker lock(&FCritSectionSQL);
+    auto st = Prepare(ASQL, AParams);
+    const qint64 before = sqlite3_total_changes64(FConnection);
+    int rc;
+    while ((rc = sqlite3_step(st->Stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        RaiseError(ASQL);
+    return int(sqlite3_total_changes64(FConnection) - before);
+}
+
+void TSQLiteDatabase::Query(const QString& ASQL, const TSQLParams& AParams,
+                            const std::function<void(const TSQLiteRow&)>& ARow) {
+    QMutexLocker lock(&FCritSectionSQL);
+    auto st = Prepare(ASQL, AParams);
+    const TSQLiteRow row(st->Stmt, st->Columns, *this);
+    int rc;
+    while ((rc = sqlite3_step(st->Stmt)) == SQLITE_ROW)
+        ARow(row);
+    if (rc != SQLITE_DONE)
+        RaiseError(ASQL);
+}
+
+int TSQLiteDatabase::RunScriptPiece(const QString& APiece) {
+    // A piece may hold several statements and trailing comments; each runs as written.
+    const QByteArray utf8 = APiece.toUtf8();
+    const char* sql = utf8.constData();
+    const qint64 before = sqlite3_total_changes64(FConnection);
+    while (sql && *sql) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(FConnection, sql, -1, &stmt, &tail) != SQLITE_OK)
+            RaiseError(APiece);
+        if (stmt) {
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                RaiseError(APiece);
+        }
+        sql = tail;
+    }
+    return int(sqlite3_total_changes64(FConnection) - before);
+}
+
+int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) {
+    Connection();
+    const QStringList pieces = ASQL.split(ASQLDelimiter);
+    QMutexLocker lock(&FCritSectionSQL);
+    // Inside a caller's transaction the script joins it instead of nesting.
+    const bool ownTransaction = sqlite3_get_autocommit(FConnection) != 0;
+    if (ownTransaction && sqlite3_exec(FConnection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseError(QStringLiteral("BEGIN"));
+    int changed = 0;
+    try {
+        for (const QString& piece : pieces) {
+            if (!piece.trimmed().isEmpty())
+                changed += RunScriptPiece(piece);
+        }
+    } catch (...) {
+        // Committed also on failure: what ran before the failing statement stays applied.
+        if (ownTransaction && sqlite3_exec(FConnection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(FConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (ownTransaction && sqlite3_exec(FConnection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseError(QStringLiteral("COMMIT"));
+    return changed;
+}
+
+int TSQLiteDatabase::ExecuteSQLScriptFromFile(const QString& AFilename, QChar ASQLDelimiter) {
+    QFile file(AFilename);
+    if (!file.exists())
+        throw EInOutError(QStringLiteral("Datei %1 nicht gefunden").arg(AFilename));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Datei %1 kann nicht gelesen werden: %2").arg(AFilename, file.errorString()));
+    return ExecuteSQLScript(QString::fromUtf8(file.readAll()), ASQLDelimiter);
+}
+
+// ---- library information ----------------------------------------------------------------------
+
+QString TSQLiteDatabase::GetSQLiteVersion() {
+    QMutexLocker lock(&FCritSectionSQL);
+    if (FSQLLiteVersion.isEmpty())
+        Query(QStringLiteral("select sqlite_version()"), {},
+              [this](const TSQLiteRow& r) { FSQLLiteVersion = r.Text(0); });
+    return FSQLLiteVersion;
+}
+
+QString TSQLiteDatabase::GetSQLiteSourceId() {
+    QString result;
+    Query(QStringLiteral("select sqlite_source_id()"), {}, [&](const TSQLiteRow& r) { result += r.Text(0); });
+    return result;
+}
+
+QString TSQLiteDatabase::GetSQLiteCompileOptions() {
+    QString result;
+    Query(QStringLiteral("PRAGMA compile_options"), {},
+          [&](const TSQLiteRow& r) { result.prepend(r.Text(0) + QStringLiteral("\r\n")); });
+    return result;
+}
+
+// ---- value encodings --------------------------------------------------------------------------
+
+QString TSQLiteDatabase::DateParam(const TDateTime& AValue) { return DateTimeToISO8601UTC(AValue); }
+
+TDateTime TSQLiteDatabase::DateValue(const QString& AText) {
+    return AText.isEmpty() ? TDateTime() : ISO8601ToLocalDateTime(AText);
+}
+
+QString TSQLiteDatabase::EncryptValue(const QString& APlain) const {
+    TAVOLIND_ASSERT(FCipher, QStringLiteral("Keine Verschlüsselung gesetzt"));
+    return FCipher->EncryptString(APlain);
+}
+
+QString TSQLiteDatabase::DecryptValue(const QString& AStored) const {
+    if (AStored.isEmpty())
+        return QString();
+    TAVOLIND_ASSERT(FCipher, QStringLiteral("Keine Verschlüsselung gesetzt"));
+    return FCipher->DecryptString(AStored);
+}
