@@ -93,6 +93,19 @@ int main(int argc, char** argv)
     const double login = BestSeconds([&] { cipher.DecryptGlobalHeader(QStringLiteral("Benchmark-Kennwort"), header); });
     std::printf("login key derivation (2^15 PBKDF2 iterations): %.1f ms\n", login * 1000);
 
+    // Peak resident memory while encrypting 1 GiB in 1 MiB chunks; measured first, before any other
+    // file operation has left its buffers in the heap.
+    MakeFile(plain, 1024 * MiB);
+    ResetPeakRss();
+    const qint64 baseline = StatusKiB("VmRSS:");
+    cipher.EncryptFile(key, plain, encrypted);
+    const qint64 peak = StatusKiB("VmHWM:");
+    const double extra = double(peak - baseline) / 1024;
+    std::printf("1 GiB encryption: baseline %.1f MiB, peak %.1f MiB, +%.1f MiB (target < 32)%s\n",
+                baseline / 1024.0, peak / 1024.0, extra, extra < 32 ? "" : "  MISSED");
+    ok = ok && extra < 32 && baseline > 0;
+    QFile::remove(encrypted);
+
     // Throughput on 256 MiB, warm page cache for all contenders.
     const qint64 size = 256 * MiB;
     MakeFile(plain, size);
@@ -121,18 +134,6 @@ int main(int argc, char** argv)
     }
     for (const QString& file : {encrypted, decrypted, reference})
         QFile::remove(file);
-
-    // Peak resident memory while encrypting 1 GiB in 1 MiB chunks.
-    MakeFile(plain, 1024 * MiB);
-    ResetPeakRss();
-    const qint64 baseline = StatusKiB("VmRSS:");
-    cipher.EncryptFile(key, plain, encrypted);
-    const qint64 peak = StatusKiB("VmHWM:");
-    const double extra = double(peak - baseline) / 1024;
-    std::printf("1 GiB encryption: baseline %.1f MiB, peak %.1f MiB, +%.1f MiB (target < 32)%s\n",
-                baseline / 1024.0, peak / 1024.0, extra, extra < 32 ? "" : "  MISSED");
-    ok = ok && extra < 32 && baseline > 0;
-
     QDir(folder).removeRecursively();
     return ok ? 0 : 1;
 }
