@@ -105,7 +105,8 @@ void TDBData::MigrateStep(int AVersion) {
     case 19: {
         if (!FTimeZoneCheck())
             throw Exception(TimeZoneMessage);
-        // Local texts become UTC texts. A value SQLite cannot read as a date stays as it is: converting it
+        // Local texts become UTC texts; each statement is a script of its own (';' as delimiter, as the
+        // statements contain '||'). A value SQLite cannot read as a date stays as it is: converting it
         // would yield NULL and fail the step on every later start.
         const auto convert = [this](const QString& ATable, const QString& AColumn, const QString& ACondition) {
             const QString guard = QStringLiteral("datetime(%1) is not null").arg(AColumn);
@@ -113,7 +114,7 @@ void TDBData::MigrateStep(int AVersion) {
                                                            : ACondition + QStringLiteral(" and ") + guard;
             ExecuteSQLScript(QStringLiteral("UPDATE %1 SET %2 = REPLACE(datetime(%2, 'utc') || '.000Z', ' ', 'T') %3")
                                  .arg(ATable, AColumn, condition),
-                             QLatin1Char('|'));
+                             QLatin1Char(';'));
         };
         convert(QStringLiteral("meta"), QStringLiteral("value"),
                 QStringLiteral("where tag in ('LASTLOGIN', 'LASTSYNC', 'LASTSYNCSUCCESS', 'LASTLOGOCHANGEDATE', "
@@ -129,7 +130,7 @@ void TDBData::MigrateStep(int AVersion) {
         for (const char* column :
              {"publicstarttime", "nonepublicstarttime", "publicendtime", "nonepublicendtime", "absolutestarttime"}) {
             ExecuteSQLScript(QStringLiteral("UPDATE meeting SET %1 = '2000-01-01T' || %1").arg(QLatin1String(column)),
-                             QLatin1Char('|'));
+                             QLatin1Char(';'));
             convert(QStringLiteral("meeting"), QLatin1String(column), QString());
         }
         break;

@@ -41,7 +41,12 @@ QString TSQLiteRow::Text(const char* AColumn) const { return ColumnText(FStmt, I
 qint64 TSQLiteRow::Int(const char* AColumn) const { return sqlite3_column_int64(FStmt, Index(AColumn)); }
 bool TSQLiteRow::Bool(const char* AColumn) const { return Int(AColumn) != 0; }
 TDateTime TSQLiteRow::DateTime(const char* AColumn) const {
-    return TSQLiteDatabase::DateValue(Text(AColumn));
+    // One unreadable stored time must not make the whole list unreadable.
+    try {
+        return TSQLiteDatabase::DateValue(Text(AColumn));
+    } catch (const EConvertError&) {
+        return TDateTime();
+    }
 }
 QString TSQLiteRow::Decrypted(const char* AColumn) const { return FDB.DecryptValue(Text(AColumn)); }
 int TSQLiteRow::ColumnCount() const { return sqlite3_column_count(FStmt); }
@@ -223,7 +228,9 @@ int TSQLiteDatabase::RunScriptPiece(const QString& APiece) {
 
 int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) {
     Connection();
-    const QStringList pieces = ASQL.split(ASQLDelimiter);
+    // A byte order mark at the start of a script file is no SQL.
+    const QStringList pieces =
+        (ASQL.startsWith(QChar(0xFEFF)) ? ASQL.mid(1) : ASQL).split(ASQLDelimiter);
     QMutexLocker lock(&FCritSectionSQL);
     // Inside a caller's transaction the script joins it instead of nesting.
     const bool ownTransaction = sqlite3_get_autocommit(FConnection) != 0;

@@ -37,7 +37,7 @@ public:
     QString Text(const char* AColumn) const;
     qint64 Int(const char* AColumn) const;
     bool Bool(const char* AColumn) const;           // any non-zero value is true
-    TDateTime DateTime(const char* AColumn) const;  // stored UTC ISO text to local time
+    TDateTime DateTime(const char* AColumn) const;  // stored UTC ISO text to local time; not a date: empty
     QString Decrypted(const char* AColumn) const;   // empty stored text reads as empty
     // By position, for selects without column names of their own (count(*), joins of ids).
     int ColumnCount() const;

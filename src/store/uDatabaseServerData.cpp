@@ -12,14 +12,15 @@ using namespace DatabaseHelpers;
 // ---- comparers ----------------------------------------------------------------------------------
 
 namespace {
-// One part of a numbering: integers order numerically and before any other text; a missing part is 0.
+// One part of a numbering: integers order numerically and before any other text; a missing or empty
+// part is 0.
 struct TNumberingPart {
     bool IsNumber = true;
     qint64 Number = 0;
     QString Text;
     static TNumberingPart Of(const QStringList& AParts, int AIndex) {
         TNumberingPart p;
-        if (AIndex >= AParts.size())
+        if (AIndex >= AParts.size() || AParts.at(AIndex).isEmpty())
             return p;
         p.Number = AParts.at(AIndex).toLongLong(&p.IsNumber);
         if (!p.IsNumber)
