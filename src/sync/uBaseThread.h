@@ -59,7 +59,7 @@ protected:
     void ReportException(const std::exception& e);
     // Worker: runs ACall on the owner thread and waits for it; skipped once silenced.
     void HandOver(std::function<void()> ACall);
-    bool TerminateImmediately() const { return FTerminateImmediately.load(); }
+    bool IsSilenced() const { return FTerminateImmediately.load(); }
     void SetErrorOnExecute() { FErrorOnExecute.store(true); }
 
 private:

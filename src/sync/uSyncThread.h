@@ -1,0 +1,155 @@
+#pragma once
+// The synchronisation of one server instance on a background thread: the run with its phases (server
+// data, unread marks, two-way user data), the document download with its word list, progress reporting
+// and cancellation. The application core creates one TSyncThread per requested synchronisation, wires its
+// events, starts it and frees it after it finished (after StopThread + WaitFor when stopping).
+
+#include "uBaseThread.h"
+#include "uSyncThreadRules.h"
+#include "uSyncThreadStats.h"
+
+#include <QHash>
+
+#include <optional>
+
+class TdmOzkRest;
+class TMemTable;
+class QIODevice;
+template <typename TRecord>
+struct TReconcileKind;
+
+// Raised inside a running download to abort it (the run goes on with the next object).
+class EDownloadCanceledException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Adds the REST client of one run and the user's committee dates.
+class TBaseSyncThread : public TBaseThread {
+    Q_OBJECT
+public:
+    using TBaseThread::TBaseThread;
+    ~TBaseSyncThread() override;
+
+protected:
+    // Worker: the date after which objects of the committee are fetched again (1.1.1950 when unknown).
+    // Loaded from the server once per thread.
+    TDateTime GetCommitteeDate(const QString& ACommitteeID);
+    // Worker: EffectiveSyncState with the committee date of ACommitteeID.
+    TSyncState EffectiveSyncStateFor(TSyncState AStoredState, const QString& ACommitteeID,
+                                     TDateTime AServerSnapshot, TDateTime AStoredSnapshot, TDateTime AStoredLastSync);
+
+    // Worker: creates / frees the REST client of a run; the owner may abort its request meanwhile.
+    void OpenRESTConnection();
+    void CloseRESTConnection();
+
+    std::unique_ptr<TdmOzkRest> FRESTConnection; // lives exactly as long as one run
+    QMutex FRESTLock;                             // guards the pointer against StopThread
+    std::optional<QHash<QString, TDateTime>> FCommitteeDateList;
+};
+
+// One synchronisation run of one instance.
+// Ownership: see TBaseThread (the store and cipher must outlive the thread). Thread: construct, start,
+// stop and free on the owner thread; OnStatusEvent / OnRefreshEvent run there too.
+// Errors: none escape; ErrorOnExecute tells whether the run failed.
+class TSyncThread : public TBaseSyncThread {
+    Q_OBJECT
+public:
+    // EAssertionFailed when AInst.FID differs from ADataSQL's instance ID.
+    TSyncThread(const TInstance& AInst, TDBData* ADataSQL, const TSettings& ASettings, TCipherData* ACipher,
+                QObject* AParent = nullptr);
+    ~TSyncThread() override;
+
+    // Refresh receiver; called on the owner thread. Set before the thread is started.
+    void SetOnRefreshEvent(TRefreshEvent AEvent) { FOnRefreshEvent = std::move(AEvent); }
+    // Owner thread: as TBaseThread, and aborts a request in progress.
+    void StopThread(bool AStopStatusMessages) override;
+    // The transfer counters (read after the thread finished).
+    TStats Stats() const { return FStats; }
+
+protected:
+    void run() override;
+
+private:
+    // ---- run (uSyncThreadRun.cpp) ----
+    void RunSync();
+    void RunPhases(const TDateTime AMeetingsFrom, const TDateTime AMeetingsUntil, const TDateTime ADocsFrom,
+                   const TDateTime ADocsUntil);
+    // One phase: label report, list request, run flag rule.
+    void RunPhase(const QString& ALabel, const QString& ANotification, const std::function<void()>& ARequest,
+                  const std::function<bool()>& AProcess);
+    void Refresh(TRefreshType AType);
+    bool IsResponseCode(int ACode) const;
+    void CheckNetwork();
+    void HttpOnWork(qint64 AWorkCount, qint64 AContentLength, bool AChunked);
+    // Reports a failed request or action of an object ("Sync: Fehler: ...") and returns false.
+    bool ReportSyncError(const std::exception& e, const QString& ASuffix = QString());
+
+    // ---- download (uSyncThreadDownload.cpp) ----
+    bool GetBlobAndSaveAsFile(const QString& AObjectID, const QString& AInternalFilename, const QString& AIndexText,
+                              TObjectType AObjectType, QString& AErrorCode);
+    void DownloadContent(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
+    void DownloadIndexWords(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
+    // Encrypts APlainFile into the instance folder under ATargetName with AKeyName as associated text
+    // (written under a temporary name in the target folder, then renamed over the old file).
+    void EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, const QString& APlainFile);
+    void EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, QIODevice& APlainStream);
+    // Writes ATargetName through AWrite (given a temporary path beside it), then renames it into place.
+    void ReplaceInstanceFile(const QString& ATargetName, const std::function<void(const QString&)>& AWrite);
+    // Removes a stored file and its word file ("404"/"498" markers and empty names are no files).
+    void RemoveStoredFile(const QString& AInternalName, bool AWithWordFile);
+    void RemoveInstanceFolder(const QString& ARelativeFolder);
+
+    // ---- server data (uSyncThreadServerData.cpp, uSyncThreadMeetings.cpp) ----
+    // An ID that is to become part of a file name; reports an error naming it and returns false when unsafe.
+    bool CheckFileID(const QString& AID);
+    bool ProcessConfig();
+    bool ProcessClients();
+    bool ProcessNavItems();
+    bool ProcessCommittees();
+    bool ProcessFunctions();
+    bool ProcessParties();
+    bool ProcessPersons();
+    bool ProcessPersonFunctionLinks();
+    bool ProcessPersonPartyLinks();
+    bool ProcessPersonCommitteeLinks();
+    bool ProcessMeetings();
+    bool SyncMeeting(const QString& AMeetingID, const QString& ALabel, bool AForce);
+    bool SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabel, TDateTime AMeetingSnapshot);
+    bool SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText);
+    bool SyncMeetingDocuments(const TMeeting& AMeeting, const QString& ACommitteeID, TDateTime AMeetingSnapshot,
+                              const QString& AText);
+    // Removes a meeting's folder and records (with its agenda items and documents).
+    void RemoveMeetingData(const QString& AClientID, const QString& AMeetingID);
+    // Removes exactly the files of one agenda item and its documents, then its records.
+    void RemoveAgendaItemData(const TAgendaItem& AItem);
+    bool ProcessWebDocuments();
+    bool ProcessWebFolders();
+    bool ProcessLogo();
+
+    // ---- user data (uSyncThreadUserData.cpp, uSyncThreadUnread.cpp) ----
+    bool ProcessUnreadItems();
+    bool ProcessNotes();
+    bool ProcessUserFolders();
+    bool ProcessUserDocuments();
+    bool ProcessUserFolderUserDocuments();
+    bool ProcessUserDocumentLinks();
+    bool ProcessPDFVersions();
+    // The common two-way reconciliation of one kind of user data against the work table.
+    template <typename TRecord>
+    bool Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>& AKind);
+    // Uploads the decrypted content of a stored file (status 204 required). Errors: Exception
+    // "Datei nicht gefunden: <path>", decryption and request errors.
+    void UploadContent(const QString& AInternalName, const std::function<void(QIODevice&)>& APut);
+    // Whether the last write request succeeded (201 or 204).
+    bool WriteSucceeded() const;
+
+    TRefreshEvent FOnRefreshEvent;
+    QString FCurrentObjectText;
+    std::atomic<bool> FStopDownloadingFiles{false};
+    TStats FStats;
+    TDateTime FLastNetworkCheck;
+    int FLastDownloadStatusPercent = 0;
+    bool FRunFlag = false;
+    std::unique_ptr<TMemTable> FTable; // the work table shared by the phases
+};
