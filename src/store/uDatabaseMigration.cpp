@@ -50,6 +50,8 @@ bool TDBData::UpdateDatabase() {
     }
     if (GetMetaVersion() != CurrentVersion)
         throw Exception(QStringLiteral("Fehler beim Datenbank-Update"));
+    // The creation script only adds what is missing: here the lookup indexes of older databases.
+    ImportDataFromResource(QStringLiteral("SQL_CREATEDATABASESCRIPT"));
     return true;
 }
 

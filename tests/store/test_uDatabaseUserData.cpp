@@ -9,6 +9,13 @@ QStringList IDs(const auto& AList) {
     return ids;
 }
 
+// For the lists that have no order of their own.
+QStringList SortedIDs(const auto& AList) {
+    QStringList ids = IDs(AList);
+    ids.sort();
+    return ids;
+}
+
 TUserDocument Doc(const char* AID, bool ADeleted = false, TDateTime AChanged = DT(2021, 1, 1)) {
     return TUserDocument::Create(QLatin1String(AID), QStringLiteral("Dokument ") + QLatin1String(AID),
                                  QStringLiteral(".pdf"), GetUserDocumentFilename(QLatin1String(AID)), DT(2020, 1, 1),
@@ -76,11 +83,11 @@ TEST_F(DatabaseTest, DocumentConditionsSeparateLinkAndDocumentDeletion) {
     FDB->GetUserDocumentListByObject(docs, QStringLiteral("m1"), TObjectType::otMeeting, true);
     EXPECT_EQ(IDs(docs), (QStringList{"live"}));
     FDB->GetUserDocumentListByObject(docs, QStringLiteral("m1"), TObjectType::otMeeting, false);
-    EXPECT_EQ(IDs(docs), (QStringList{"live", "deadlink", "deaddoc"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"deaddoc", "deadlink", "live"}));
     FDB->GetUserDocumentListByObject(docs, QStringLiteral("-1"), TObjectType::otMeeting, true);
-    EXPECT_EQ(IDs(docs), (QStringList{"live", "other"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"live", "other"}));
     FDB->GetUserDocumentListWithoutFolder(docs);
-    EXPECT_EQ(IDs(docs), (QStringList{"deadlink", "free"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"deadlink", "free"}));
 
     // Memberships: the membership's and the document's deletion are separate conditions too.
     FDB->SaveUserFolder(Folder("F1"));
@@ -95,7 +102,7 @@ TEST_F(DatabaseTest, DocumentConditionsSeparateLinkAndDocumentDeletion) {
     FDB->GetUserDocumentListByUserFolderID(docs, QStringLiteral("F1"), TObjectType::otNONE, false);
     EXPECT_EQ(docs.size(), 3);
     FDB->GetUserDocumentListWithoutFolder(docs);
-    EXPECT_EQ(IDs(docs), (QStringList{"deadlink", "free"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"deadlink", "free"}));
     const TUserDocument read = FDB->GetUserDocumentById(QStringLiteral("live"));
     EXPECT_EQ(read.FDescription, QStringLiteral("Beschreibung"));
     EXPECT_EQ(read.FExpirationDate, DT(2090, 1, 1));
@@ -126,9 +133,9 @@ TEST_F(DatabaseTest, DocumentsOfAMeetingAndItsSubObjects) {
     }
     TUserDocumentList docs;
     FDB->GetUserDocumentListByMeetingAndSubObjects(docs, QStringLiteral("m1"));
-    EXPECT_EQ(IDs(docs), (QStringList{"d1", "d2", "d3", "d4"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"d1", "d2", "d3", "d4"}));
     FDB->GetUserDocumentListByMeetingAndSubObjects(docs, QStringLiteral("-1"));
-    EXPECT_EQ(IDs(docs), (QStringList{"d1", "d2", "d3", "d4", "d6", "d7"}));
+    EXPECT_EQ(SortedIDs(docs), (QStringList{"d1", "d2", "d3", "d4", "d6", "d7"}));
 }
 
 TEST_F(DatabaseTest, FoldersAndDocumentsAreSoftDeletedWithMembershipsAndLinks) {
@@ -156,7 +163,7 @@ TEST_F(DatabaseTest, FoldersAndDocumentsAreSoftDeletedWithMembershipsAndLinks) {
     FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("D1"),
                                                                     DT(2021, 7, 1), false));
     FDB->GetUserFolderListByUserDocumentID(folders, QStringLiteral("D1"), true);
-    EXPECT_EQ(IDs(folders), (QStringList{"F1", "F2"}));
+    EXPECT_EQ(SortedIDs(folders), (QStringList{"F1", "F2"}));
 
     FDB->RemoveUserDocumentFromUserFolder(QStringLiteral("D1"), QStringLiteral("F2"), DT(2021, 8, 1));
     TUserFolderUserDocumentList members;

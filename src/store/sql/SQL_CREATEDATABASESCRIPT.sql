@@ -234,3 +234,22 @@ CREATE TABLE IF NOT EXISTS personcommitteelink(
   partyid TEXT NOT NULL);--|
 CREATE INDEX IF NOT EXISTS idx_wordobjectmapping_oi ON wordobjectmapping(objectid, objecttype);--|
 CREATE INDEX IF NOT EXISTS idx_wordobjectmapping_wi ON wordobjectmapping(wordid);--|
+CREATE INDEX IF NOT EXISTS idx_client_id ON client(id);--|
+CREATE INDEX IF NOT EXISTS idx_meeting_id ON meeting(id);--|
+CREATE INDEX IF NOT EXISTS idx_agendaitem_id ON agendaitem(id);--|
+CREATE INDEX IF NOT EXISTS idx_webdocument_id ON webdocument(id);--|
+CREATE INDEX IF NOT EXISTS idx_webfolder_id ON webfolder(id);--|
+CREATE INDEX IF NOT EXISTS idx_documentagendaitem_id ON documentagendaitem(id);--|
+CREATE INDEX IF NOT EXISTS idx_documentmeeting_id ON documentmeeting(id);--|
+CREATE INDEX IF NOT EXISTS idx_note_id ON note(id);--|
+CREATE INDEX IF NOT EXISTS idx_userfolder_id ON userfolder(id);--|
+CREATE INDEX IF NOT EXISTS idx_userdocument_id ON userdocument(id);--|
+CREATE INDEX IF NOT EXISTS idx_pdfversion_id ON pdfversion(id);--|
+CREATE INDEX IF NOT EXISTS idx_committee_id ON committee(id);--|
+CREATE INDEX IF NOT EXISTS idx_function_id ON function(id);--|
+CREATE INDEX IF NOT EXISTS idx_party_id ON party(id);--|
+CREATE INDEX IF NOT EXISTS idx_person_id ON person(id);--|
+CREATE INDEX IF NOT EXISTS idx_unreaditem_id ON unreaditem(id, objecttype);--|
+CREATE INDEX IF NOT EXISTS idx_agendaitem_meetingid ON agendaitem(meetingid);--|
+CREATE INDEX IF NOT EXISTS idx_documentmeeting_meetingid ON documentmeeting(meetingid);--|
+CREATE INDEX IF NOT EXISTS idx_documentagendaitem_agendaitemid ON documentagendaitem(agendaitemid);--|
