@@ -111,9 +111,11 @@ TEST(FPdfRender, RendersTextAndTilesMatchTheWholePage)
     white.fill(Qt::white);
     EXPECT_TRUE(DifferenceBox(whole.copy(0, 400, 400, 200), white).isEmpty());
 
-    const QRect tile(128, 96, 160, 64);
-    const QImage part = pdf->RenderPage(0, g, tile, reAnnotations);
-    EXPECT_TRUE(DifferenceBox(part, whole.copy(tile)).isEmpty());
+    // An odd tile width gives padded image lines.
+    for (const QRect tile : {QRect(128, 96, 160, 64), QRect(61, 70, 157, 33)}) {
+        const QImage part = pdf->RenderPage(0, g, tile, reAnnotations);
+        EXPECT_TRUE(DifferenceBox(part, whole.copy(tile)).isEmpty()) << tile.width();
+    }
 
     EXPECT_THROW(pdf->RenderPage(0, TFPdfRenderGeometry{0, 0, 0, 600, rot0}, {}), EFPdfError);
     EXPECT_THROW(pdf->RenderPage(2, g, {}), EFPdfError);

@@ -48,23 +48,25 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, c
         throw EFPdfError(QStringLiteral("Ungültige Bildgröße für die PDF-Seite (%1 x %2).")
                              .arg(aDeviceRect.width())
                              .arg(aDeviceRect.height()));
-    QImage image(aDeviceRect.size(), QImage::Format_RGBX8888);
+    QImage image(aDeviceRect.size(), QImage::Format_RGB888);
     if (image.isNull())
         throw EFPdfError(QStringLiteral("Zu wenig Speicher für das Bild der PDF-Seite."));
 
     std::lock_guard lock(FEngine->Mutex);
     fz_context* ctx = FEngine->Ctx;
     pdf_page* page = FEngine->Page(aPageIndex);
-    const fz_matrix ctm = DeviceMatrix(*FEngine, aPageIndex, aGeometry);
-    const fz_irect area = fz_make_irect(aDeviceRect.left(), aDeviceRect.top(), aDeviceRect.left() + aDeviceRect.width(),
-                                        aDeviceRect.top() + aDeviceRect.height());
+    // The pixmap starts at the device rectangle's corner; the page moves by the opposite offset.
+    const fz_matrix ctm = fz_concat(DeviceMatrix(*FEngine, aPageIndex, aGeometry),
+                                    fz_translate(-float(aDeviceRect.left()), -float(aDeviceRect.top())));
     const char* usage = aOptions.testFlag(rePrinting) ? "Print" : "View";
     const bool annotations = aOptions.testFlag(reAnnotations);
-    // MuPDF draws straight into the image: RGBA rows of exactly width * 4 bytes, opaque white first.
+    // MuPDF draws straight into the image: RGB without alpha (its fastest path), rows at the image's
+    // 4-byte aligned line length, white first.
     TFzPixmap pixmap(ctx);
     TFzDevice device(ctx);
     FzCall(ctx, QStringLiteral("%1 kann nicht gezeichnet werden").arg(FPdfPageText(aPageIndex)), [&] {
-        pixmap.P = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), area, nullptr, 1, image.bits());
+        pixmap.P = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), image.width(), image.height(), nullptr, 0,
+                                           int(image.bytesPerLine()), image.bits());
         fz_clear_pixmap_with_value(ctx, pixmap.P, 255);
         device.P = fz_new_draw_device(ctx, fz_identity, pixmap.P);
         pdf_run_page_contents_with_usage(ctx, page, device.P, ctm, usage, nullptr);
