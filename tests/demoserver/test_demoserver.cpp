@@ -472,6 +472,18 @@ TEST(DemoServerScale, GeneratesTheRequestedMeetingsItemsAndDocumentSizes)
   EXPECT_GE(Doc.Body.size(), 50000);
   EXPECT_LT(Doc.Body.size(), 50100);
   EXPECT_TRUE(Doc.Body.trimmed().endsWith("%%EOF"));
+  // Slow delivery sends the same bytes in pieces.
+  Server.AddScenario("slow-downloads=5");
+  EXPECT_EQ(Http(Server.ApiUrl() + "/agendaitems/documents/" + Docs[5].toObject().value("id").toString(), R).Body, Doc.Body);
+}
+
+TEST(DemoServerScale, SmallestScaleStillCarriesTheUserData)
+{
+  TDemoServerProcess Server(Options("2026-12-13", "1,0,0,0"));
+  const QJsonObject Lists = Server.State().value("lists").toObject();
+  EXPECT_EQ(Lists.value("meetings").toArray().size(), 1);
+  EXPECT_TRUE(Lists.value("agendaitems").toArray().isEmpty());
+  EXPECT_EQ(Lists.value("users/d").toArray().size(), 2);
 }
 
 bool VerifyDetached(const QByteArray &AData, const QByteArray &ASignature, const QString &ACaFile)

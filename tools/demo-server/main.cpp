@@ -170,9 +170,11 @@ int main(int argc, char *argv[])
     if (Parser.isSet("control-stdin"))
       std::thread(ControlLoop, std::ref(Server)).detach();
     Server.Run();
+    // The detached signal and control threads still refer to the server: end without unwinding.
+    std::fflush(stdout);
+    std::_Exit(0);
   } catch (const std::exception &E) {
     std::fprintf(stderr, "tavolind-demo-server: %s\n", E.what());
     return 1;
   }
-  return 0;
 }

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 // PDF literal string in WinAnsi bytes; characters outside Latin-1 become '?'.
@@ -149,7 +151,8 @@ QByteArray MakeWordList(const QString &AText)
   auto It = Word.globalMatch(AText);
   while (It.hasNext()) {
     const QString W = It.next().captured();
-    if (Seen.contains(W.toUpper()))
+    // Words that Windows-1252 cannot hold would arrive garbled; the list leaves them out.
+    if (std::any_of(W.begin(), W.end(), [](QChar C) { return C.unicode() > 0xFF; }) || Seen.contains(W.toUpper()))
       continue;
     Seen.insert(W.toUpper());
     Out += W.toLatin1() + "\r\n";

@@ -14,5 +14,6 @@ QByteArray MakeDemoPdf(const QString &ATitle, const QStringList &AParagraphs, qs
 QByteArray MakeDemoPng(int AWidth, int AHeight);
 
 // The server's word list of a text: every distinct word (letters or digits, at least two characters)
-// in first-seen order, one per line ended by CR LF, in Windows-1252 (our texts stay within Latin-1).
+// in first-seen order, one per line ended by CR LF, in Windows-1252; words with characters beyond
+// Latin-1 are left out.
 QByteArray MakeWordList(const QString &AText);

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList Topics = {
@@ -334,8 +336,9 @@ void AddUserData(TDemoData &D, const QDate &AToday)
                      {"clientid", Client}});
   };
   const QList<QJsonObject> &Meetings = D.Meetings.Rows();
-  const QJsonObject Upcoming = Meetings.value(Meetings.size() - 4);
-  const QJsonObject Recent = Meetings.value(Meetings.size() - 5);
+  // Scaled data may hold a single meeting; GenerateDemoData always makes at least one.
+  const QJsonObject Upcoming = Meetings[std::max<qsizetype>(0, Meetings.size() - 4)];
+  const QJsonObject Recent = Meetings[std::max<qsizetype>(0, Meetings.size() - 5)];
   Unread(Upcoming, 0, QStringLiteral("Neu"), 2);
   Unread(Recent, 0, QStringLiteral("Geändert"), 1);
   const QList<QJsonObject> Items = D.AgendaItems.Children(Upcoming.value("id").toString());
