@@ -287,7 +287,8 @@ void TOzkHttp::TImpl::Perform(const QString& AUrl)
     }
     Sink = nullptr;
     Body = nullptr;
-    if (aborted && result != CURLE_OK)
+    // A handler that disconnects and then throws (a cancelled download) reports its own exception.
+    if (aborted && result != CURLE_OK && StopReason == TStopReason::srNone)
         StopReason = TStopReason::srDisconnected;
     if (result != CURLE_OK)
         Raise(result);

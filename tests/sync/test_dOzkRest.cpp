@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdlib>
 #include <functional>
@@ -355,7 +356,11 @@ TEST_F(DemoHttp, DisconnectAbortsASlowDownload)
 TEST_F(DemoHttp, ProgressHandlerCanCancel)
 {
     auto rest = Client(*FServer);
-    rest->Http().OnWork = [](qint64, qint64, bool) { throw Exception(QStringLiteral("Download abgebrochen")); };
+    // The synchronisation cancels a download by disconnecting and raising its own exception.
+    rest->Http().OnWork = [&rest](qint64, qint64, bool) {
+        rest->HttpDisconnect(false);
+        throw Exception(QStringLiteral("Download abgebrochen"));
+    };
     QBuffer logo;
     logo.open(QIODevice::ReadWrite);
     try {
@@ -666,6 +671,33 @@ TEST_F(FaultHttp, RequestHeadersAuthenticationCookiesAndBodies)
     EXPECT_EQ(seen[4].Method, QStringLiteral("DELETE"));
     EXPECT_EQ(seen[4].Path, QStringLiteral("/api/comments/N1"));
     EXPECT_EQ(seen[4].Headers.value(QStringLiteral("content-type")), QStringLiteral("application/json"));
+}
+
+TEST_F(FaultHttp, ProxyWithBasicAuthentication)
+{
+    TProxySettings proxy;
+    proxy.Enabled = true;
+    proxy.URL = QStringLiteral("127.0.0.1");
+    proxy.Port = QUrl(FServer.Url()).port();
+    proxy.Username = QStringLiteral("pu");
+    proxy.Password = QStringLiteral("pp");
+    // Port 1 is closed: the instance answers only through the proxy.
+    TdmOzkRest rest(QStringLiteral("http://localhost:1"), QStringLiteral("u"), QStringLiteral("p"), proxy, Cipher(),
+                    SystemTrust());
+    QString message;
+    EXPECT_TRUE(rest.TestConnection(message, QString())) << message.toStdString();
+    const QList<TSeenRequest> seen = FServer.Requests();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].Path, QStringLiteral("http://localhost:1/")); // the proxy test fetches the instance page
+    EXPECT_EQ(seen[1].Path, QStringLiteral("http://localhost:1/api/info"));
+    for (const TSeenRequest& r : seen)
+        EXPECT_EQ(r.Headers.value(QStringLiteral("proxy-authorization")), QStringLiteral("Basic cHU6cHA="));
+
+    proxy.Username.clear(); // without credentials the proxy refuses
+    TdmOzkRest refused(QStringLiteral("http://localhost:1"), QStringLiteral("u"), QStringLiteral("p"), proxy, Cipher(),
+                       SystemTrust());
+    EXPECT_FALSE(refused.TestProxyConnection(message));
+    EXPECT_TRUE(message.contains(QLatin1String("407"))) << message.toStdString();
 }
 
 TEST_F(FaultHttp, BrokenTransfersEndWithClearErrors)

@@ -47,15 +47,28 @@ TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem
         d.Server = std::make_unique<httplib::Server>();
     }
     httplib::Server& s = *d.Server;
-    s.set_pre_routing_handler([this](const httplib::Request& AReq, httplib::Response&) {
+    s.set_pre_routing_handler([this](const httplib::Request& AReq, httplib::Response& ARes) {
         TSeenRequest seen;
         seen.Method = QString::fromStdString(AReq.method);
         seen.Path = QString::fromStdString(AReq.target);
         for (const auto& [name, value] : AReq.headers)
             seen.Headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
-        std::lock_guard<std::mutex> guard(FImpl->Lock);
-        FImpl->Seen.append(seen);
-        return httplib::Server::HandlerResponse::Unhandled;
+        {
+            std::lock_guard<std::mutex> guard(FImpl->Lock);
+            FImpl->Seen.append(seen);
+        }
+        // Requests in absolute form come to the server as a forward proxy, which wants basic authentication.
+        if (AReq.target.rfind("http://", 0) != 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (!AReq.has_header("Proxy-Authorization")) {
+            ARes.status = 407;
+            ARes.set_header("Proxy-Authenticate", "Basic realm=\"proxy\"");
+        } else if (AReq.target.size() > 9 && AReq.target.compare(AReq.target.size() - 9, 9, "/api/info") == 0) {
+            ARes.set_content(InfoJson, "application/json");
+        } else {
+            ARes.set_content("<html></html>", "text/html");
+        }
+        return httplib::Server::HandlerResponse::Handled;
     });
     s.Get("/", [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("<html></html>", "text/html"); });
     s.Get("/api/info", [](const httplib::Request&, httplib::Response& ARes) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small in-process HTTP(S) server on 127.0.0.1 for the fault cases of the REST client: huge, broken,
-// slow and cut answers, redirect loops, a certificate-server path with a download counter, and a log of
-// the requests it received.
+// slow and cut answers, redirect loops, a certificate-server path with a download counter, a forward
+// proxy for absolute-form requests, and a log of the requests it received.
 
 #include <QByteArray>
 #include <QList>
