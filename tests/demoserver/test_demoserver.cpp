@@ -435,7 +435,7 @@ TEST_F(DemoServerWrite, SecondScenarioChangesRemovesAndAddsOnTheServer)
 TEST_F(DemoServerWrite, FaultScenariosBreakExactlyTheirTarget)
 {
   Server.SetScenarios({"content-404", "version=8", "session-timeout=61", "wrong-userid", "malformed-json=clients",
-                       "bad-member=committees"});
+                       "bad-member=users/f"});
   const QJsonObject Info = Call("GET", "/info").Json().toObject();
   EXPECT_EQ(Info.value("version").toInt(), 8);
   EXPECT_EQ(Info.value("sessiontimeout").toInt(), 61);
@@ -443,9 +443,13 @@ TEST_F(DemoServerWrite, FaultScenariosBreakExactlyTheirTarget)
   QJsonParseError Error;
   QJsonDocument::fromJson(Call("GET", "/clients").Body, &Error);
   EXPECT_NE(Error.error, QJsonParseError::NoError);
-  const QJsonArray Committees = Call("GET", "/committees").Rows();
-  ASSERT_FALSE(Committees.isEmpty());
-  EXPECT_TRUE(Committees[0].toObject().value("id").isString());
+  const QJsonArray Folders = Call("GET", "/users/f").Rows();
+  ASSERT_GE(Folders.size(), 2);
+  EXPECT_EQ(Folders[0].toObject().value("objecttype").toString(), "x");
+  EXPECT_EQ(Folders[0].toObject().value("lastchangeddate").toString(), "kein Datum");
+  EXPECT_EQ(Folders[0].toObject().value("id"), List("users/f")[0].toObject().value("id"));
+  EXPECT_TRUE(Folders[1].toObject().value("objecttype").isDouble());
+  EXPECT_EQ(Call("GET", "/committees").Rows().size(), 5);
   for (const QJsonValue &Fault : Server.State().value("faultcontent").toArray()) {
     const QString Id = Fault.toObject().value("id").toString();
     const QString Path = Fault.toObject().value("type").toString() == "agendaitem" ? "/agendaitems/" + Id + "/pdf" : "/documents/" + Id;
