@@ -337,9 +337,17 @@ TEST_F(DemoServerWrite, NotesAreCreatedReplacedReadAndDeleted)
       EXPECT_EQ(V.toObject().value("objecttype").toInt(), 4);
     }
   EXPECT_EQ(Found, 1);
+  // A deleted note stays listed as deleted with a later change time, so other devices drop it too.
   EXPECT_EQ(Call("DELETE", "/comments/" + Id, "{}").Status, 204);
   EXPECT_EQ(Call("GET", "/comments/" + Id).Status, 404);
-  EXPECT_EQ(Call("DELETE", "/comments/" + Id, "{}").Status, 404);
+  for (const QJsonValue &V : Call("GET", "/comments").Rows()) {
+    if (V.toObject().value("id").toString() == Id) {
+      EXPECT_TRUE(V.toObject().value("isdeleted").toBool());
+      EXPECT_GT(V.toObject().value("lastchangeddate").toString(), "2026-12-12T09:30:00.000Z");
+    }
+  }
+  EXPECT_EQ(Call("DELETE", "/comments/" + Id, "{}").Status, 204);
+  EXPECT_EQ(Call("DELETE", "/comments/UNBEKANNT", "{}").Status, 404);
 }
 
 TEST_F(DemoServerWrite, MalformedBodiesAreRefusedWith400AndChangeNothing)

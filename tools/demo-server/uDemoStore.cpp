@@ -310,8 +310,15 @@ TDemoReply TDemoStore::PutNote(const QString &AID, const QByteArray &ABody)
 TDemoReply TDemoStore::DeleteNote(const QString &AID)
 {
   std::lock_guard Guard(FLock);
-  if (FData.Comments.RemoveIf([&](const QJsonObject &R) { return R.value("id").toString() == AID; }) == 0)
+  auto Note = FData.Comments.Find(AID);
+  if (!Note)
     return Status(404, QStringLiteral("Notiz nicht gefunden"));
+  // Kept as deleted with a fresh change time, so other devices learn of the deletion.
+  if (!Note->value("isdeleted").toBool()) {
+    Note->insert("isdeleted", true);
+    Note->insert("lastchangeddate", WireDateTime(NowSeconds()));
+    FData.Comments.Upsert(*Note);
+  }
   FData.NoteTexts.remove(AID);
   return Status(204);
 }
