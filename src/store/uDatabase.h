@@ -11,6 +11,7 @@
 #include "uDataObjects.h"
 #include "uDatabaseSQLite.h"
 #include "uFilterSettings.h"
+#include "uWordList.h"
 
 #include <QHash>
 #include <QStringList>
@@ -249,12 +250,26 @@ public:
     void DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType);
     void CleanupWordObjectMapping(); // mappings of deleted or vanished objects
     void GetWordIDList(QStringList& AList); // distinct word IDs in use, decimal text
-    // Word list and search (built by the index builder).
+    // Indexes one word file's plain content (Windows-1252, read from position 0) for the object: reserves
+    // word IDs through "LASTWORDID", adds the new words to the word list and stores one mapping per word.
+    // Thread: any (word-list lock, then statements). Errors: EDatabaseError, EConvertError (LASTWORDID).
     void AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
+    // One mapping row per word ID (decimal text, parsed before use; EConvertError otherwise); batches of
+    // at most 400 rows per statement. Nothing for an empty list.
     void SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList);
+    // Removes the mappings of deleted objects, then the words no object uses any more (not saved).
     void CleanupWordList();
+    // Writes the encrypted word list file (key name = instance ID). Needs the cipher (EAssertionFailed);
+    // I/O errors raise EInOutError, the old file then stays.
     void SaveWordList();
+    // The word list entries "WORD=ID" in list order (a copy taken under the word-list lock).
+    QStringList GetWordListEntries();
+    // The search result text: "" (no match), "id,id,..." (any of them), groups joined by "|" (AND: every
+    // group must match) or "-1" (AND search with a term that matched nothing). Holds the word-list lock
+    // while four TSearchThreads scan it, so a search never sees a half-changed list. Thread: any.
     QString PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch);
+    // The objects matching a search result text (lists cleared first); EConvertError for a result text
+    // that is not made of word IDs.
     void GetMeetingListByWordIDList(TMeetingList& AList, const QString& AWordIdList, const QString& AClientID);
     void GetAgendaItemListByWordIDList(TAgendaItemList& AList, const QString& AWordIdList, const QString& AClientID);
     void GetWebDocumentListByWordIDList(TWebDocumentList& AList, const QString& AWordIdList,
@@ -263,6 +278,7 @@ public:
                                             const QString& AClientID);
     void GetAgendaItemDocumentListByWordIDList(TAgendaItemDocumentList& AList, const QString& AWordIdList,
                                                const QString& AClientID);
+    // All seven kinds at once (each list cleared first); an object is found through mappings of its own type.
     void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                               TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                               TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
@@ -270,15 +286,31 @@ public:
                               const QString& AClientID);
 
 protected:
-    // Writes the word file of a note (its text) or personal document (its name).
+    // Writes the encrypted word file of a note (its text) or personal document (its name); nothing for an
+    // empty text. EAssertionFailed for another type or without cipher, EInOutError for an ID that is no
+    // file name or an I/O failure.
     void WriteObjectWordFile(const QString& AID, TObjectType AObjectType, const QString& AText);
-    // Loads the word list file of the instance folder (called by the constructor with a cipher).
+    // Loads the word list file of the instance folder (called by the constructor with a cipher); a missing
+    // or undecryptable file leaves the list empty.
     void LoadWordList();
+    // The mapping rows of SaveWordObjectMapping: compound inserts of at most 400 rows each, or (old SQLite)
+    // one insert per row in one transaction.
+    void InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
+                                  bool ACompound);
 
-    // The word list: entries "WORD=ID" kept sorted, and the upper-cased word to ID lookup.
-    // Guarded by FCritSectionWordList.
-    QStringList FWordList;
-    QHash<QString, qint64> FWordIndex;
+    // The word list; guarded by FCritSectionWordList.
+    TWordList FWordList;
+
+private:
+    // First of ACount new word IDs ("LASTWORDID" := first + ACount). Caller holds the word-list lock.
+    qint64 ReserveWordIDs(qsizetype ACount);
+    // The comma-separated IDs of the words containing ATerm (four threads). Caller holds the word-list
+    // lock and has prepared the list for searching.
+    QString WordIDSearch(const QString& ATerm);
+    // "where id in (<objects of the type matching the search result>)" plus the client condition.
+    QString WordIDCondition(const QString& AWordIdList, TObjectType AObjectType, const QString& AClientID,
+                            TSQLParams& AParams);
+    QString WordListFileName() const;
 
 private:
     // Row readers: "select ... from <table> <condition> <order>" with bound values.

@@ -1,10 +1,19 @@
-// Word index: the word-object mappings of the database, and the in-memory word list.
+// Word index: the word-object mappings of the database and the indexing of one word file.
 #include "uDatabase.h"
 
+#include "uCodepage1252.h"
+#include "uSupport.h"
+#include "uWordExtraction.h"
+
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QSet>
 
-#include <algorithm>
+namespace {
+// Rows per compound insert: below SQLite's limit of 500 terms per compound select.
+constexpr qsizetype MappingBatchSize = 400;
+const QString LastWordIDTag = QStringLiteral("LASTWORDID");
+} // namespace
 
 void TDBData::DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType) {
     ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objectid = :id and objecttype = :ot"),
@@ -35,36 +44,85 @@ void TDBData::GetWordIDList(QStringList& AList) {
           [&](const TSQLiteRow& r) { AList.append(QString::number(r.Int(0))); });
 }
 
-void TDBData::CleanupWordList() {
-    CleanupWordObjectMapping();
+qint64 TDBData::ReserveWordIDs(qsizetype ACount) {
+    const QString stored = GetMetaFieldValue(LastWordIDTag, QStringLiteral("0"));
+    bool ok = false;
+    const qint64 last = stored.toLongLong(&ok);
+    if (!ok || last < 0)
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiger Wert für %2").arg(stored, LastWordIDTag));
+    const qint64 first = last + 1;
+    SetMetaFieldValue(LastWordIDTag, QString::number(first + ACount));
+    return first;
+}
+
+void TDBData::AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType) {
+    if (!AWordStream.isSequential())
+        AWordStream.seek(0);
+    const QStringList words = ExtractWords(DecodeWindows1252(AWordStream.readAll()));
+
     // Word-list lock first, statements inside it: the documented lock order.
     QMutexLocker lock(&FCritSectionWordList);
-    QStringList used;
-    GetWordIDList(used);
-    QSet<qint64> usedIDs;
-    for (const QString& id : used)
-        usedIDs.insert(id.toLongLong());
-    for (qsizetype i = FWordList.size() - 1; i >= 0; --i) {
-        const QString& entry = FWordList.at(i);
-        const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
-        const qint64 id = entry.mid(eq + 1).toLongLong();
-        if (!usedIDs.contains(id)) {
-            FWordIndex.remove(entry.left(eq));
-            FWordList.removeAt(i);
+    QStringList ids;
+    if (!words.isEmpty()) {
+        qint64 next = ReserveWordIDs(words.size());
+        std::vector<TWordEntry> added;
+        for (const QString& word : words) {
+            qint64 id = FWordList.Find(word);
+            if (id == 0) {
+                id = next++;
+                added.push_back(TWordEntry{TWordList::NormalizeWord(word), id});
+            }
+            ids.append(QString::number(id));
         }
+        FWordList.Add(added);
     }
+    SaveWordObjectMapping(AObjectID, AObjectType, ids);
 }
 
-// The word files and the word list file are written and read by the index builder's part of this
-// class; until it is linked in, saving a note or personal document writes no word file and a new
-// TDBData starts with an empty word list.
-void TDBData::WriteObjectWordFile(const QString& /*AID*/, TObjectType AObjectType, const QString& /*AText*/) {
-    TAVOLIND_ASSERT(AObjectType == TObjectType::otNote || AObjectType == TObjectType::otUserDocument,
-                    QStringLiteral("WriteObjectWordFile: ungültiger Objekttyp"));
+void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList) {
+    if (AWordIDList.isEmpty())
+        return;
+    QList<qint64> wordIDs;
+    wordIDs.reserve(AWordIDList.size());
+    for (const QString& text : AWordIDList) {
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID").arg(text));
+        wordIDs.append(id);
+    }
+    InsertWordObjectMappings(AID, AObjectType, wordIDs,
+                             CompareVersions(GetSQLiteVersion(), QStringLiteral("3.7.11.0")) > 0);
 }
 
-void TDBData::LoadWordList() {
-    QMutexLocker lock(&FCritSectionWordList);
-    FWordList.clear();
-    FWordIndex.clear();
+void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
+                                       bool ACompound) {
+    if (ACompound) {
+        // The word IDs are numbers parsed above; the object ID and type are bound.
+        for (qsizetype start = 0; start < AWordIDs.size(); start += MappingBatchSize) {
+            QString ids;
+            const qsizetype end = std::min(start + MappingBatchSize, AWordIDs.size());
+            for (qsizetype i = start; i < end; ++i)
+                ids += (i == start ? QStringLiteral("select %1 as wordid") : QStringLiteral(" union all select %1"))
+                           .arg(AWordIDs[i]);
+            ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
+                                      "select :objectid, :objecttype, wordid from (%1)")
+                           .arg(ids),
+                       {AID, int(AObjectType)});
+        }
+        return;
+    }
+    // One statement per row, all in one transaction that is committed in every case (as a script is).
+    QMutexLocker lock(&FCritSectionSQL);
+    ExecuteSQL(QStringLiteral("begin transaction"));
+    try {
+        for (const qint64 id : AWordIDs)
+            ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
+                                      "values(:objectid, :objecttype, :wordid)"),
+                       {AID, int(AObjectType), id});
+    } catch (...) {
+        ExecuteSQL(QStringLiteral("commit"));
+        throw;
+    }
+    ExecuteSQL(QStringLiteral("commit"));
 }

@@ -1,0 +1,101 @@
+// Word index: the word list file and the word files of notes and personal documents. Plain texts are
+// encrypted from and decrypted into memory, so no decrypted copy ever reaches the disk.
+#include "uDatabase.h"
+
+#include "uCodepage1252.h"
+#include "uEncryptionSupport.h"
+#include "uSupport.h"
+#include "uWordExtraction.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+// Overwrites a plain text in memory before it is released.
+void Wipe(QByteArray& AData) { AData.fill('\0'); }
+
+// Encrypts APlain into AFileName (temporary name, then rename) and wipes APlain in every case.
+void EncryptPlainToFile(const TCipherData& ACipher, const QString& AKey, QByteArray& APlain,
+                        const QString& AFileName) {
+    QBuffer buffer(&APlain);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        ACipher.EncryptStreamToFile(AKey, buffer, AFileName);
+    } catch (...) {
+        buffer.close();
+        Wipe(APlain);
+        throw;
+    }
+    buffer.close();
+    Wipe(APlain);
+}
+} // namespace
+
+QString TDBData::WordListFileName() const { return GetInstanceDir() + QStringLiteral("Wordlist.txt"); }
+
+void TDBData::LoadWordList() {
+    QMutexLocker lock(&FCritSectionWordList);
+    FWordList.Clear();
+    if (!Cipher() || !QFile::exists(WordListFileName()))
+        return;
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        if (Cipher()->DecryptFileToStream(FInstanceID, WordListFileName(), buffer))
+            FWordList.FromText(plain);
+    } catch (const Exception&) {
+        // A damaged or foreign file: the list starts empty, as after a failed decryption.
+    }
+    buffer.close();
+    Wipe(plain);
+}
+
+void TDBData::SaveWordList() {
+    TAVOLIND_ASSERT(Cipher() != nullptr, QStringLiteral("SaveWordList: keine Verschlüsselung"));
+    QMutexLocker lock(&FCritSectionWordList);
+    QByteArray plain = FWordList.ToText();
+    EncryptPlainToFile(*Cipher(), FInstanceID, plain, WordListFileName());
+}
+
+QStringList TDBData::GetWordListEntries() {
+    QMutexLocker lock(&FCritSectionWordList);
+    FWordList.Sort();
+    QStringList result;
+    result.reserve(FWordList.Count());
+    for (qsizetype i = 0; i < FWordList.Count(); ++i)
+        result.append(FWordList.At(i).Word + QLatin1Char('=') + QString::number(FWordList.At(i).ID));
+    return result;
+}
+
+void TDBData::CleanupWordList() {
+    CleanupWordObjectMapping();
+    // Word-list lock first, statements inside it: the documented lock order.
+    QMutexLocker lock(&FCritSectionWordList);
+    QStringList used;
+    GetWordIDList(used);
+    QSet<qint64> usedIDs;
+    usedIDs.reserve(used.size());
+    for (const QString& id : used)
+        usedIDs.insert(id.toLongLong());
+    FWordList.RemoveUnused(usedIDs);
+}
+
+void TDBData::WriteObjectWordFile(const QString& AID, TObjectType AObjectType, const QString& AText) {
+    TAVOLIND_ASSERT(AObjectType == TObjectType::otNote || AObjectType == TObjectType::otUserDocument,
+                    QStringLiteral("WriteObjectWordFile: ungültiger Objekttyp"));
+    if (AText.isEmpty())
+        return;
+    TAVOLIND_ASSERT(Cipher() != nullptr, QStringLiteral("WriteObjectWordFile: keine Verschlüsselung"));
+    // The ID becomes part of a file name: it must not name another folder or file.
+    if (AID.isEmpty() || RemoveInvalidFileNameChars(AID) != AID)
+        throw EInOutError(QStringLiteral("Ungültige Objekt-ID für die Wortdatei: \"%1\"").arg(AID));
+    const bool isNote = AObjectType == TObjectType::otNote;
+    const QString relative = isNote ? QStringLiteral("n") + AID : GetUserDocumentFilename(AID);
+    const QString key = isNote ? relative : QStringLiteral("usrdoc") + AID;
+    QByteArray plain = EncodeWindows1252(QString(WordFileMarker + QStringLiteral("\r\n") + AText));
+    EncryptPlainToFile(*Cipher(), key, plain,
+                       InternalNameToDiskPath(GetInstanceDir(), relative + QStringLiteral(".wl")));
+}
