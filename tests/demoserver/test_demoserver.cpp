@@ -23,6 +23,7 @@ namespace {
 struct TAnswer {
   long Status = 0;
   QByteArray Body;
+  QByteArray Headers;
   QJsonValue Json() const { return QJsonDocument::fromJson(Body).isArray() ? QJsonValue(QJsonDocument::fromJson(Body).array())
                                                                            : QJsonValue(QJsonDocument::fromJson(Body).object()); }
   QJsonArray Rows() const { return QJsonDocument::fromJson(Body).array(); }
@@ -58,6 +59,7 @@ struct TRequest {
   QByteArray Body;
   QByteArray ContentType = "application/json";
   QByteArray Authorization;
+  QByteArray Cookie;
   QString CaFile;
 };
 
@@ -71,6 +73,8 @@ TAnswer Http(const QString &AUrl, const TRequest &ARequest = {})
     AddHeader("Authorization: " + ARequest.Authorization);
   if (ARequest.Method != "GET")
     AddHeader("Content-Type: " + ARequest.ContentType);
+  if (!ARequest.Cookie.isEmpty())
+    AddHeader("Cookie: " + ARequest.Cookie);
   TAnswer Answer;
   const QByteArray Url = AUrl.toUtf8();
   const QByteArray Method = ARequest.Method.toLatin1();
@@ -79,6 +83,8 @@ TAnswer Http(const QString &AUrl, const TRequest &ARequest = {})
   curl_easy_setopt(Curl.get(), CURLOPT_HTTPHEADER, Headers.get());
   curl_easy_setopt(Curl.get(), CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(Curl.get(), CURLOPT_WRITEDATA, &Answer.Body);
+  curl_easy_setopt(Curl.get(), CURLOPT_HEADERFUNCTION, Collect);
+  curl_easy_setopt(Curl.get(), CURLOPT_HEADERDATA, &Answer.Headers);
   curl_easy_setopt(Curl.get(), CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(Curl.get(), CURLOPT_CUSTOMREQUEST, Method.constData());
   if (ARequest.Method != "GET") {
@@ -296,6 +302,18 @@ TEST(DemoServerAuth, CredentialsTravelAsUtf16LEBase64AndFaultsAnswer401Or418)
   Server.SetScenarios({"unauthorized"});
   EXPECT_EQ(Http(Server.ApiUrl() + "/clients", Good).Status, 401);
   EXPECT_EQ(Server.SetScenarios({}), QStringList());
+  EXPECT_EQ(Http(Server.ApiUrl() + "/clients", Good).Status, 200);
+
+  // With require-cookie only a client that returns the session cookie of /info gets further.
+  Server.SetScenarios({"require-cookie"});
+  EXPECT_EQ(Http(Server.ApiUrl() + "/clients", Good).Status, 401);
+  const TAnswer Info = Http(Server.ApiUrl() + "/info", Good);
+  ASSERT_EQ(Info.Status, 200);
+  const qsizetype At = Info.Headers.indexOf("Set-Cookie: ");
+  ASSERT_GE(At, 0);
+  const QByteArray SetCookie = Info.Headers.mid(At + 12);
+  Good.Cookie = SetCookie.left(SetCookie.indexOf(';'));
+  EXPECT_TRUE(Good.Cookie.startsWith("RISSESSION="));
   EXPECT_EQ(Http(Server.ApiUrl() + "/clients", Good).Status, 200);
 }
 

@@ -13,6 +13,7 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
       {"version", true, false, false, "/info reports server version N"},
       {"unauthorized", false, false, false, "every /api request answers 401"},
       {"locked", false, false, false, "every /api request answers 418 (account locked)"},
+      {"require-cookie", false, false, false, "/api requests other than /api/info need the session cookie it sets"},
       {"update-unsigned", false, false, false, "the installer has no signature file"},
       {"update-bad-signature", false, false, false, "the installer's signature belongs to other bytes"},
       {"update-invalid", false, false, false, "update.txt lacks the file line"},

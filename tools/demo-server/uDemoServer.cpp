@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <chrono>
@@ -88,6 +89,7 @@ struct TDemoServer::TImpl {
   TDemoServerConfig Config;
   std::unique_ptr<httplib::Server> Http;
   int Port = 0;
+  const std::string SessionToken = QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString();
 
   TImpl(TDemoStore &AStore, TDemoPki &APki, const TDemoServerConfig &AConfig) : Store(AStore), Pki(APki), Config(AConfig) {}
 
@@ -149,6 +151,15 @@ struct TDemoServer::TImpl {
       ARes.set_header("WWW-Authenticate", "Basic realm=\"RIS\"");
       SetText(ARes, 401, "Anmeldung fehlgeschlagen", "text/plain; charset=utf-8");
       return httplib::Server::HandlerResponse::Handled;
+    }
+    // A session cookie as real servers set it; require-cookie makes the client prove it returns cookies.
+    const std::string Cookie = "RISSESSION=" + SessionToken;
+    if (AReq.get_header_value("Cookie").find(Cookie) == std::string::npos) {
+      ARes.set_header("Set-Cookie", Cookie + "; Path=/api; HttpOnly");
+      if (AReq.path != "/api/info" && Store.Scenario("require-cookie")) {
+        SetText(ARes, 401, "Sitzung abgelaufen", "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+      }
     }
     return httplib::Server::HandlerResponse::Unhandled;
   }
