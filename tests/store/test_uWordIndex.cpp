@@ -1,0 +1,251 @@
+// Word index of TDBData: words and IDs of indexed word files, mappings, the word list file, the search and
+// the objects found by a search result.
+#include "WordIndexTestSupport.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+namespace {
+QByteArray Plain(const QString& AText) { return EncodeWindows1252(AText); }
+
+TMeeting Meeting(const QString& AID, int ADay) {
+    TMeeting m;
+    m.FID = AID;
+    m.FName = QStringLiteral("Sitzung ") + AID;
+    m.FClientID = QStringLiteral("c1");
+    m.FMeetingDate = DT(2021, 3, ADay);
+    return m;
+}
+
+TAgendaItem Item(const QString& AID) {
+    TAgendaItem a;
+    a.FID = AID;
+    a.FName = QStringLiteral("TOP ") + AID;
+    a.FClientID = QStringLiteral("c1");
+    a.FMeetingID = QStringLiteral("m1");
+    a.FNumbering = QStringLiteral("1");
+    return a;
+}
+} // namespace
+
+class WordIndexDB : public WordIndexTest {
+protected:
+    void Index(const QString& AObjectID, TObjectType AType, const QString& AText) {
+        QByteArray plain = Plain(AText);
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::ReadOnly);
+        FDB->AddWordsToWordList(buffer, AObjectID, AType);
+    }
+    // The word list as word -> ID.
+    QHash<QString, qint64> Words() {
+        QHash<QString, qint64> words;
+        for (const QString& e : FDB->GetWordListEntries()) {
+            const qsizetype eq = e.lastIndexOf(QLatin1Char('='));
+            words.insert(e.left(eq), e.mid(eq + 1).toLongLong());
+        }
+        return words;
+    }
+    QString Id(const QString& AWord) { return QString::number(Words().value(AWord)); }
+};
+
+TEST_F(WordIndexDB, NoteTextYieldsUpperCaseWordsWithUmlautAndSharpSRules) {
+    FDB->SaveNote(TNote::Create(QStringLiteral("N1"), QStringLiteral("Notiz"), QStringLiteral("m1"),
+                                TObjectType::otMeeting, QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 1),
+                                QStringLiteral("Bürgermeister Ärger Fuß 2021"), false));
+    ASSERT_TRUE(WordFileExists(QStringLiteral("nN1")));
+    ASSERT_TRUE(RunBuilder());
+    EXPECT_EQ(FProcessed, 1);
+    EXPECT_FALSE(WordFileExists(QStringLiteral("nN1")));
+    const QStringList words = Words().keys();
+    EXPECT_EQ(QSet<QString>(words.begin(), words.end()),
+              (QSet<QString>{QStringLiteral("BÜRGERMEISTER"), QStringLiteral("RGER"), QStringLiteral("FU"),
+                             QStringLiteral("2021")}));
+    EXPECT_EQ(MappedIDs(QStringLiteral("N1"), TObjectType::otNote).size(), 4);
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("2"));
+}
+
+TEST_F(WordIndexDB, OneIdPerWordWhateverItsCaseAndKnownWordsKeepTheirId) {
+    Index(QStringLiteral("1"), TObjectType::otMeeting, QStringLiteral("Haus haus HAUS hAuS"));
+    ASSERT_EQ(Words().size(), 1);
+    const qint64 id = Words().value(QStringLiteral("HAUS"));
+    EXPECT_EQ(MappedIDs(QStringLiteral("1"), TObjectType::otMeeting), QList<qint64>{id});
+    // A word line and the free text of another object reuse the ID.
+    Index(QStringLiteral("2"), TObjectType::otAgendaItem, QStringLiteral("haus\n") + WordFileMarker + "\nHAUS");
+    EXPECT_EQ(MappedIDs(QStringLiteral("2"), TObjectType::otAgendaItem), QList<qint64>{id});
+    EXPECT_EQ(Words().size(), 1);
+}
+
+TEST_F(WordIndexDB, IdsAreReservedInBatchesWithOneNumberSkipped) {
+    Index(QStringLiteral("1"), TObjectType::otMeeting, QStringLiteral("Alpha Beta Gamma"));
+    Index(QStringLiteral("2"), TObjectType::otMeeting, QStringLiteral("Delta Epsilon"));
+    EXPECT_EQ(MappedIDs(QStringLiteral("1"), TObjectType::otMeeting), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(MappedIDs(QStringLiteral("2"), TObjectType::otMeeting), (QList<qint64>{5, 6}));
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTWORDID"), QString()), QStringLiteral("7"));
+    // Set order: ALPHA 1, BETA 2, GAMMA 3, DELTA 5, EPSILON 6.
+    EXPECT_EQ(FDB->GetWordListEntries(),
+              (QStringList{"ALPHA=1", "BETA=2", "DELTA=5", "EPSILON=6", "GAMMA=3"}));
+}
+
+TEST_F(WordIndexDB, MappingsAreWrittenInBatchesAndTheOldSQLitePathWritesTheSameRows) {
+    struct TPaths : TDBData {
+        static auto Insert() { return &TPaths::InsertWordObjectMappings; } // a member of TDBData
+    };
+    QList<qint64> ids;
+    for (qint64 i = 1; i <= 401; ++i)
+        ids.append(i * 3);
+    (FDB.get()->*TPaths::Insert())(QStringLiteral("o'1"), TObjectType::otWebDocument, ids, true);
+    (FDB.get()->*TPaths::Insert())(QStringLiteral("o'2"), TObjectType::otWebDocument, ids, false);
+    EXPECT_EQ(MappedIDs(QStringLiteral("o'1"), TObjectType::otWebDocument), ids);
+    EXPECT_EQ(MappedIDs(QStringLiteral("o'2"), TObjectType::otWebDocument), ids);
+    EXPECT_THROW(FDB->SaveWordObjectMapping(QStringLiteral("x"), TObjectType::otMeeting, {QStringLiteral("1) or (1")}),
+                 EConvertError);
+}
+
+TEST_F(WordIndexDB, WordListFileSurvivesANewDatabaseObjectWithWindows1252Words) {
+    Index(QStringLiteral("1"), TObjectType::otMeeting,
+          QStringLiteral("Œuvre\nA=B\n€uro\nŠkoda\n") + WordFileMarker + "\nStraße");
+    FDB->SaveWordList();
+    const QStringList before = FDB->GetWordListEntries();
+    ASSERT_EQ(before.size(), 5);
+    TDBData reopened(QStringLiteral("1"), FDir.path(), &TestCipher());
+    EXPECT_EQ(reopened.GetWordListEntries(), before);
+    EXPECT_EQ(before.filter(QRegularExpression(QStringLiteral("^(STRAßE|A=B|ŒUVRE|ŠKODA|€URO)=\\d+$"))).size(), 5)
+        << before.join(' ').toStdString();
+    // A damaged file leaves the list empty.
+    QFile file(InstanceDir() + QStringLiteral("Wordlist.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("kaputt");
+    file.close();
+    TDBData damaged(QStringLiteral("1"), FDir.path(), &TestCipher());
+    EXPECT_TRUE(damaged.GetWordListEntries().isEmpty());
+}
+
+TEST_F(WordIndexDB, SearchFindsSubstringsAndAndSearchGroupsTerms) {
+    Index(QStringLiteral("m1"), TObjectType::otMeeting, QStringLiteral("Rathaus"));
+    const QString rathaus = Id(QStringLiteral("RATHAUS"));
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("rat, haus"), true), rathaus + "|" + rathaus);
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("rat haus"), true), rathaus + "|" + rathaus);
+    // Within one term, space-separated parts are alternatives; a word matching both is listed twice.
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("rat haus"), false), rathaus + "," + rathaus);
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("\"rat haus\""), false), QString());
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("rat, schule"), true), QStringLiteral("-1"));
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("schule"), false), QString());
+}
+
+TEST_F(WordIndexDB, EmptyWordListFindsNothing) {
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("a"), false), QString());
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("a"), true), QString());
+}
+
+TEST_F(WordIndexDB, AThreeEntryListIsSearchedCompletely) {
+    Index(QStringLiteral("1"), TObjectType::otMeeting, QStringLiteral("Anna Bart Carla"));
+    const QStringList ids = FDB->PerformFulltextSearch(QStringLiteral("r"), false).split(',');
+    EXPECT_EQ(ids, (QStringList{Id("BART"), Id("CARLA")}));
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("a"), false).split(',').size(), 3);
+}
+
+TEST_F(WordIndexDB, SearchEqualsAPlainScanOfTheList) {
+    // A vocabulary with shared parts, umlauts and case variants, spread over several objects.
+    const QStringList stems = {"haus", "rat", "schul", "straße", "bau", "plan", "müll", "ärzt", "weg", "amt"};
+    int object = 0;
+    for (const QString& a : stems) {
+        QString text;
+        for (const QString& b : stems)
+            text += a + b + QStringLiteral("ung ") + b.toUpper() + a + QStringLiteral(" ");
+        Index(QString::number(++object), TObjectType::otMeeting, text);
+    }
+    const QStringList entries = FDB->GetWordListEntries();
+    ASSERT_GT(entries.size(), 100);
+    for (const char* term : {"haus", "HAUS", "ß", "ÄRZT", "üll", "au rat", "\"s\" plan", "e", "xyz", "ungrat"}) {
+        QString expected;
+        const QStringList parts = QString::fromUtf8(term).split(' ', Qt::SkipEmptyParts);
+        for (const QString& entry : entries)
+            for (QString part : parts) {
+                part.remove('"');
+                if (entry.left(entry.lastIndexOf('=')).contains(part, Qt::CaseInsensitive))
+                    expected += entry.mid(entry.lastIndexOf('=') + 1) + ",";
+            }
+        expected.chop(1);
+        EXPECT_EQ(FDB->PerformFulltextSearch(QString::fromUtf8(term), false), expected) << term;
+    }
+}
+
+TEST_F(WordIndexDB, ObjectsOfASearchResult) {
+    FDB->SaveMeeting(Meeting(QStringLiteral("5"), 1));
+    FDB->SaveMeeting(Meeting(QStringLiteral("6"), 2));
+    FDB->SaveAgendaItem(Item(QStringLiteral("5")));
+    Index(QStringLiteral("5"), TObjectType::otAgendaItem, QStringLiteral("Rathaus Schule"));
+    Index(QStringLiteral("6"), TObjectType::otMeeting, QStringLiteral("Rathaus Sporthalle"));
+
+    TMeetingList meetings;
+    const QString any = FDB->PerformFulltextSearch(QStringLiteral("rathaus"), false);
+    FDB->GetMeetingListByWordIDList(meetings, any, QStringLiteral("c1"));
+    ASSERT_EQ(meetings.size(), 1); // meeting 5 shares its ID with the agenda item but has no such word
+    EXPECT_EQ(meetings[0].FID, QStringLiteral("6"));
+    FDB->GetMeetingListByWordIDList(meetings, any, QStringLiteral("c2"));
+    EXPECT_TRUE(meetings.isEmpty());
+
+    // AND: every group must match through mappings of the list's type.
+    const QString both = FDB->PerformFulltextSearch(QStringLiteral("rathaus schule"), true);
+    ASSERT_TRUE(both.contains('|'));
+    TAgendaItemList items;
+    FDB->GetAgendaItemListByWordIDList(items, both, QStringLiteral("c1"));
+    ASSERT_EQ(items.size(), 1);
+    FDB->GetMeetingListByWordIDList(meetings, both, QStringLiteral("c1"));
+    EXPECT_TRUE(meetings.isEmpty());
+
+    // "-1" and "" match nothing.
+    for (const QString& none : {QStringLiteral("-1"), QString()}) {
+        FDB->GetMeetingListByWordIDList(meetings, none, QString());
+        EXPECT_TRUE(meetings.isEmpty());
+    }
+    EXPECT_THROW(FDB->GetMeetingListByWordIDList(meetings, QStringLiteral("1) or (1=1"), QString()), EConvertError);
+
+    TWebDocumentList docs;
+    TMeetingDocumentList mdocs;
+    TAgendaItemDocumentList adocs;
+    TNoteList notes;
+    TUserDocumentList udocs;
+    meetings.append(Meeting(QStringLiteral("stale"), 1));
+    FDB->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, any, QStringLiteral("c1"));
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(meetings[0].FID, QStringLiteral("6"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].FID, QStringLiteral("5"));
+    FDB->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, QStringLiteral("-1"), QString());
+    EXPECT_TRUE(meetings.isEmpty() && items.isEmpty());
+}
+
+TEST_F(WordIndexDB, CleanupAfterDeletingANoteRemovesItsOwnWords) {
+    for (const auto& [id, text] : {std::pair{"N1", "Rathaus Sitzung"}, std::pair{"N2", "Sitzung Protokoll"}})
+        FDB->SaveNote(TNote::Create(QLatin1String(id), QStringLiteral("Notiz"), QStringLiteral("m1"),
+                                    TObjectType::otMeeting, QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 1),
+                                    QLatin1String(text), false));
+    ASSERT_TRUE(RunBuilder());
+    ASSERT_EQ(Words().size(), 3);
+    FDB->DeleteNote(QStringLiteral("N1"));
+    FDB->CleanupWordList();
+    const QStringList words = Words().keys();
+    EXPECT_EQ(QSet<QString>(words.begin(), words.end()),
+              (QSet<QString>{QStringLiteral("SITZUNG"), QStringLiteral("PROTOKOLL")}));
+    EXPECT_EQ(FDB->PerformFulltextSearch(QStringLiteral("rathaus"), false), QString());
+}
+
+TEST_F(WordIndexDB, WordFilesOfNotesAndPersonalDocuments) {
+    TUserDocument doc;
+    doc.FID = QStringLiteral("D1");
+    doc.FName = QStringLiteral("Haushaltsplan 2024");
+    FDB->SaveUserDocument(doc);
+    EXPECT_TRUE(WordFileExists(QStringLiteral("docs\\usrdocD1")));
+    // An empty note text writes nothing; an ID that is no file name is refused.
+    FDB->SaveNote(TNote::Create(QStringLiteral("N0"), QString(), QStringLiteral("m1"), TObjectType::otMeeting,
+                                QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 1), QString(), false));
+    EXPECT_FALSE(WordFileExists(QStringLiteral("nN0")));
+    EXPECT_THROW(FDB->SaveNote(TNote::Create(QStringLiteral("../x"), QString(), QStringLiteral("m1"),
+                                             TObjectType::otMeeting, QStringLiteral("c1"), DT(2021, 1, 1),
+                                             DT(2021, 1, 1), QStringLiteral("Text"), false)),
+                 EInOutError);
+    ASSERT_TRUE(RunBuilder());
+    EXPECT_EQ(FProcessed, 1);
+    EXPECT_EQ(MappedIDs(QStringLiteral("D1"), TObjectType::otUserDocument).size(), 2);
+}
