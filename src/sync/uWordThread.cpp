@@ -1,0 +1,39 @@
+#include "uWordThread.h"
+
+#include "uDatabase.h"
+#include "uSupport.h"
+#include "uWordIndexBuilder.h"
+
+TWordThread::TWordThread(const TInstance& AInst, TDBData* ADataSQL, const TSettings& ASettings, TCipherData* ACipher,
+                         QObject* AParent)
+    : TBaseThread(AInst, ADataSQL, ASettings, ACipher, AParent) {
+    TAVOLIND_ASSERT(FInst.FID == FDataSQL->InstanceID(), QStringLiteral("TWordThread.Create: FInst.ID <> "
+                                                                        "FDataSQL.InstanceID: %1<>%2")
+                                                             .arg(FInst.FID, FDataSQL->InstanceID()));
+    TAVOLIND_ASSERT(FCipher != nullptr, QStringLiteral("TWordThread.Create: keine Verschlüsselung"));
+}
+
+TWordThread::~TWordThread() {
+    // The run uses members of this class: end it before they go.
+    StopThread(true);
+    WaitFor();
+}
+
+void TWordThread::run() {
+    Log(QStringLiteral("TWordThread.Execute begin"));
+    if (!Terminated()) {
+        try {
+            TWordIndexBuilder builder(
+                *FDataSQL, *FCipher,
+                [this](const QString& AMessage, TStatusType AType) { SetStatus(AMessage, AType, StatusTargetsLogOnly); },
+                [this] { return Terminated(); });
+            const bool ok = builder.Run();
+            FProcessedCount.store(builder.ProcessedCount());
+            if (!ok)
+                SetErrorOnExecute();
+        } catch (...) {
+            SetErrorOnExecute(); // nothing may escape a thread (a failing status receiver, memory)
+        }
+    }
+    Log(QStringLiteral("TWordThread.Execute end"));
+}

@@ -1,0 +1,61 @@
+// TWordThread as the core drives it: construction check, a run with its status messages to the log, and a
+// stop requested before the start (the core starts a stopped thread so that it runs to its end).
+#include "WordIndexTestSupport.h"
+#include "uSettings.h"
+#include "uWordThread.h"
+
+class WordThreadTest : public WordIndexTest {
+protected:
+    std::unique_ptr<TWordThread> MakeThread() {
+        TInstance inst;
+        inst.FID = QStringLiteral("1");
+        auto thread = std::make_unique<TWordThread>(inst, FDB.get(), TSettings(), &TestCipher());
+        thread->SetOnStatusEvent([this](const QString& AMessage, TStatusType AType, TStatusTargets ATargets) {
+            FStatus.append({AMessage, AType});
+            FTargets.append(ATargets);
+        });
+        return thread;
+    }
+    QList<TStatusTargets> FTargets;
+};
+
+TEST_F(WordThreadTest, RunIndexesTheWaitingFilesAndReportsToTheLog) {
+    WriteWordFile(QStringLiteral("n1"), QStringLiteral("Haushalt"));
+    auto thread = MakeThread();
+    thread->start();
+    thread->WaitFor();
+    EXPECT_FALSE(thread->ErrorOnExecute());
+    EXPECT_EQ(thread->ProcessedCount(), 1);
+    EXPECT_FALSE(WordFileExists(QStringLiteral("n1")));
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("2"));
+    ASSERT_EQ(FStatus.size(), 2);
+    EXPECT_EQ(FStatus[0].Message, QStringLiteral("Index 1 gestartet..."));
+    for (const TStatusTargets& t : FTargets)
+        EXPECT_EQ(t, StatusTargetsLogOnly);
+}
+
+TEST_F(WordThreadTest, StoppedBeforeItsStartItLeavesEverythingAsItWas) {
+    FDB->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
+    WriteWordFile(QStringLiteral("n1"), QStringLiteral("Haushalt"));
+    auto thread = MakeThread();
+    thread->StopThread(false);
+    thread->start();
+    thread->WaitFor();
+    EXPECT_FALSE(thread->ErrorOnExecute());
+    EXPECT_EQ(thread->ProcessedCount(), 0);
+    EXPECT_TRUE(WordFileExists(QStringLiteral("n1")));
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(FStatus.isEmpty());
+}
+
+TEST_F(WordThreadTest, TheInstanceMustBeTheDatabasesInstance) {
+    TInstance other;
+    other.FID = QStringLiteral("2");
+    try {
+        TWordThread thread(other, FDB.get(), TSettings(), &TestCipher());
+        FAIL() << "no assertion";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("TWordThread.Create: FInst.ID <> FDataSQL.InstanceID: 2<>1")))
+            << e.Message().toStdString();
+    }
+}
