@@ -1,0 +1,59 @@
+// Full-text search of the active instance: word IDs of the search text and the objects holding them.
+#include "uBaseSystem.h"
+
+#include "uDatabase.h"
+
+void TBaseSystem::GetMeetingListByFulltextSearchResult(TMeetingList& AList, const QString& ASearchResult) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetMeetingListByWordIDList(AList, ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetAgendaItemListByFulltextSearchResult(TAgendaItemList& AList, const QString& ASearchResult) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetAgendaItemListByWordIDList(AList, ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetWebDocumentListByFulltextSearchResult(TWebDocumentList& AList, const QString& ASearchResult) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetWebDocumentListByWordIDList(AList, ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetMeetingDocumentListByFulltextSearchResult(TMeetingDocumentList& AList,
+                                                               const QString& ASearchResult) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetMeetingDocumentListByWordIDList(AList, ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetAgendaItemDocumentListByFulltextSearchResult(TAgendaItemDocumentList& AList,
+                                                                  const QString& ASearchResult) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetAgendaItemDocumentListByWordIDList(AList, ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
+                                                   TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
+                                                   TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
+                                                   TUserDocumentList& AUserDocumentList,
+                                                   const QString& ASearchResult) {
+    ReadIndexState();
+    AMeetingList.clear();
+    AAgendaItemList.clear();
+    ADocList.clear();
+    ADocMeetingList.clear();
+    ADocAIList.clear();
+    ANoteList.clear();
+    AUserDocumentList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetListsByWordIDList(AMeetingList, AAgendaItemList, ADocList, ADocMeetingList, ADocAIList,
+                                        ANoteList, AUserDocumentList, ASearchResult, ClientFilter());
+}
+
+QString TBaseSystem::PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch) {
+    ReadIndexState();
+    return ActiveDB().PerformFulltextSearch(ASearchText, AUseAndSearch);
+}

@@ -1,0 +1,247 @@
+// Background work control: queues of synchronisation and word-index threads (one of each kind running at
+// a time), their completion handlers, stops, the update check and the synchronisation timer.
+#include "uBaseSystem.h"
+
+#include "uBaseThread.h"
+#include "uDatabase.h"
+
+#include <QPointer>
+
+namespace {
+bool Ended(const TBaseThread* AThread) { return AThread->isFinished() || AThread->ErrorOnExecute(); }
+} // namespace
+
+void TBaseSystem::SynchronizeAllInstances() {
+    DoStatus(QStringLiteral("Starte Synchronisierung..."));
+    TInstanceList list;
+    FMetaSQL->GetInstanceList(list);
+    for (const TDBData* db : QList<TDBData*>(FDBList))
+        for (const TInstance& inst : std::as_const(list))
+            if (inst.FID == db->InstanceID())
+                SynchronizeInstance(inst);
+}
+
+void TBaseSystem::SynchronizeInstanceByID(const QString& AInstanceID) {
+    SynchronizeInstance(FMetaSQL->GetInstanceById(AInstanceID));
+}
+
+void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
+    if (AInst.FRISURL.isEmpty() || AInst.FRISUsername.isEmpty() || AInst.FRISPassword.isEmpty()) {
+        DoStatus(CoreTexts::EmptyCredentials, TStatusType::stWarning);
+        return;
+    }
+    for (int i = FSyncThreadList.size() - 1; i >= 0; --i) {
+        TBaseThread* t = FSyncThreadList[i];
+        if (t->InstanceID() != AInst.FID)
+            continue;
+        if (!Ended(t))
+            return; // still waiting or running
+        delete FSyncThreadList.takeAt(i);
+    }
+    TDBData* db = DBOfInstance(AInst.FID);
+    if (!db || !FFactories.Sync)
+        return;
+    TBaseThread* t = FFactories.Sync(AInst, db, FSettings, FCipher.get(),
+                                     [this](TRefreshType ARefreshType, const QString& AInstanceID) {
+                                         DoRefresh(ARefreshType, AInstanceID);
+                                     });
+    t->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
+        DoStatus(AMessage, AStatusType, ALogTo);
+    });
+    QPointer<QThread> guard(t);
+    connect(t, &QThread::finished, this, [this, guard] { SyncThreadDone(guard.data()); }, Qt::QueuedConnection);
+    FSyncThreadList.append(t);
+    FFailedSyncs.removeAll(AInst.FID);
+    if (!FSyncThreadRunning) {
+        t->start();
+        FSyncThreadRunning = true;
+    }
+}
+
+// AThread is null when the thread was freed before its completion arrived (removed as finished, or
+// stopped). The running flag is recomputed from the list rather than cleared, so that a late completion
+// never lets a second thread of the kind start.
+void TBaseSystem::SyncThreadDone(QThread* AThread) {
+    if (FDisableThreadEvents)
+        return;
+    for (TBaseThread* t : QList<TBaseThread*>(FSyncThreadList)) {
+        if (t != AThread)
+            continue;
+        if (t->ErrorOnExecute() && !FFailedSyncs.contains(t->InstanceID()))
+            FFailedSyncs.append(t->InstanceID());
+        if (DBOfInstance(t->InstanceID())) {
+            TInstance inst = FMetaSQL->GetInstanceById(t->InstanceID());
+            CheckInstanceAccess(inst);
+            if (inst.FID == FActiveInstance.FID)
+                FActiveInstance.FAccessDenied = inst.FAccessDenied;
+            if (inst.FAccessDenied && FAppState == TAppState::asLoggedIn)
+                SetAppState(TAppState::asInstanceAccessDenied);
+            if (!t->ErrorOnExecute())
+                StartWordThreadForInstance(inst);
+        }
+    }
+    FSyncThreadRunning = StartNextWaiting(FSyncThreadList);
+    if (HasActiveDB())
+        ReadIndexState();
+}
+
+void TBaseSystem::StartWordThreads() {
+    TInstanceList list;
+    FMetaSQL->GetInstanceList(list);
+    for (const TInstance& inst : std::as_const(list))
+        StartWordThreadForInstance(inst);
+}
+
+void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
+    for (int i = FWordThreadList.size() - 1; i >= 0; --i) {
+        TBaseThread* t = FWordThreadList[i];
+        if (t->InstanceID() != AInst.FID)
+            continue;
+        if (!Ended(t))
+            return;
+        delete FWordThreadList.takeAt(i);
+    }
+    TDBData* db = DBOfInstance(AInst.FID);
+    if (!db || !FFactories.Word)
+        return;
+    TBaseThread* t = FFactories.Word(AInst, db, FSettings, FCipher.get());
+    t->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
+        DoStatus(AMessage, AStatusType, ALogTo);
+    });
+    connect(t, &QThread::finished, this, [this] { WordThreadDone(); }, Qt::QueuedConnection);
+    FWordThreadList.append(t);
+    if (!FWordThreadRunning) {
+        t->start();
+        FWordThreadRunning = true;
+    }
+}
+
+void TBaseSystem::WordThreadDone() {
+    if (FDisableThreadEvents)
+        return;
+    FWordThreadRunning = StartNextWaiting(FWordThreadList);
+    if (HasActiveDB())
+        ReadIndexState();
+}
+
+// Whether a thread of the list runs afterwards: one that still runs, or the first waiting one, started.
+bool TBaseSystem::StartNextWaiting(const QList<TBaseThread*>& AList) {
+    for (TBaseThread* t : AList)
+        if (t->isRunning())
+            return true;
+    for (TBaseThread* t : AList) {
+        if (!t->WasStarted() && !t->ErrorOnExecute()) {
+            t->start();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBaseSystem::ReadIndexState() {
+    FIndexComplete = ActiveDB().GetMetaFieldValueAsInt(QStringLiteral("INDEXSTATE"), 0) == 2;
+    return FIndexComplete;
+}
+
+void TBaseSystem::StopThreads(bool aImmediately) {
+    if (FSyncThreadRunning || !FSyncThreadList.isEmpty())
+        StopThreadList(FSyncThreadList, FSyncThreadStopping, FSyncThreadRunning, aImmediately,
+                       QStringLiteral("Stoppe Sync..."), QStringLiteral("Stoppe Sync %1..."),
+                       QStringLiteral("Sync %1 gestoppt."));
+    if (FWordThreadRunning || !FWordThreadList.isEmpty())
+        StopThreadList(FWordThreadList, FWordThreadStopping, FWordThreadRunning, aImmediately,
+                       QStringLiteral("Stoppe Indexerstellung..."), QStringLiteral("Stoppe Index %1..."),
+                       QStringLiteral("Index %1 gestoppt."));
+    if (FUpdateThreadRunning)
+        StopUpdateThread(aImmediately);
+}
+
+// Waiting threads are started so that they run to their (immediate) end; completion handlers are
+// suppressed meanwhile so that a stopped thread does not start the next one.
+void TBaseSystem::StopThreadList(QList<TBaseThread*>& AList, bool& AStopping, bool& ARunning, bool aImmediately,
+                                 const QString& AStartAll, const QString& AStartOne, const QString& ADoneOne) {
+    if (AStopping && !AList.isEmpty())
+        return;
+    AStopping = true;
+    const bool eventsWereDisabled = FDisableThreadEvents;
+    FDisableThreadEvents = true;
+    struct TCleanup {
+        TBaseSystem* Self;
+        bool& Stopping;
+        bool& Running;
+        bool Restore;
+        ~TCleanup() {
+            Self->FDisableThreadEvents = Restore;
+            Running = false;
+            Stopping = false;
+        }
+    } cleanup{this, AStopping, ARunning, eventsWereDisabled};
+    if (aImmediately)
+        DoStatus(AStartAll);
+    for (int i = AList.size() - 1; i >= 0; --i) {
+        TBaseThread* t = AList[i];
+        if (!aImmediately)
+            DoStatus(AStartOne.arg(t->InstanceID()));
+        if (!t->isFinished()) {
+            t->StopThread(aImmediately);
+            if (!t->WasStarted())
+                t->start();
+            t->WaitFor();
+        }
+        if (!aImmediately)
+            DoStatus(ADoneOne.arg(t->InstanceID()));
+        delete AList.takeAt(i);
+    }
+}
+
+void TBaseSystem::StopUpdateThread(bool aImmediately) {
+    if (FUpdateThread && !FUpdateThread->isFinished()) {
+        FUpdateThread->StopThread(aImmediately);
+        FUpdateThread->WaitFor();
+    }
+    delete FUpdateThread;
+    FUpdateThread = nullptr;
+    FUpdateThreadRunning = false;
+}
+
+void TBaseSystem::TryDeleteFinishedThreads() {
+    auto sweep = [](QList<TBaseThread*>& AList, bool& ARunning, bool& AStopping) {
+        for (int i = AList.size() - 1; i >= 0; --i)
+            if (AList[i]->isFinished())
+                delete AList.takeAt(i);
+        if (AList.isEmpty()) {
+            ARunning = false;
+            AStopping = false;
+        }
+    };
+    sweep(FSyncThreadList, FSyncThreadRunning, FSyncThreadStopping);
+    sweep(FWordThreadList, FWordThreadRunning, FWordThreadStopping);
+}
+
+void TBaseSystem::CheckForProgramUpdate() {
+    if (FUpdateThreadRunning || !FFactories.Update)
+        return;
+    delete FUpdateThread;
+    FUpdateThread = FFactories.Update(FMetaSQL.get(), FSettings, FCipher.get());
+    if (!FUpdateThread)
+        return;
+    FUpdateThread->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
+        DoStatus(AMessage, AStatusType, ALogTo);
+    });
+    connect(FUpdateThread, &QThread::finished, this, [this] { FUpdateThreadRunning = false; },
+            Qt::QueuedConnection);
+    FUpdateThread->start();
+    FUpdateThreadRunning = true;
+}
+
+void TBaseSystem::ApplySyncTimer() {
+    FSyncTimer.stop();
+    FSyncTimer.setInterval(FSettings.Sync.Interval * 60000);
+    if (FSettings.Sync.IntervalEnabled)
+        FSyncTimer.start();
+}
+
+void TBaseSystem::SyncTimerTick() {
+    DoStatus(QStringLiteral("Automatische Synchronisierung gestartet..."));
+    SynchronizeAllInstances();
+}
