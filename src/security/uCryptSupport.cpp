@@ -164,4 +164,13 @@ long TAes::Final(std::uint8_t* aOut)
     return written;
 }
 
+void WrapKey32(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16], const std::uint8_t* aIn,
+               std::uint8_t* aOut)
+{
+    TKeyBuffer<32 + AesBlockSize> buffer;
+    TAes aes(TAes::TMode::Cbc256NoPadding, aEncrypt, aKey, aIv);
+    aes.Update(aIn, 32, buffer.data());
+    std::copy_n(buffer.data(), 32, aOut);
+}
+
 } // namespace CryptSupport

@@ -84,4 +84,8 @@ private:
     evp_cipher_ctx_st* FCtx = nullptr;
 };
 
+// Wraps (aEncrypt) or unwraps 32 bytes of key material with AES-256-CBC without padding; aOut may be aIn.
+void WrapKey32(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16], const std::uint8_t* aIn,
+               std::uint8_t* aOut);
+
 } // namespace CryptSupport

@@ -40,15 +40,8 @@ void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBu
     mac.Final(aKey.data(), aKey.size());
 }
 
-// AES-256-CBC without padding, zero IV, 32 bytes: the KEK wrapping of the header.
-void WrapKEK(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t* aIn, std::uint8_t* aOut)
-{
-    const std::uint8_t zeroIv[AesBlockSize] = {};
-    TKeyBuffer<32 + AesBlockSize> buffer;
-    TAes aes(TAes::TMode::Cbc256NoPadding, aEncrypt, aKey, zeroIv);
-    aes.Update(aIn, 32, buffer.data());
-    std::copy_n(buffer.data(), 32, aOut);
-}
+// The KEK wrapping of the header: zero IV.
+constexpr std::uint8_t HeaderWrapIv[AesBlockSize] = {};
 
 int HexDigitValue(QChar c)
 {
@@ -104,7 +97,7 @@ QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::ui
     RandomBytes(header + 5, SaltSize - 5);
     TKeyBuffer<64> derived;
     DeriveHeaderKey(aPassword, header, derived);
-    WrapKEK(true, derived.data(), aKEK, header + 32);
+    WrapKey32(true, derived.data(), HeaderWrapIv, aKEK, header + 32);
     HmacSha256Tag(derived.data() + 32, 32, header, 64, header + 64);
     return QByteArray(reinterpret_cast<const char*>(header), GlobalHeaderSize);
 }
@@ -138,7 +131,7 @@ bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray
         return false;
 
     TKeyBuffer<32> kek;
-    WrapKEK(false, derived.data(), header + 32, kek.data());
+    WrapKey32(false, derived.data(), HeaderWrapIv, header + 32, kek.data());
     fKEK = kek.Bytes;
     SetContentKeys();
     fHasKeys = true;

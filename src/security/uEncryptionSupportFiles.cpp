@@ -127,12 +127,7 @@ void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, c
     TKeyBuffer<32> fileKeys; // data key, authentication key
     std::memcpy(fileKeys.data(), header.data() + KeysOffset, fileKeys.size());
     TAes ctr(TAes::TMode::Ctr128, true, fileKeys.data(), header.data() + CounterOffset);
-    {
-        TKeyBuffer<32 + AesBlockSize> wrapped;
-        TAes wrap(TAes::TMode::Cbc256NoPadding, true, fKEK.data(), header.data() + WrapIvOffset);
-        wrap.Update(header.data() + KeysOffset, 32, wrapped.data());
-        std::memcpy(header.data() + KeysOffset, wrapped.data(), 32);
-    }
+    WrapKey32(true, fKEK.data(), header.data() + WrapIvOffset, header.data() + KeysOffset, header.data() + KeysOffset);
 
     THmac mac(THmac::THash::Sha256, fileKeys.data() + 16, 16);
     mac.Update(AKey.toUtf8());
@@ -175,11 +170,8 @@ bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, con
         || std::memcmp(header + VersionOffset + 1, Magic, 3) != 0)
         throw ECipherError(QStringLiteral("Unknown format"));
 
-    TKeyBuffer<32 + AesBlockSize> fileKeys; // data key, authentication key
-    {
-        TAes unwrap(TAes::TMode::Cbc256NoPadding, false, aKEK.data(), header + WrapIvOffset);
-        unwrap.Update(header + KeysOffset, 32, fileKeys.data());
-    }
+    TKeyBuffer<32> fileKeys; // data key, authentication key
+    WrapKey32(false, aKEK.data(), header + WrapIvOffset, header + KeysOffset, fileKeys.data());
     THmac mac(THmac::THash::Sha256, fileKeys.data() + 16, 16);
     mac.Update(aKey.toUtf8());
     mac.Update(header + WrapIvOffset, FileHeaderSize - WrapIvOffset);
