@@ -327,13 +327,16 @@ TEST(FPdfThreads, RenderingInAWorkerWhileAnotherThreadReadsPageSizes)
             }
         stop = true;
     });
+    // No ASSERT in the loop: leaving the test with the worker still running would abort the program.
     int reads = 0;
+    int wrongSizes = 0;
     while (!stop) {
         const int p = reads++ % 6;
-        ASSERT_DOUBLE_EQ(pdf->PageWidth(p), 595);
-        ASSERT_DOUBLE_EQ(pdf->PageHeight(p), 842);
+        if (pdf->PageWidth(p) != 595 || pdf->PageHeight(p) != 842)
+            ++wrongSizes;
     }
     worker.join();
+    EXPECT_EQ(wrongSizes, 0);
     EXPECT_EQ(rendered, 18);
     EXPECT_GT(reads, 0);
 }
