@@ -1,11 +1,13 @@
 // Schema migrations: instance databases from version 15..35 to 36, the meta database from 1 to 2.
-// Every step stores the next version when it has run, so an interrupted migration resumes at the step
-// that failed. Apart from the date conversion the statements of a step run one by one.
+// Each step and the write of the next version run in one transaction: a step that fails leaves nothing of
+// itself behind, so the next start runs it again from its beginning instead of failing on what half of it
+// already did (a column added twice, a table dropped but not yet renamed).
 #include "uDatabase.h"
 #include "uSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 
 namespace {
 const QString MetaVersionTag = QStringLiteral("METAVERSION");
@@ -21,6 +23,24 @@ QString AddColumn(const QString& ATable, const QString& AColumn, const QString& 
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(ATable, AColumn, ADeclaration);
 }
 const QString TextDefaultEmpty = QStringLiteral("TEXT NOT NULL DEFAULT ''");
+
+// Runs AStep and stores AVersion + 1 as one transaction. The caller holds the statement lock for the whole
+// call, since the connection and so the transaction are shared with every other thread of the object.
+void RunMigrationStep(TSQLiteDatabase& ADB, int AVersion, const std::function<void()>& AStep) {
+    ADB.ExecuteSQL(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        AStep();
+        ADB.SetMetaFieldValue(MetaVersionTag, AVersion + 1);
+        ADB.ExecuteSQL(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            ADB.ExecuteSQL(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabaseError&) {
+            // SQLite has already rolled back after errors such as a full disk; the step's error counts.
+        }
+        throw;
+    }
+}
 } // namespace
 
 TDBData::TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData* aCipher)
@@ -40,12 +60,12 @@ TDBData::~TDBData() = default;
 QString TDBData::GetInstanceDir() const { return GetDatabaseDir() + FInstanceID + QLatin1Char('/'); }
 
 bool TDBData::UpdateDatabase() {
+    QMutexLocker lock(&FCritSectionSQL);
     int version = GetMetaVersion();
     while (version < CurrentVersion) {
         if (version < OldestMigratableVersion)
             throw Exception(QStringLiteral("Ungültige Datenbankversion"));
-        MigrateStep(version);
-        SetMetaFieldValue(MetaVersionTag, version + 1);
+        RunMigrationStep(*this, version, [&] { MigrateStep(version); });
         ++version;
     }
     if (GetMetaVersion() != CurrentVersion)
@@ -56,13 +76,15 @@ bool TDBData::UpdateDatabase() {
 }
 
 bool TDBMeta::UpdateDatabase() {
+    QMutexLocker lock(&FCritSectionSQL);
     const int version = GetMetaVersion();
     if (version <= 1) {
         if (version != 1)
             throw Exception(QStringLiteral("Ungültige Datenbankversion"));
-        ExecuteSQL(AddColumn(QStringLiteral("instance"), QStringLiteral("syncenabled"),
-                             QStringLiteral("INTEGER NOT NULL DEFAULT %1").arg(1)));
-        SetMetaFieldValue(MetaVersionTag, CurrentVersion);
+        RunMigrationStep(*this, version, [this] {
+            ExecuteSQL(AddColumn(QStringLiteral("instance"), QStringLiteral("syncenabled"),
+                                 QStringLiteral("INTEGER NOT NULL DEFAULT %1").arg(1)));
+        });
     }
     if (GetMetaVersion() != CurrentVersion)
         throw Exception(QStringLiteral("Fehler beim Datenbank-Update"));
@@ -77,23 +99,30 @@ void TDBData::MigrateStep(int AVersion) {
                       QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
         break;
     case 16: {
-        // New GUIDs for all notes; their word mappings and word files follow.
+        // New GUIDs for all notes; their word mappings and word files follow. The files are renamed only
+        // when every row has its new ID, so a failing statement leaves no file renamed for a rolled-back row.
         QStringList ids;
         Query(QStringLiteral("select * from note"), {}, [&](const TSQLiteRow& r) { ids.append(r.Text("id")); });
+        QList<std::pair<QString, QString>> renamed;
         for (const QString& oldID : ids) {
             const QString newID = NewGUIDText();
             run(QStringLiteral("update note set id = :id1 where id = :id2"), {newID, oldID});
             run(QStringLiteral("update wordobjectmapping set objectid = :id1 where objectid = :id2 and objecttype = :ot"),
                 {newID, oldID, int(TObjectType::otNote)});
+            renamed.append({oldID, newID});
+        }
+        const auto wordFile = [this](const QString& AID) {
+            return InternalNameToDiskPath(GetInstanceDir(), QStringLiteral("n") + AID + QStringLiteral(".wl"));
+        };
+        for (const auto& [oldID, newID] : renamed) {
             QString oldFile;
             try {
-                oldFile = InternalNameToDiskPath(GetInstanceDir(), QStringLiteral("n") + oldID + QStringLiteral(".wl"));
+                oldFile = wordFile(oldID);
             } catch (const EInOutError&) {
                 continue; // an ID that is no file name has no word file
             }
             if (QFile::exists(oldFile))
-                QFile::rename(oldFile, InternalNameToDiskPath(GetInstanceDir(), QStringLiteral("n") + newID +
-                                                                                    QStringLiteral(".wl")));
+                QFile::rename(oldFile, wordFile(newID));
         }
         break;
     }

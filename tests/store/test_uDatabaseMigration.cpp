@@ -245,3 +245,18 @@ TEST_F(MigrationTest, VersionsWithoutStepsAreRefused) {
         EXPECT_EQ(Raw(QStringLiteral("select count(*) from pragma_table_info('documentagendaitem')")), QStringLiteral("8"));
     }
 }
+
+TEST_F(MigrationTest, AFailedStepLeavesNothingOfItselfAndRunsAgainWhole) {
+    // Step 23 adds columns to four tables; the last one it adds exists already, so the step fails at its end.
+    FDB->ExecuteSQL(QStringLiteral("ALTER TABLE documentmeeting ADD COLUMN syncstate INTEGER NOT NULL DEFAULT 0"));
+    EXPECT_THROW(FDB->UpdateDatabase(), EDatabaseError);
+    EXPECT_EQ(FDB->GetMetaVersion(), 23);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from pragma_table_info('meeting') where name = 'committeeid'")),
+              QStringLiteral("0"));
+
+    FDB->ExecuteSQL(QStringLiteral("ALTER TABLE documentmeeting DROP COLUMN syncstate"));
+    EXPECT_TRUE(FDB->UpdateDatabase());
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
+    EXPECT_EQ(FDB->GetMeetingById(QStringLiteral("m1")).FCommitteeID, QStringLiteral("-1"));
+    EXPECT_EQ(FDB->GetMeetingDocumentById(QStringLiteral("md1")).FSyncState, TSyncState::ssSuccessful);
+}
