@@ -227,11 +227,12 @@ int TSQLiteDatabase::RunScriptPiece(const QString& APiece) {
 }
 
 int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) {
-    Connection();
     // A byte order mark at the start of a script file is no SQL.
     const QStringList pieces =
         (ASQL.startsWith(QChar(0xFEFF)) ? ASQL.mid(1) : ASQL).split(ASQLDelimiter);
+    // Locked before opening: another thread must not close or replace the connection in between.
     QMutexLocker lock(&FCritSectionSQL);
+    Connection();
     // Inside a caller's transaction the script joins it instead of nesting.
     const bool ownTransaction = sqlite3_get_autocommit(FConnection) != 0;
     if (ownTransaction && sqlite3_exec(FConnection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)

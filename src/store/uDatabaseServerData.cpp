@@ -311,45 +311,48 @@ const QString PersonFunctionLinkSelect = QStringLiteral("select personid, functi
 const QString PersonPartyLinkSelect = QStringLiteral("select personid, partyid from personpartylink ");
 const QString PersonCommitteeLinkSelect =
     QStringLiteral("select personid, committeeid, functionid, partyid from personcommitteelink ");
+
+TPersonFunctionLink FunctionLinkOf(const TSQLiteRow& r) {
+    return TPersonFunctionLink::Create(r.Text("personid"), r.Text("functionid"));
+}
+TPersonPartyLink PartyLinkOf(const TSQLiteRow& r) { return TPersonPartyLink::Create(r.Text("personid"), r.Text("partyid")); }
+TPersonCommitteeLink CommitteeLinkOf(const TSQLiteRow& r) {
+    return TPersonCommitteeLink::Create(r.Text("personid"), r.Text("committeeid"), r.Text("functionid"),
+                                        r.Text("partyid"));
+}
+
+template <typename TList, typename TRecordOf>
+void ReadLinks(TSQLiteDatabase& ADB, TList& AList, const QString& ASQL, const TSQLParams& AParams, TRecordOf ARecordOf) {
+    AList.clear();
+    ADB.Query(ASQL, AParams, [&](const TSQLiteRow& r) { AList.append(ARecordOf(r)); });
+}
 } // namespace
 
 void TDBData::GetPersonFunctionLinkList(TPersonFunctionLinkList& AList) {
-    GetPersonFunctionLinkListByFunctionID(AList, QString());
+    ReadLinks(*this, AList, PersonFunctionLinkSelect + QStringLiteral("order by personid"), {}, FunctionLinkOf);
 }
 
 void TDBData::GetPersonFunctionLinkListByFunctionID(TPersonFunctionLinkList& AList, const QString& AFunctionID) {
-    AList.clear();
-    const bool all = AFunctionID.isNull();
-    Query(PersonFunctionLinkSelect + (all ? QStringLiteral("order by personid") : QStringLiteral("where functionid = :id")),
-          all ? TSQLParams{} : TSQLParams{AFunctionID}, [&](const TSQLiteRow& r) {
-              AList.append(TPersonFunctionLink::Create(r.Text("personid"), r.Text("functionid")));
-          });
+    ReadLinks(*this, AList, PersonFunctionLinkSelect + QStringLiteral("where functionid = :functionid"),
+              {AFunctionID}, FunctionLinkOf);
 }
 
-void TDBData::GetPersonPartyLinkList(TPersonPartyLinkList& AList) { GetPersonPartyLinkListByPartyID(AList, QString()); }
+void TDBData::GetPersonPartyLinkList(TPersonPartyLinkList& AList) {
+    ReadLinks(*this, AList, PersonPartyLinkSelect + QStringLiteral("order by personid"), {}, PartyLinkOf);
+}
 
 void TDBData::GetPersonPartyLinkListByPartyID(TPersonPartyLinkList& AList, const QString& APartyID) {
-    AList.clear();
-    const bool all = APartyID.isNull();
-    Query(PersonPartyLinkSelect + (all ? QStringLiteral("order by personid") : QStringLiteral("where partyid = :id")),
-          all ? TSQLParams{} : TSQLParams{APartyID}, [&](const TSQLiteRow& r) {
-              AList.append(TPersonPartyLink::Create(r.Text("personid"), r.Text("partyid")));
-          });
+    ReadLinks(*this, AList, PersonPartyLinkSelect + QStringLiteral("where partyid = :partyid"), {APartyID},
+              PartyLinkOf);
 }
 
 void TDBData::GetPersonCommitteeLinkList(TPersonCommitteeLinkList& AList) {
-    GetPersonCommitteeLinkListByCommitteeID(AList, QString());
+    ReadLinks(*this, AList, PersonCommitteeLinkSelect + QStringLiteral("order by personid"), {}, CommitteeLinkOf);
 }
 
 void TDBData::GetPersonCommitteeLinkListByCommitteeID(TPersonCommitteeLinkList& AList, const QString& ACommitteeID) {
-    AList.clear();
-    const bool all = ACommitteeID.isNull();
-    Query(PersonCommitteeLinkSelect +
-              (all ? QStringLiteral("order by personid") : QStringLiteral("where committeeid = :id")),
-          all ? TSQLParams{} : TSQLParams{ACommitteeID}, [&](const TSQLiteRow& r) {
-              AList.append(TPersonCommitteeLink::Create(r.Text("personid"), r.Text("committeeid"),
-                                                        r.Text("functionid"), r.Text("partyid")));
-          });
+    ReadLinks(*this, AList, PersonCommitteeLinkSelect + QStringLiteral("where committeeid = :committeeid"),
+              {ACommitteeID}, CommitteeLinkOf);
 }
 
 void TDBData::GetPersonLinkIDsByCommitteeID(QString& AFunctionID, QString& APartyID, const QString& APersonID,

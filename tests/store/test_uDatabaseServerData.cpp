@@ -355,3 +355,36 @@ TEST_F(DatabaseTest, SyncStateAndForcedResync) {
     EXPECT_EQ(m.FSyncState, TSyncState::ssIncomplete);
     EXPECT_EQ(FDB->GetAgendaItemById(QStringLiteral("a1")).FSyncState, TSyncState::ssIncomplete);
 }
+
+TEST_F(DatabaseTest, PersonLinkListsByIDListOnlyThatID) {
+    FDB->SavePersonFunctionLink(TPersonFunctionLink::Create(QStringLiteral("p2"), QStringLiteral("f1")));
+    FDB->SavePersonFunctionLink(TPersonFunctionLink::Create(QStringLiteral("p1"), QStringLiteral("f2")));
+    FDB->SavePersonPartyLink(TPersonPartyLink::Create(QStringLiteral("p2"), QStringLiteral("x1")));
+    FDB->SavePersonPartyLink(TPersonPartyLink::Create(QStringLiteral("p1"), QStringLiteral("x2")));
+    FDB->SavePersonCommitteeLink(TPersonCommitteeLink::Create(QStringLiteral("p2"), QStringLiteral("g1"),
+                                                              QStringLiteral("f1"), QStringLiteral("x1")));
+    FDB->SavePersonCommitteeLink(TPersonCommitteeLink::Create(QStringLiteral("p1"), QStringLiteral("g2"),
+                                                              QStringLiteral("f2"), QStringLiteral("x2")));
+    const auto persons = [](const auto& AList) {
+        QStringList ids;
+        for (const auto& l : AList)
+            ids << l.FPersonID;
+        return ids.join(QLatin1Char(','));
+    };
+    TPersonFunctionLinkList functions;
+    TPersonPartyLinkList parties;
+    TPersonCommitteeLinkList committees;
+    FDB->GetPersonFunctionLinkList(functions);
+    FDB->GetPersonPartyLinkList(parties);
+    FDB->GetPersonCommitteeLinkList(committees);
+    EXPECT_EQ(persons(functions) + persons(parties) + persons(committees), QStringLiteral("p1,p2p1,p2p1,p2"));
+    FDB->GetPersonFunctionLinkListByFunctionID(functions, QStringLiteral("f1"));
+    FDB->GetPersonPartyLinkListByPartyID(parties, QStringLiteral("x1"));
+    FDB->GetPersonCommitteeLinkListByCommitteeID(committees, QStringLiteral("g1"));
+    EXPECT_EQ(persons(functions) + persons(parties) + persons(committees), QStringLiteral("p2p2p2"));
+    // An ID the caller never set selects nothing, not every link.
+    FDB->GetPersonFunctionLinkListByFunctionID(functions, QString());
+    FDB->GetPersonPartyLinkListByPartyID(parties, QString());
+    FDB->GetPersonCommitteeLinkListByCommitteeID(committees, QString());
+    EXPECT_TRUE(functions.isEmpty() && parties.isEmpty() && committees.isEmpty());
+}
