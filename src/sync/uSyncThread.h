@@ -4,6 +4,7 @@
 // and cancellation. The application core creates one TSyncThread per requested synchronisation, wires its
 // events, starts it and frees it after it finished (after StopThread + WaitFor when stopping).
 
+#include "dOzkRest.h"
 #include "uBaseThread.h"
 #include "uSyncThreadRules.h"
 #include "uSyncThreadStats.h"
@@ -12,8 +13,6 @@
 
 #include <optional>
 
-class TdmOzkRest;
-class TMemTable;
 class QIODevice;
 template <typename TRecord>
 struct TReconcileKind;
@@ -31,6 +30,9 @@ public:
     using TBaseThread::TBaseThread;
     ~TBaseSyncThread() override;
 
+    // Trust and time-outs of the REST client (default: the build's certificate server). Set before start.
+    void SetRestOptions(const TRestOptions& AOptions) { FRestOptions = AOptions; }
+
 protected:
     // Worker: the date after which objects of the committee are fetched again (1.1.1950 when unknown).
     // Loaded from the server once per thread.
@@ -45,6 +47,7 @@ protected:
 
     std::unique_ptr<TdmOzkRest> FRESTConnection; // lives exactly as long as one run
     QMutex FRESTLock;                             // guards the pointer against StopThread
+    TRestOptions FRestOptions;
     std::optional<QHash<QString, TDateTime>> FCommitteeDateList;
 };
 
@@ -99,6 +102,8 @@ private:
     // Removes a stored file and its word file ("404"/"498" markers and empty names are no files).
     void RemoveStoredFile(const QString& AInternalName, bool AWithWordFile);
     void RemoveInstanceFolder(const QString& ARelativeFolder);
+    // Disk path of a folder given in stored form (c1\m5\).
+    QString InstanceFolderPath(const QString& ARelativeFolder) const;
 
     // ---- server data (uSyncThreadServerData.cpp, uSyncThreadMeetings.cpp) ----
     // An ID that is to become part of a file name; reports an error naming it and returns false when unsafe.

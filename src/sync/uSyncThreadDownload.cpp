@@ -117,8 +117,15 @@ void TSyncThread::RemoveStoredFile(const QString& AInternalName, bool AWithWordF
         WipeAndDeleteFile(path + QStringLiteral(".wl"));
 }
 
+QString TSyncThread::InstanceFolderPath(const QString& ARelativeFolder) const {
+    QString name = ARelativeFolder;
+    while (name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    return InternalNameToDiskPath(FInstanceDir, name);
+}
+
 void TSyncThread::RemoveInstanceFolder(const QString& ARelativeFolder) {
-    QDir folder(InternalNameToDiskPath(FInstanceDir, ARelativeFolder));
+    QDir folder(InstanceFolderPath(ARelativeFolder));
     if (folder.exists() && !folder.removeRecursively())
         throw EInOutError(QStringLiteral("Ordner konnte nicht gelöscht werden: %1").arg(folder.path()));
 }

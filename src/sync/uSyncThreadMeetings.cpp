@@ -170,7 +170,7 @@ void TSyncThread::RemoveAgendaItemData(const TAgendaItem& AItem) {
     RemoveStoredFile(AItem.FInternalFilename, true);
     FDataSQL->DeleteAgendaItem(AItem.FID, true);
     if (IsSafeFileNamePart(AItem.FClientID) && IsSafeFileNamePart(AItem.FMeetingID))
-        QDir().rmdir(InternalNameToDiskPath(FInstanceDir, GetAgendaItemDir(AItem.FClientID, AItem.FMeetingID))); // only when empty
+        QDir().rmdir(InstanceFolderPath(GetAgendaItemDir(AItem.FClientID, AItem.FMeetingID))); // only when empty
 }
 
 bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabel, TDateTime AMeetingSnapshot) {

@@ -26,7 +26,7 @@ TBaseSyncThread::~TBaseSyncThread() = default;
 
 void TBaseSyncThread::OpenRESTConnection() {
     auto connection = std::make_unique<TdmOzkRest>(FInst.FRISURL, FInst.FRISUsername, FInst.FRISPassword,
-                                                   FSettings->Proxy, *FCipher);
+                                                   FSettings->Proxy, *FCipher, FRestOptions);
     QMutexLocker lock(&FRESTLock);
     FRESTConnection = std::move(connection);
 }

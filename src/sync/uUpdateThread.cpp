@@ -88,7 +88,8 @@ QByteArray TUpdateDescription::WithoutUrl() const {
 }
 
 TUpdateOptions TUpdateOptions::Defaults() {
-    return TUpdateOptions{QStringLiteral(TAVOLIND_UPDATE_SERVER_URL), GetLocalDataDir(), GetAppDir(), GetAppVersion()};
+    return TUpdateOptions{QStringLiteral(TAVOLIND_UPDATE_SERVER_URL), GetLocalDataDir(), GetAppDir(), GetAppVersion(),
+                          TRestOptions()};
 }
 
 TUpdateThread::TUpdateThread(TDBMeta* AMetaSQL, const TSettings& ASettings, TCipherData* ACipher,
@@ -173,7 +174,8 @@ void TUpdateThread::RunUpdateCheck() {
 
 bool TUpdateThread::CheckAndDownload(QStringList& ATempFiles) {
     const QString descriptionUrl = FOptions.ServerUrl + QStringLiteral("/download/tavolind/update.txt");
-    auto connection = std::make_unique<TdmOzkRest>(descriptionUrl, QString(), QString(), FSettings.Proxy, *FCipher);
+    auto connection = std::make_unique<TdmOzkRest>(descriptionUrl, QString(), QString(), FSettings.Proxy, *FCipher,
+                                                   FOptions.Rest);
     connection->Http().OnWork = [this](qint64 AWorkCount, qint64 AContentLength, bool AChunked) {
         OnWork(AWorkCount, AContentLength, AChunked);
     };

@@ -3,6 +3,7 @@
 // downloads a newer installer with its detached signature into the base data folder and leaves the
 // hand-over file "update.txt" there for the next program start.
 
+#include "dOzkRest.h"
 #include "uBaseThread.h"
 #include "uSettings.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 class TDBMeta;
-class TdmOzkRest;
 
 // The update description "update.txt": name=value lines (LF, a CR before it ignored).
 struct TUpdateDescription {
@@ -33,6 +33,7 @@ struct TUpdateOptions {
     QString LocalDataDir; // base data folder (with trailing '/')
     QString AppDir;       // installation folder that must be writable
     QString AppVersion;
+    TRestOptions Rest; // trust and time-outs of the download server connection
     static TUpdateOptions Defaults(); // build setting TAVOLIND_UPDATE_SERVER_URL, GetLocalDataDir, ...
 };
 
