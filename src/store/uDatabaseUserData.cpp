@@ -337,41 +337,37 @@ void TDBData::GetPDFVersionListIncludingBaseObject(TPDFVersionList& AList, const
     base.FID = QStringLiteral("-1");
     base.FObjectID = AObjectID;
     base.FObjectType = AObjectType;
+    const auto content = [&](const QString& AInternalFilename, const QString& AFileExtension, TDateTime ACreated,
+                             TDateTime AChanged) {
+        base.FInternalFilename = AInternalFilename;
+        base.FFileExtension = AFileExtension;
+        base.FCreationDateTime = ACreated;
+        base.FLastChangeDateTime = AChanged;
+    };
     switch (AObjectType) {
     case TObjectType::otAgendaItem: {
         const TAgendaItem o = GetAgendaItemById(AObjectID);
-        base.FInternalFilename = o.FInternalFilename;
-        base.FFileExtension = QStringLiteral(".pdf");
-        base.FCreationDateTime = base.FLastChangeDateTime = o.FSnapdatetime;
+        content(o.FInternalFilename, QStringLiteral(".pdf"), o.FSnapdatetime, o.FSnapdatetime);
         break;
     }
     case TObjectType::otWebDocument: {
         const TWebDocument o = GetWebDocumentById(AObjectID);
-        base.FInternalFilename = o.FInternalFilename;
-        base.FFileExtension = o.FFileext;
-        base.FCreationDateTime = base.FLastChangeDateTime = o.FSnapDatetime;
+        content(o.FInternalFilename, o.FFileext, o.FSnapDatetime, o.FSnapDatetime);
         break;
     }
     case TObjectType::otMeetingDocument: {
         const TMeetingDocument o = GetMeetingDocumentById(AObjectID);
-        base.FInternalFilename = o.FInternalFilename;
-        base.FFileExtension = o.FFileext;
-        base.FCreationDateTime = base.FLastChangeDateTime = o.FSnapdatetime;
+        content(o.FInternalFilename, o.FFileext, o.FSnapdatetime, o.FSnapdatetime);
         break;
     }
     case TObjectType::otAgendaItemDocument: {
         const TAgendaItemDocument o = GetAgendaItemDocumentById(AObjectID);
-        base.FInternalFilename = o.FInternalFilename;
-        base.FFileExtension = o.FFileext;
-        base.FCreationDateTime = base.FLastChangeDateTime = o.FSnapdatetime;
+        content(o.FInternalFilename, o.FFileext, o.FSnapdatetime, o.FSnapdatetime);
         break;
     }
     case TObjectType::otUserDocument: {
         const TUserDocument o = GetUserDocumentById(AObjectID);
-        base.FInternalFilename = o.FInternalFilename;
-        base.FFileExtension = o.FFileext;
-        base.FCreationDateTime = o.FCreationDatetime;
-        base.FLastChangeDateTime = o.FLastChangeDateTime;
+        content(o.FInternalFilename, o.FFileext, o.FCreationDatetime, o.FLastChangeDateTime);
         break;
     }
     default:

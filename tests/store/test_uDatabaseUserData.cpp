@@ -268,6 +268,33 @@ TEST_F(DatabaseTest, PDFVersionsIncludeTheBaseObjectNewestFirst) {
     EXPECT_THROW(FDB->SavePDFVersion(noID), EAssertionFailed);
 }
 
+TEST_F(DatabaseTest, PDFVersionBaseEntryTakesTheObjectsOwnFileAndTimes) {
+    FDB->SaveWebDocument(TWebDocument::Create(QStringLiteral("w1"), QStringLiteral("Satzung"), QStringLiteral("c1"),
+                                              DT(2021, 1, 1), QStringLiteral(".docx"), QStringLiteral("c1\\docw1"),
+                                              DT(2021, 1, 1), DT(2021, 2, 3), QString(), QStringLiteral("-1")));
+    FDB->SaveUserDocument(TUserDocument::Create(QStringLiteral("U1"), QString(), QStringLiteral(".xlsx"),
+                                                GetUserDocumentFilename(QStringLiteral("U1")), DT(2020, 5, 1),
+                                                DT(2021, 6, 1), DT(2090, 1, 1), false, QString()));
+    struct Case {
+        const char* id;
+        TObjectType type;
+        const char* file;
+        const char* extension;
+        TDateTime created, changed;
+    } cases[] = {{"w1", TObjectType::otWebDocument, "c1\\docw1", ".docx", DT(2021, 2, 3), DT(2021, 2, 3)},
+                 {"U1", TObjectType::otUserDocument, "docs\\usrdocU1", ".xlsx", DT(2020, 5, 1), DT(2021, 6, 1)}};
+    for (const Case& c : cases) {
+        const TPDFVersion base = FDB->GetLastPDFVersionByObject(QLatin1String(c.id), c.type);
+        EXPECT_EQ(base.FID, QStringLiteral("-1")) << c.id;
+        EXPECT_EQ(base.FObjectID, QLatin1String(c.id));
+        EXPECT_EQ(base.FObjectType, c.type);
+        EXPECT_EQ(base.FInternalFilename, QLatin1String(c.file));
+        EXPECT_EQ(base.FFileExtension, QLatin1String(c.extension));
+        EXPECT_EQ(base.FCreationDateTime, c.created) << c.id;
+        EXPECT_EQ(base.FLastChangeDateTime, c.changed) << c.id;
+    }
+}
+
 TEST_F(DatabaseTest, UnreadMarkers) {
     TMeeting m;
     m.FID = QStringLiteral("m1");
