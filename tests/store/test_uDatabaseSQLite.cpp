@@ -1,6 +1,9 @@
 // Connection, statements, scripts, meta values, value encodings, paths and the meta database.
 #include "DatabaseTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 #include <QFile>
 
 TEST_F(DatabaseTest, NewFileHasNoVersionUntilCreatedAndCreatingTwiceChangesNothing) {
@@ -216,4 +219,39 @@ TEST(DatabaseMeta, MigratesVersionOneAndRefusesOthers) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Fehler beim Datenbank-Update"));
     }
+}
+
+TEST_F(DatabaseTest, ThreadsShareOneObjectWhileAListIsRead) {
+    // A writer thread saves while this thread reads lists and runs statements inside a row callback: every
+    // read sees whole rows, and the changed-row counts of the writer are its own.
+    constexpr int Items = 200;
+    std::atomic<int> wrongCounts = 0;
+    std::thread writer([&] {
+        for (int i = 0; i < Items; ++i) {
+            TAgendaItem a;
+            a.FID = QStringLiteral("a%1").arg(i);
+            a.FMeetingID = QStringLiteral("m1");
+            a.FNumbering = QString::number(i);
+            FDB->SaveAgendaItem(a);
+            if (FDB->ExecuteSQL(QStringLiteral("update agendaitem set editor = :e where id = :id"),
+                                {QStringLiteral("E"), a.FID}) != 1)
+                ++wrongCounts;
+        }
+    });
+    qsizetype seen = 0;
+    int torn = 0;
+    while (seen < Items) {
+        TAgendaItemList list;
+        FDB->GetAgendaItemListByMeetingID(list, QStringLiteral("m1"));
+        for (const TAgendaItem& a : list)
+            torn += a.FID != QStringLiteral("a") + a.FNumbering;
+        FDB->Query(QStringLiteral("select id from agendaitem limit 1"), {}, [&](const TSQLiteRow&) {
+            FDB->SetMetaFieldValue(QStringLiteral("READER"), int(list.size()));
+        });
+        seen = list.size();
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(wrongCounts, 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from agendaitem where editor = 'E'")), Items);
 }
