@@ -1,0 +1,313 @@
+// Word index benchmark; see CMakeLists.txt. Prints one line per measurement and the ratios.
+#include "uCodepage1252.h"
+#include "uDatabase.h"
+#include "uEncryptionSupport.h"
+#include "uSupport.h"
+#include "uWordExtraction.h"
+#include "uWordIndexBuilder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int WordCount = 300000;
+constexpr int ObjectCount = 50000;
+constexpr int WordsPerObject = 40;
+constexpr int FileWords = 400;
+
+// Median milliseconds of ARuns calls.
+double MedianMs(int ARuns, const std::function<void()>& ACall) {
+    std::vector<double> times;
+    for (int i = 0; i < ARuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        ACall();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// German-looking distinct words from syllables (some with umlauts and ß inside).
+QStringList MakeVocabulary(QRandomGenerator& ARandom) {
+    const QStringList syllables = {"haus", "rat", "schul", "bau", "plan", "stra", "ße", "weg", "amt", "ord",
+                                   "nung", "ge", "mein", "de", "kreis", "tag", "sit", "zung", "ver", "wal",
+                                   "tung", "müll", "ab", "fuhr", "wirt", "schaft", "för", "der", "mit", "tel",
+                                   "kin", "gar", "ten", "sport", "hal", "le", "feu", "er", "wehr", "brü",
+                                   "cke", "markt", "platz", "bür", "ger", "meis", "ter", "an", "trag", "be",
+                                   "schluss", "haus", "halt", "sat", "ent", "wurf", "park", "licht", "net", "ö"};
+    QSet<QString> seen;
+    QStringList words;
+    words.reserve(WordCount);
+    while (words.size() < WordCount) {
+        QString w;
+        const int parts = 2 + int(ARandom.bounded(4));
+        for (int i = 0; i < parts; ++i)
+            w += syllables[int(ARandom.bounded(syllables.size()))];
+        w[0] = w[0].toUpper();
+        if (w.size() >= 4 && !seen.contains(w)) {
+            seen.insert(w);
+            words.append(w);
+        }
+    }
+    return words;
+}
+
+struct TKind {
+    TObjectType Type;
+    int Count;
+};
+const TKind Kinds[] = {{TObjectType::otMeeting, 5000},
+                       {TObjectType::otAgendaItem, 20000},
+                       {TObjectType::otMeetingDocument, 10000},
+                       {TObjectType::otAgendaItemDocument, 10000},
+                       {TObjectType::otWebDocument, 5000}};
+
+void SaveObject(TDBData& ADB, TObjectType AType, const QString& AID, int ANumber) {
+    const QString client = QStringLiteral("c1");
+    const TDateTime date = TDateTime::EncodeDate(2020, 1, 1).AddDays(ANumber % 1500);
+    switch (AType) {
+    case TObjectType::otMeeting: {
+        TMeeting m;
+        m.FID = AID, m.FName = "Sitzung " + AID, m.FClientID = client, m.FMeetingDate = date;
+        ADB.SaveMeeting(m);
+        break;
+    }
+    case TObjectType::otAgendaItem: {
+        TAgendaItem a;
+        a.FID = AID, a.FName = "TOP " + AID, a.FClientID = client, a.FMeetingID = QString::number(ANumber % 5000);
+        a.FNumbering = QString::number(ANumber % 20), a.FMeetingdate = date;
+        ADB.SaveAgendaItem(a);
+        break;
+    }
+    case TObjectType::otMeetingDocument: {
+        TMeetingDocument d;
+        d.FID = AID, d.FName = "Dokument " + AID, d.FClientID = client, d.FMeetingID = QString::number(ANumber % 5000);
+        ADB.SaveMeetingDocument(d);
+        break;
+    }
+    case TObjectType::otAgendaItemDocument: {
+        TAgendaItemDocument d;
+        d.FID = AID, d.FName = "Anlage " + AID, d.FClientID = client, d.FAgendaitemid = QString::number(ANumber % 20000);
+        ADB.SaveAgendaItemDocument(d);
+        break;
+    }
+    default: {
+        TWebDocument d;
+        d.FID = AID, d.FName = "Web " + AID, d.FClientID = client, d.FDocumentdate = date;
+        ADB.SaveWebDocument(d);
+        break;
+    }
+    }
+}
+
+// SQLite FTS5 trigram table over the vocabulary (rowid = word ID), in memory.
+class TFts5Reference {
+public:
+    explicit TFts5Reference(const QStringList& AEntries) {
+        sqlite3_open(":memory:", &FDB);
+        Exec("create virtual table v using fts5(word, tokenize='trigram')");
+        Exec("begin");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(FDB, "insert into v(rowid, word) values(?, ?)", -1, &st, nullptr);
+        for (const QString& e : AEntries) {
+            const qsizetype eq = e.lastIndexOf('=');
+            const QByteArray word = e.left(eq).toUtf8();
+            sqlite3_bind_int64(st, 1, e.mid(eq + 1).toLongLong());
+            sqlite3_bind_text(st, 2, word.constData(), int(word.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        Exec("commit");
+    }
+    ~TFts5Reference() { sqlite3_close(FDB); }
+    bool Ok() const { return FOk; }
+    // The word IDs whose word contains one of the sub-terms, as our result text does it.
+    QString Search(const QStringList& ASubTerms) {
+        QStringList quoted;
+        for (const QString& s : ASubTerms)
+            quoted.append('"' + s + '"');
+        const QByteArray match = quoted.join(QStringLiteral(" OR ")).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(FDB, "select rowid from v where v match ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        QString result;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            result += QString::number(sqlite3_column_int64(st, 0));
+            result += ',';
+        }
+        sqlite3_finalize(st);
+        result.chop(1);
+        return result;
+    }
+
+private:
+    void Exec(const char* ASQL) {
+        char* error = nullptr;
+        if (sqlite3_exec(FDB, ASQL, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "FTS5: %s\n", error ? error : "?");
+            FOk = false;
+        }
+        sqlite3_free(error);
+    }
+    sqlite3* FDB = nullptr;
+    bool FOk = true;
+};
+
+QSet<QString> IdSet(const QString& AText) {
+    const QStringList ids = AText.split(QRegularExpression(QStringLiteral("[,|]")), Qt::SkipEmptyParts);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+void WriteWordFile(const TCipherData& ACipher, const QString& AFile, const QStringList& AWords) {
+    QByteArray plain = EncodeWindows1252(AWords.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
+                                         WordFileMarker + QStringLiteral("\r\nSitzung des Rates"));
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::ReadOnly);
+    ACipher.EncryptStreamToFile(QFileInfo(AFile).completeBaseName(), buffer, AFile);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result line as soon as it is measured
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+    QTemporaryDir dir(base + QStringLiteral("/bench_wordindex_XXXXXX"));
+    if (!dir.isValid())
+        return 1;
+    TCipherData cipher(1048576);
+    cipher.NewGlobalHeader(QStringLiteral("Bench-Kennwort"));
+    QRandomGenerator random(20240501);
+
+    // ---- synthetic instance ----
+    QElapsedTimer setup;
+    setup.start();
+    const QStringList vocabulary = MakeVocabulary(random);
+    auto db = std::make_unique<TDBData>(QStringLiteral("1"), dir.path(), &cipher);
+    db->CreateTables();
+    // The store's tables have no index on id (each save deletes by id first): temporary indexes keep the
+    // set-up linear; they are dropped before anything is measured.
+    for (const char* table : {"meeting", "agendaitem", "documentmeeting", "documentagendaitem", "webdocument"})
+        db->ExecuteSQL(QStringLiteral("create index bench_%1 on %1(id)").arg(QLatin1String(table)));
+    db->ExecuteSQL(QStringLiteral("begin"));
+    int number = 0;
+    for (const TKind& kind : Kinds)
+        for (int i = 0; i < kind.Count; ++i, ++number) {
+            const QString id = QString::number(i);
+            SaveObject(*db, kind.Type, id, i);
+            // Six own words cover the vocabulary; the rest are drawn from it.
+            QStringList words = vocabulary.mid(number * 6, 6);
+            while (words.size() < WordsPerObject)
+                words.append(vocabulary[int(random.bounded(WordCount))]);
+            QByteArray plain = EncodeWindows1252(words.join('\n'));
+            QBuffer buffer(&plain);
+            buffer.open(QIODevice::ReadOnly);
+            db->AddWordsToWordList(buffer, id, kind.Type);
+        }
+    db->ExecuteSQL(QStringLiteral("commit"));
+    for (const char* table : {"meeting", "agendaitem", "documentmeeting", "documentagendaitem", "webdocument"})
+        db->ExecuteSQL(QStringLiteral("drop index bench_%1").arg(QLatin1String(table)));
+    qint64 rows = 0;
+    db->Query(QStringLiteral("select count(*) from wordobjectmapping"), {},
+              [&](const TSQLiteRow& r) { rows = r.Int(0); });
+    const QStringList entries = db->GetWordListEntries();
+    std::printf("instance: %lld words, %d objects, %lld mapping rows (built in %.1f s)\n",
+                static_cast<long long>(entries.size()), ObjectCount, static_cast<long long>(rows),
+                double(setup.elapsed()) / 1000);
+
+    // ---- word list save and load ----
+    const double saveMs = MedianMs(3, [&] { db->SaveWordList(); });
+    const double loadMs = MedianMs(3, [&] { TDBData loaded(QStringLiteral("1"), dir.path(), &cipher); });
+    std::printf("word list: save %.1f ms, load %.1f ms (login needs < 300 ms)\n", saveMs, loadMs);
+
+    // ---- search: word-ID step against FTS5 trigram, then end to end ----
+    TFts5Reference fts(entries);
+    if (!fts.Ok())
+        return 1;
+    struct TQuery {
+        const char* Label;
+        QString Text;
+        bool And;
+    };
+    const TQuery queries[] = {{"4-letter term", QStringLiteral("mein"), false},
+                              {"OR, two terms", QStringLiteral("mein wehr"), false},
+                              {"AND, two terms", QStringLiteral("mein, wehr"), true}};
+    db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
+    bool allEqual = true;
+    for (const TQuery& q : queries) {
+        QString ours;
+        const double oursMs = MedianMs(15, [&] { ours = db->PerformFulltextSearch(q.Text, q.And); });
+        QString ref;
+        const double ftsMs = MedianMs(15, [&] {
+            ref.clear();
+            if (q.And)
+                for (const QString& term : q.Text.split(',', Qt::SkipEmptyParts))
+                    ref += fts.Search({term.trimmed()}) + '|';
+            else
+                ref = fts.Search(q.Text.split(' ', Qt::SkipEmptyParts));
+        });
+        const bool equal = IdSet(ours) == IdSet(ref);
+        allEqual = allEqual && equal;
+        TMeetingList meetings;
+        TAgendaItemList items;
+        TWebDocumentList docs;
+        TMeetingDocumentList mdocs;
+        TAgendaItemDocumentList adocs;
+        TNoteList notes;
+        TUserDocumentList udocs;
+        const double endMs = MedianMs(7, [&] {
+            const QString ids = db->PerformFulltextSearch(q.Text, q.And);
+            db->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, ids, QStringLiteral("c1"));
+        });
+        const qsizetype objects = meetings.size() + items.size() + docs.size() + mdocs.size() + adocs.size();
+        std::printf("search %-15s word IDs: ours %.2f ms, FTS5 trigram %.2f ms, ratio ours/FTS5 %.2f, %lld IDs, "
+                    "same IDs: %s; end to end (seven lists, %lld objects): %.1f ms (target < 100 ms)\n",
+                    q.Label, oursMs, ftsMs, oursMs / ftsMs, static_cast<long long>(IdSet(ours).size()),
+                    equal ? "yes" : "NO", static_cast<long long>(objects), endMs);
+    }
+
+    // ---- indexing throughput: files of 400 words, saving after every file or every 50 ----
+    const auto indexRun = [&](int AFiles, int ASaveEvery, int AFirstID) {
+        for (int f = 0; f < AFiles; ++f) {
+            QStringList words;
+            for (int w = 0; w < FileWords; ++w)
+                words.append(w % 10 == 0 ? QStringLiteral("Neuwort%1x%2").arg(AFirstID + f).arg(w)
+                                         : vocabulary[int(random.bounded(WordCount))]);
+            WriteWordFile(cipher, db->GetInstanceDir() + QStringLiteral("c1/docm%1.wl").arg(AFirstID + f), words);
+        }
+        TWordIndexBuilder builder(*db, cipher, [](const QString&, TStatusType) {}, [] { return false; }, ASaveEvery);
+        QElapsedTimer t;
+        t.start();
+        builder.Run();
+        const double runSeconds = double(t.nsecsElapsed()) / 1e9;
+        // The end of a complete run (cleanup of the mappings, final save) is the same for both: left out.
+        const double tailSeconds = MedianMs(1, [&] {
+                                       db->CleanupWordList();
+                                       db->SaveWordList();
+                                   }) / 1000;
+        return double(builder.ProcessedCount()) / (runSeconds - tailSeconds);
+    };
+    const double everyFile = indexRun(40, 1, 100000);
+    const double batched = indexRun(200, TWordIndexBuilder::DefaultSaveEvery, 200000);
+    std::printf("indexing 400-word files (without the run's final cleanup and save): saving the word list after "
+                "every file %.1f files/s, after every %d files %.1f files/s, ratio %.1f\n",
+                everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, batched / everyFile);
+    std::printf("results equal to FTS5: %s\n", allEqual ? "yes" : "NO");
+    return allEqual ? 0 : 2;
+}
