@@ -106,8 +106,12 @@ QByteArray TWordList::ToText() {
 void TWordList::FromText(const QByteArray& AText) {
     Clear();
     const QString text = DecodeWindows1252(AText);
+    const QList<QStringView> lines = SplitLines(text);
     std::vector<TWordEntry> entries;
-    for (const QStringView line : SplitLines(text)) {
+    entries.reserve(size_t(lines.size()));
+    FEntries.reserve(size_t(lines.size()));
+    FIndex.reserve(lines.size());
+    for (const QStringView line : lines) {
         const qsizetype eq = line.lastIndexOf(QLatin1Char('='));
         bool ok = false;
         const qint64 id = eq > 0 ? line.mid(eq + 1).toLongLong(&ok) : 0;
