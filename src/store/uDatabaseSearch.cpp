@@ -74,14 +74,17 @@ QString TDBData::WordIDCondition(const QString& AWordIdList, TObjectType AObject
     const int type = int(AObjectType);
     QString objects;
     if (groups.size() > 1) {
-        objects = QStringLiteral("select distinct objectid from wordobjectmapping o ");
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            objects += QStringLiteral(" %1 exists (select 1 from wordobjectmapping o%2 where o.objectid = o%2.objectid "
-                                      "and o%2.wordid in (%3) and o%2.objecttype = %4) ")
-                           .arg(i == 0 ? QStringLiteral("where") : QStringLiteral("and"))
+        // Driven by the first group's word IDs (index on wordid); each further group must match the same object.
+        objects = QStringLiteral("select distinct o.objectid from wordobjectmapping o where o.wordid in (%1) "
+                                 "and o.objecttype = %2")
+                      .arg(groups[0])
+                      .arg(type);
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            objects += QStringLiteral(" and exists (select 1 from wordobjectmapping o%1 where o%1.objectid = o.objectid "
+                                      "and o%1.objecttype = %2 and o%1.wordid in (%3))")
                            .arg(i)
-                           .arg(groups[i])
-                           .arg(type);
+                           .arg(type)
+                           .arg(groups[i]);
     } else {
         objects = QStringLiteral("select objectid from wordobjectmapping where wordid in (%1) and objecttype = %2")
                       .arg(groups.value(0))
