@@ -245,9 +245,14 @@ int main(int argc, char** argv) {
         QString Text;
         bool And;
     };
-    const TQuery queries[] = {{"4-letter term", QStringLiteral("mein"), false},
-                              {"OR, two terms", QStringLiteral("mein wehr"), false},
-                              {"AND, two terms", QStringLiteral("mein, wehr"), true}};
+    // "mein" and "wehr" are syllables (each in about 7 % of all words, so nearly every object matches);
+    // "ktpl" and "ßeab" only occur across two syllables (a few hundred words each).
+    const TQuery queries[] = {{"4-letter, broad", QStringLiteral("mein"), false},
+                              {"OR, broad", QStringLiteral("mein wehr"), false},
+                              {"AND, broad", QStringLiteral("mein, wehr"), true},
+                              {"4-letter, rare", QStringLiteral("ktpl"), false},
+                              {"OR, rare", QStringLiteral("ktpl ßeab"), false},
+                              {"AND, rare", QStringLiteral("ktpl, ßeab"), true}};
     db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
     bool allEqual = true;
     for (const TQuery& q : queries) {
@@ -271,7 +276,7 @@ int main(int argc, char** argv) {
         TAgendaItemDocumentList adocs;
         TNoteList notes;
         TUserDocumentList udocs;
-        const double endMs = MedianMs(7, [&] {
+        const double endMs = MedianMs(3, [&] {
             const QString ids = db->PerformFulltextSearch(q.Text, q.And);
             db->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, ids, QStringLiteral("c1"));
         });
@@ -303,8 +308,8 @@ int main(int argc, char** argv) {
                                    }) / 1000;
         return double(builder.ProcessedCount()) / (runSeconds - tailSeconds);
     };
-    const double everyFile = indexRun(40, 1, 100000);
-    const double batched = indexRun(200, TWordIndexBuilder::DefaultSaveEvery, 200000);
+    const double everyFile = indexRun(20, 1, 100000);
+    const double batched = indexRun(100, TWordIndexBuilder::DefaultSaveEvery, 200000);
     std::printf("indexing 400-word files (without the run's final cleanup and save): saving the word list after "
                 "every file %.1f files/s, after every %d files %.1f files/s, ratio %.1f\n",
                 everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, batched / everyFile);
