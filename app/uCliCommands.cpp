@@ -143,10 +143,20 @@ int CmdSync(TBaseSystem& ACore, const TCliArgs& AArgs) {
     WaitForBackgroundWork(ACore);
     int rc = 0;
     for (const TInstance& inst : std::as_const(targets))
-        if (inst.FRISURL.isEmpty() || inst.FRISUsername.isEmpty() || inst.FRISPassword.isEmpty() ||
-            ACore.LastSyncFailed(inst.FID))
+        if (ACore.LastSyncFailed(inst.FID) || ACore.LastWordRunFailed(inst.FID))
             rc = 1;
     return rc;
+}
+
+int CmdIndex(TBaseSystem& ACore) {
+    ACore.StartWordThreads();
+    WaitForBackgroundWork(ACore);
+    TInstanceList list;
+    ACore.GetInstanceList(list);
+    for (const TInstance& inst : std::as_const(list))
+        if (ACore.LastWordRunFailed(inst.FID))
+            return 1;
+    return 0;
 }
 
 int CmdList(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
@@ -394,10 +404,9 @@ int RunCliCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         rc = CmdInstance(ACore, AArgs, AOut);
     else if (cmd == QStringLiteral("sync"))
         rc = CmdSync(ACore, AArgs);
-    else if (cmd == QStringLiteral("index")) {
-        ACore.StartWordThreads();
-        WaitForBackgroundWork(ACore);
-    } else if (cmd == QStringLiteral("search"))
+    else if (cmd == QStringLiteral("index"))
+        rc = CmdIndex(ACore);
+    else if (cmd == QStringLiteral("search"))
         rc = RunSearchCommand(ACore, AArgs, AOut);
     else if (cmd == QStringLiteral("list"))
         rc = CmdList(ACore, AArgs, AOut);

@@ -179,8 +179,11 @@ public:
     // Threads waiting or running (for callers that wait until all work is done).
     int SyncThreadCount() const { return FSyncThreadList.size(); }
     int WordThreadCount() const { return FWordThreadList.size(); }
-    // Whether the last synchronisation run of the instance (in this process) ended with an error.
+    // Whether the last synchronisation (word-index) run of the instance in this process failed: it ended
+    // with an error or reported one (a run that ends with "Es sind Fehler aufgetreten!" counts as failed
+    // even where the thread does not set ErrorOnExecute).
     bool LastSyncFailed(const QString& AInstanceID) const { return FFailedSyncs.contains(AInstanceID); }
+    bool LastWordRunFailed(const QString& AInstanceID) const { return FFailedWordRuns.contains(AInstanceID); }
 
     // ---- app password ----
     double GetPasswordStrength(const QString& APassword);
@@ -319,7 +322,9 @@ private:
     void SynchronizeInstance(const TInstance& AInst);
     void StartWordThreadForInstance(const TInstance& AInst);
     void SyncThreadDone(QThread* AThread);
-    void WordThreadDone();
+    void WordThreadDone(QThread* AThread);
+    void BindThreadStatus(TBaseThread* AThread, QStringList& AFailedRuns);
+    static void NoteFailedRun(QStringList& AFailedRuns, const QString& AInstanceID);
     static bool StartNextWaiting(const QList<TBaseThread*>& AList);
     void StopThreadList(QList<TBaseThread*>& AList, bool& AStopping, bool& ARunning, bool aImmediately,
                         const QString& AStartAll, const QString& AStartOne, const QString& ADoneOne);
@@ -362,7 +367,8 @@ private:
     bool FUpdateThreadRunning = false;
     TThreadFactories FFactories;
     std::function<TDateTime()> FNow;
-    QStringList FFailedSyncs;
+    QStringList FFailedSyncs;    // instance IDs whose last synchronisation run failed
+    QStringList FFailedWordRuns; // instance IDs whose last word-index run failed
     bool FLoginStartsBackgroundWork = true;
 };
 

@@ -28,6 +28,7 @@ void TBaseSystem::SynchronizeInstanceByID(const QString& AInstanceID) {
 void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
     if (AInst.FRISURL.isEmpty() || AInst.FRISUsername.isEmpty() || AInst.FRISPassword.isEmpty()) {
         DoStatus(CoreTexts::EmptyCredentials, TStatusType::stWarning);
+        NoteFailedRun(FFailedSyncs, AInst.FID); // requested, but nothing could run
         return;
     }
     for (int i = FSyncThreadList.size() - 1; i >= 0; --i) {
@@ -39,19 +40,18 @@ void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
         delete FSyncThreadList.takeAt(i);
     }
     TDBData* db = DBOfInstance(AInst.FID);
-    if (!db || !FFactories.Sync)
+    if (!db || !FFactories.Sync) {
+        NoteFailedRun(FFailedSyncs, AInst.FID);
         return;
+    }
     TBaseThread* t = FFactories.Sync(AInst, db, FSettings, FCipher.get(),
                                      [this](TRefreshType ARefreshType, const QString& AInstanceID) {
                                          DoRefresh(ARefreshType, AInstanceID);
                                      });
-    t->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
-        DoStatus(AMessage, AStatusType, ALogTo);
-    });
+    BindThreadStatus(t, FFailedSyncs);
     QPointer<QThread> guard(t);
     connect(t, &QThread::finished, this, [this, guard] { SyncThreadDone(guard.data()); }, Qt::QueuedConnection);
     FSyncThreadList.append(t);
-    FFailedSyncs.removeAll(AInst.FID);
     if (!FSyncThreadRunning) {
         t->start();
         FSyncThreadRunning = true;
@@ -67,8 +67,8 @@ void TBaseSystem::SyncThreadDone(QThread* AThread) {
     for (TBaseThread* t : QList<TBaseThread*>(FSyncThreadList)) {
         if (t != AThread)
             continue;
-        if (t->ErrorOnExecute() && !FFailedSyncs.contains(t->InstanceID()))
-            FFailedSyncs.append(t->InstanceID());
+        if (t->ErrorOnExecute())
+            NoteFailedRun(FFailedSyncs, t->InstanceID());
         if (DBOfInstance(t->InstanceID())) {
             TInstance inst = FMetaSQL->GetInstanceById(t->InstanceID());
             CheckInstanceAccess(inst);
@@ -105,10 +105,9 @@ void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
     if (!db || !FFactories.Word)
         return;
     TBaseThread* t = FFactories.Word(AInst, db, FSettings, FCipher.get());
-    t->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
-        DoStatus(AMessage, AStatusType, ALogTo);
-    });
-    connect(t, &QThread::finished, this, [this] { WordThreadDone(); }, Qt::QueuedConnection);
+    BindThreadStatus(t, FFailedWordRuns);
+    QPointer<QThread> guard(t);
+    connect(t, &QThread::finished, this, [this, guard] { WordThreadDone(guard.data()); }, Qt::QueuedConnection);
     FWordThreadList.append(t);
     if (!FWordThreadRunning) {
         t->start();
@@ -116,12 +115,33 @@ void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
     }
 }
 
-void TBaseSystem::WordThreadDone() {
+void TBaseSystem::WordThreadDone(QThread* AThread) {
     if (FDisableThreadEvents)
         return;
+    for (TBaseThread* t : std::as_const(FWordThreadList))
+        if (t == AThread && t->ErrorOnExecute())
+            NoteFailedRun(FFailedWordRuns, t->InstanceID());
     FWordThreadRunning = StartNextWaiting(FWordThreadList);
     if (HasActiveDB())
         ReadIndexState();
+}
+
+// A run's verdict is its own: besides ErrorOnExecute, any error it reports marks it failed (a run whose
+// phase fails ends with an error message but need not set ErrorOnExecute). A new run starts clean.
+void TBaseSystem::BindThreadStatus(TBaseThread* AThread, QStringList& AFailedRuns) {
+    const QString id = AThread->InstanceID();
+    AFailedRuns.removeAll(id);
+    AThread->SetOnStatusEvent(
+        [this, &AFailedRuns, id](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
+            if (AStatusType == TStatusType::stError)
+                NoteFailedRun(AFailedRuns, id);
+            DoStatus(AMessage, AStatusType, ALogTo);
+        });
+}
+
+void TBaseSystem::NoteFailedRun(QStringList& AFailedRuns, const QString& AInstanceID) {
+    if (!AFailedRuns.contains(AInstanceID))
+        AFailedRuns.append(AInstanceID);
 }
 
 // Whether a thread of the list runs afterwards: one that still runs, or the first waiting one, started.

@@ -54,15 +54,16 @@ struct TJournal {
 class TFakeThread : public TBaseThread {
 public:
     TFakeThread(const QString& AKind, const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
-                TCipherData* ACipher, TJournal& AJournal, std::atomic<bool>& ARelease, bool AReportStatus)
+                TCipherData* ACipher, TJournal& AJournal, std::atomic<bool>& ARelease, bool AReportStatus,
+                const std::atomic<TStatusType>& AReportType)
         : TBaseThread(AInst, ADB, ASettings, ACipher), FKind(AKind), FJournal(AJournal), FRelease(ARelease),
-          FReportStatus(AReportStatus) {}
+          FReportStatus(AReportStatus), FReportType(AReportType) {}
 
 protected:
     void run() override {
         FJournal.Add(FKind + u':' + InstanceID());
         if (FReportStatus)
-            SetStatus(QStringLiteral("working %1").arg(InstanceID()), TStatusType::stInfo, StatusTargetsDefault);
+            SetStatus(QStringLiteral("working %1").arg(InstanceID()), FReportType.load(), StatusTargetsDefault);
         while (!FRelease.load() && !Terminated())
             msleep(5);
     }
@@ -72,6 +73,7 @@ private:
     TJournal& FJournal;
     std::atomic<bool>& FRelease;
     bool FReportStatus;
+    const std::atomic<TStatusType>& FReportType;
 };
 
 class BaseSystemTest : public ::testing::Test {
@@ -98,12 +100,12 @@ protected:
         f.Sync = [this, AReportStatus](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
                                        TCipherData* ACipher, TRefreshEvent) -> TBaseThread* {
             return new TFakeThread(QStringLiteral("sync"), AInst, ADB, ASettings, ACipher, FJournal, FRelease,
-                                   AReportStatus);
+                                   AReportStatus, FReportType);
         };
         f.Word = [this](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
                         TCipherData* ACipher) -> TBaseThread* {
             return new TFakeThread(QStringLiteral("word"), AInst, ADB, ASettings, ACipher, FJournal, FRelease,
-                                   false);
+                                   false, FReportType);
         };
         return f;
     }
@@ -145,6 +147,7 @@ protected:
     TDateTime FNow = TDateTime::EncodeDateTime(2024, 5, 10, 12, 0, 0);
     TJournal FJournal;
     std::atomic<bool> FRelease{false};
+    std::atomic<TStatusType> FReportType{TStatusType::stInfo}; // of the fake synchronisation's message
 };
 
 TEST_F(BaseSystemTest, FirstSetUpThenLoginCreatesOneInstanceAndLogoutLocks) {
@@ -289,6 +292,30 @@ TEST_F(BaseSystemTest, EmptyCredentialsGiveAWarningAndNoThread) {
     EXPECT_EQ(FCore->SyncThreadCount(), 0);
     EXPECT_TRUE(FStatus.contains(QStringLiteral(
         "RIS-URL, Benutzername oder Passwort sind leer, bitte Instanz-Einstellungen überprüfen.")));
+}
+
+// A run is judged by what it reports, not only by ErrorOnExecute: a phase that fails ends the run with an
+// error message while the thread's error flag stays clear.
+TEST_F(BaseSystemTest, ARunThatReportsAnErrorOrCannotStartCountsAsFailed) {
+    SetUpData();
+    LoginQuietly();
+    FCore->SetThreadFactories(FakeFactories(true));
+    const TInstance b = AddInstance(QStringLiteral("B"));
+    FRelease = true;
+    auto syncAndWait = [this](const QString& AID) {
+        FCore->SynchronizeInstanceByID(AID);
+        return ProcessUntil([this] { return !FCore->SyncThreadRunning() && !FCore->WordThreadRunning(); });
+    };
+    FReportType = TStatusType::stError;
+    ASSERT_TRUE(syncAndWait(b.FID));
+    EXPECT_TRUE(FCore->LastSyncFailed(b.FID));
+    FReportType = TStatusType::stInfo;
+    ASSERT_TRUE(syncAndWait(b.FID));
+    EXPECT_FALSE(FCore->LastSyncFailed(b.FID)); // a new run starts clean
+    EXPECT_FALSE(FCore->LastWordRunFailed(b.FID));
+    // The first instance has no credentials: the request warns, runs nothing and counts as failed.
+    ASSERT_TRUE(syncAndWait(FCore->ActiveInstance().FID));
+    EXPECT_TRUE(FCore->LastSyncFailed(FCore->ActiveInstance().FID));
 }
 
 TEST_F(BaseSystemTest, ImmediateStopReportsOnlyTheSummaryMessages) {

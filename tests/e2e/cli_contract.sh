@@ -78,6 +78,17 @@ expect 0 no -- "$cli" --data-dir "$data" --instance "$id" note set otMeeting "$m
 expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list notes --json
 json_check "any(o['note']=='Meine Notiz' for o in j)"
 
+# A run that fails inside a phase (broken meeting list) reports its error and exits 1; so does one that
+# fails at the connection test (unsupported server version). Afterwards a clean run exits 0 again.
+scenario() { curl -s -o /dev/null -d '' -X POST "http://127.0.0.1:$port/admin/scenario?$1"; }
+for fault in "malformed-json%3Dmeetings" "version%3D10"; do
+  scenario "add=$fault"
+  expect 1 yes -- "$cli" --data-dir "$data" sync --instance "$id"
+  grep -q "^E: Sync $id: Es sind Fehler aufgetreten!" "$work/err" || { echo "FAIL: no error line ($fault)" >&2; failures=$((failures + 1)); }
+  scenario "remove=${fault%%%3D*}"
+done
+expect 0 no -- "$cli" --data-dir "$data" sync --instance "$id"
+
 # Password change keeps the data; the old password stops working.
 TAVOLIND_NEW_PASSWORD="e2e-Neues-Kennwort-2025" expect 0 yes -- "$cli" --data-dir "$data" password change
 TAVOLIND_PASSWORD="e2e-Neues-Kennwort-2025" expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list notes
