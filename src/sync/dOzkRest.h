@@ -80,7 +80,7 @@ public:
     TdmOzkRest(const TdmOzkRest&) = delete;
     TdmOzkRest& operator=(const TdmOzkRest&) = delete;
 
-    // The HTTP client: attach OnWork/OnDisconnected/OnStatus, read ResponseCode/ResponseText of the
+    // The HTTP client: attach OnWork/OnDisconnected, read ResponseCode/ResponseText of the
     // last request. Owned by this object.
     TOzkHttp& Http() { return *FHttp; }
     // The cached server information, requested on first use. Returns an empty record (Version 0)

@@ -16,7 +16,7 @@ constexpr long MaxRedirects = 15;
 constexpr qsizetype MaxErrorBody = 64 * 1024;
 
 // Why a request was stopped from inside one of its callbacks.
-enum class TStopReason { srNone, srDisconnected, srReadTimeout, srTooLarge, srException };
+enum class TStopReason { srNone, srDisconnected, srReadTimeout, srTooLarge, srSinkFailed, srException };
 
 struct TCurlFree {
     void operator()(CURL* p) const { curl_easy_cleanup(p); }
@@ -68,6 +68,7 @@ struct TOzkHttp::TImpl {
     QElapsedTimer SinceActivity;
     TStopReason StopReason = TStopReason::srNone;
     std::exception_ptr PendingException;
+    QString SinkError;
     QString VerifyHost; // host the server certificate must name, set per connection
 
     // Shared with Disconnect on other threads.
@@ -82,6 +83,19 @@ struct TOzkHttp::TImpl {
 
     void Setup();
     void Perform(const QString& AUrl);
+    // Runs the body of a libcurl callback. An exception must not cross libcurl's C frames: it is kept,
+    // the callback returns AFailure (which stops the transfer) and Raise rethrows it.
+    template <typename R, typename F>
+    R Guarded(R AFailure, F&& ABody) noexcept
+    {
+        try {
+            return ABody();
+        } catch (...) {
+            PendingException = std::current_exception();
+            StopReason = TStopReason::srException;
+            return AFailure;
+        }
+    }
     [[noreturn]] void Raise(CURLcode ACode);
 
     static size_t OnWrite(char* AData, size_t ASize, size_t ACount, void* AUser);
@@ -148,107 +162,112 @@ void TOzkHttp::TImpl::Setup()
 CURLcode TOzkHttp::TImpl::OnSslContext(CURL* ACurl, void* ASslCtx, void* AUser)
 {
     auto* self = static_cast<TImpl*>(AUser);
-    // The effective URL is the one being connected to, also after a redirect.
-    char* url = nullptr;
-    curl_easy_getinfo(ACurl, CURLINFO_EFFECTIVE_URL, &url);
-    self->VerifyHost = QUrl(QString::fromUtf8(url ? url : "")).host();
-    const QString error = ConfigureSSLContext(static_cast<ssl_ctx_st*>(ASslCtx), self->Config.Trust, &self->VerifyHost);
-    if (!error.isEmpty()) {
+    return self->Guarded(CURLE_ABORTED_BY_CALLBACK, [&] {
+        // The effective URL is the one being connected to, also after a redirect.
+        char* url = nullptr;
+        curl_easy_getinfo(ACurl, CURLINFO_EFFECTIVE_URL, &url);
+        self->VerifyHost = QUrl(QString::fromUtf8(url ? url : "")).host();
+        const QString error =
+            ConfigureSSLContext(static_cast<ssl_ctx_st*>(ASslCtx), self->Config.Trust, &self->VerifyHost);
+        if (error.isEmpty())
+            return CURLE_OK;
         qstrncpy(self->ErrorBuffer, error.toUtf8().constData(), sizeof(self->ErrorBuffer));
         return CURLE_SSL_CACERT_BADFILE;
-    }
-    return CURLE_OK;
+    });
 }
 
 size_t TOzkHttp::TImpl::OnWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* self = static_cast<TImpl*>(AUser);
     const size_t bytes = ASize * ACount;
-    long code = 0;
-    curl_easy_getinfo(self->Curl.get(), CURLINFO_RESPONSE_CODE, &code);
-    if (code >= 300 || !self->Sink) {
-        // An error answer goes into the exception, never into the caller's stream.
-        const qsizetype room = MaxErrorBody - self->ErrorBody.size();
-        if (room > 0)
-            self->ErrorBody.append(AData, qMin<qsizetype>(room, qsizetype(bytes)));
+    return self->Guarded(size_t(0), [&]() -> size_t {
+        long code = 0;
+        curl_easy_getinfo(self->Curl.get(), CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 300 || !self->Sink) {
+            // An error answer goes into the exception, never into the caller's stream.
+            const qsizetype room = MaxErrorBody - self->ErrorBody.size();
+            if (room > 0)
+                self->ErrorBody.append(AData, qMin<qsizetype>(room, qsizetype(bytes)));
+            return bytes;
+        }
+        self->Received += qint64(bytes);
+        if (self->MaxBytes >= 0 && self->Received > self->MaxBytes) {
+            self->StopReason = TStopReason::srTooLarge;
+            return 0;
+        }
+        if (self->Sink->write(AData, qint64(bytes)) != qint64(bytes)) {
+            self->StopReason = TStopReason::srSinkFailed;
+            self->SinkError = self->Sink->errorString();
+            return 0;
+        }
         return bytes;
-    }
-    self->Received += qint64(bytes);
-    if (self->MaxBytes >= 0 && self->Received > self->MaxBytes) {
-        self->StopReason = TStopReason::srTooLarge;
-        return 0;
-    }
-    return self->Sink->write(AData, qint64(bytes)) == qint64(bytes) ? bytes : 0;
+    });
 }
 
 size_t TOzkHttp::TImpl::OnRead(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* self = static_cast<TImpl*>(AUser);
-    if (!self->Body)
-        return 0;
-    const qint64 n = self->Body->read(AData, qint64(ASize * ACount));
-    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    return self->Guarded(size_t(CURL_READFUNC_ABORT), [&]() -> size_t {
+        if (!self->Body)
+            return 0;
+        const qint64 n = self->Body->read(AData, qint64(ASize * ACount));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    });
 }
 
 int TOzkHttp::TImpl::OnSeek(void* AUser, curl_off_t AOffset, int AOrigin)
 {
     auto* self = static_cast<TImpl*>(AUser);
-    if (!self->Body || AOrigin != SEEK_SET)
-        return CURL_SEEKFUNC_CANTSEEK;
-    return self->Body->seek(qint64(AOffset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    return self->Guarded(int(CURL_SEEKFUNC_FAIL), [&]() -> int {
+        if (!self->Body || AOrigin != SEEK_SET)
+            return CURL_SEEKFUNC_CANTSEEK;
+        return self->Body->seek(qint64(AOffset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    });
 }
 
 size_t TOzkHttp::TImpl::OnHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* self = static_cast<TImpl*>(AUser);
     const size_t bytes = ASize * ACount;
-    const QByteArray line = QByteArray(AData, qsizetype(bytes)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // A new answer begins (after a redirect or an interim answer).
-        self->Chunked = false;
-        self->ErrorBody.clear();
-        const QString text = QString::fromLatin1(line);
-        {
+    return self->Guarded(size_t(0), [&] {
+        const QByteArray line = QByteArray(AData, qsizetype(bytes)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new answer begins (after a redirect or an interim answer).
+            self->Chunked = false;
+            self->ErrorBody.clear();
             std::lock_guard<std::mutex> guard(self->Lock);
-            self->ResponseText = text;
+            self->ResponseText = QString::fromLatin1(line);
+        } else if (line.toLower().startsWith("transfer-encoding:") && line.toLower().contains("chunked")) {
+            self->Chunked = true;
         }
-        if (self->Owner.OnStatus)
-            self->Owner.OnStatus(text);
-    } else if (line.toLower().startsWith("transfer-encoding:") && line.toLower().contains("chunked")) {
-        self->Chunked = true;
-    }
-    return bytes;
+        return bytes;
+    });
 }
 
 int TOzkHttp::TImpl::OnProgress(void* AUser, curl_off_t ADlTotal, curl_off_t ADlNow, curl_off_t, curl_off_t AUlNow)
 {
     auto* self = static_cast<TImpl*>(AUser);
-    if (self->AbortRequested.load()) {
-        self->StopReason = TStopReason::srDisconnected;
-        return 1;
-    }
-    if (ADlNow != self->LastDown || AUlNow != self->LastUp) {
-        self->SinceActivity.restart();
-        self->LastUp = AUlNow;
-    } else if (self->SinceActivity.elapsed() > self->Config.ReadTimeoutMs) {
-        self->StopReason = TStopReason::srReadTimeout;
-        return 1;
-    }
-    if (ADlNow != self->LastDown) {
-        self->LastDown = ADlNow;
-        long code = 0;
-        curl_easy_getinfo(self->Curl.get(), CURLINFO_RESPONSE_CODE, &code);
-        if (self->Owner.OnWork && code < 300 && ADlNow > 0) {
-            try {
-                self->Owner.OnWork(qint64(ADlNow), ADlTotal > 0 ? qint64(ADlTotal) : -1, self->Chunked);
-            } catch (...) {
-                self->PendingException = std::current_exception();
-                self->StopReason = TStopReason::srException;
-                return 1;
-            }
+    return self->Guarded(1, [&] {
+        if (self->AbortRequested.load()) {
+            self->StopReason = TStopReason::srDisconnected;
+            return 1;
         }
-    }
-    return 0;
+        if (ADlNow != self->LastDown || AUlNow != self->LastUp) {
+            self->SinceActivity.restart();
+            self->LastUp = AUlNow;
+        } else if (self->SinceActivity.elapsed() > self->Config.ReadTimeoutMs) {
+            self->StopReason = TStopReason::srReadTimeout;
+            return 1;
+        }
+        if (ADlNow != self->LastDown) {
+            self->LastDown = ADlNow;
+            long code = 0;
+            curl_easy_getinfo(self->Curl.get(), CURLINFO_RESPONSE_CODE, &code);
+            if (self->Owner.OnWork && code < 300 && ADlNow > 0)
+                self->Owner.OnWork(qint64(ADlNow), ADlTotal > 0 ? qint64(ADlTotal) : -1, self->Chunked);
+        }
+        return 0;
+    });
 }
 
 void TOzkHttp::TImpl::Perform(const QString& AUrl)
@@ -307,6 +326,8 @@ void TOzkHttp::TImpl::Raise(CURLcode ACode)
                              .arg(Config.ReadTimeoutMs / 1000.0));
     case TStopReason::srTooLarge:
         throw EHttpError(QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).").arg(MaxBytes / (1024 * 1024)));
+    case TStopReason::srSinkFailed:
+        throw EHttpError(QStringLiteral("Die Antwort des Servers konnte nicht gespeichert werden (%1).").arg(SinkError));
     case TStopReason::srNone: break;
     }
     if (IsTlsError(ACode))

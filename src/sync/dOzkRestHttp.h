@@ -76,8 +76,7 @@ public:
     TOzkHttp& operator=(const TOzkHttp&) = delete;
 
     TWorkEvent OnWork;
-    std::function<void()> OnDisconnected;             // thread of the Disconnect caller
-    std::function<void(const QString&)> OnStatus;     // status line of each answer
+    std::function<void()> OnDisconnected; // thread of the Disconnect caller
 
     // Status code and status line ("HTTP/1.1 200 OK") of the last request; 0 and empty when it got none.
     int ResponseCode() const;

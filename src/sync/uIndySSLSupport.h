@@ -10,7 +10,6 @@ struct ssl_ctx_st;
 
 // MatchCertificateHost results.
 inline constexpr int chmNoMatch = 0;
-inline constexpr int chmNoSubjectAltNames = 1;
 inline constexpr int chmMatch = 2;
 
 // Whether certificate name AName (a DNS name or common name) covers AHost. A name containing "*."
