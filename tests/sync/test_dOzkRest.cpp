@@ -18,8 +18,16 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -49,6 +57,22 @@ std::unique_ptr<TdmOzkRest> Client(const TDemoServerProcess& AServer, const QStr
                                         APassword.isEmpty() ? AServer.Password() : APassword, TProxySettings(),
                                         Cipher(), AOptions);
 }
+
+// Points OpenSSL's default trust location (the "system store") at a file holding APem while it lives.
+class TSystemCaFile {
+public:
+    TSystemCaFile(const QString& AFileName, const QByteArray& APem)
+    {
+        QFile file(AFileName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(APem);
+        file.close();
+        ::setenv("SSL_CERT_FILE", AFileName.toLocal8Bit().constData(), 1);
+    }
+    ~TSystemCaFile() { ::unsetenv("SSL_CERT_FILE"); }
+    TSystemCaFile(const TSystemCaFile&) = delete;
+    TSystemCaFile& operator=(const TSystemCaFile&) = delete;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Demo server over plain HTTP (loopback).
@@ -466,11 +490,12 @@ TEST_F(DemoHttps, SystemTrustStoreWithoutCertificateServer)
     }
     // OpenSSL's default trust location may be pointed elsewhere system-wide; then the server is trusted,
     // and the host rule still applies.
-    ::setenv("SSL_CERT_FILE", FServer->CaFile().toLocal8Bit().constData(), 1);
+    QFile ca(FServer->CaFile());
+    ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+    const TSystemCaFile systemCa(FDir.filePath(QStringLiteral("system-ca.pem")), ca.readAll());
     TdmOzkRest rest(Url(), FServer->User(), FServer->Password(), TProxySettings(), Cipher(), SystemTrust());
     QString message;
     EXPECT_TRUE(rest.TestConnection(message, QString())) << message.toStdString();
-    ::unsetenv("SSL_CERT_FILE");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -480,9 +505,9 @@ class FaultTls : public ::testing::Test {
 protected:
     FaultTls()
     {
-        TTestCertSpec spec;
-        spec.DnsNames = {QStringLiteral("localhost")};
-        FCa.Issue(spec, FCert, FKey);
+        TTestCertificate certificate;
+        certificate.DnsNames = {QStringLiteral("localhost")};
+        FCa.Issue(certificate, FCert, FKey);
         FServer = std::make_unique<TFaultServer>(FCert, FKey);
         FUrl = FServer->Url(QStringLiteral("localhost"));
     }
@@ -567,16 +592,16 @@ TEST_F(FaultTls, ServerCertificatesThatAreRefused)
 {
     struct TCase {
         const char* What;
-        TTestCertSpec Spec;
+        TTestCertificate Certificate;
         const char* Host;
     };
-    TTestCertSpec otherHost;
+    TTestCertificate otherHost;
     otherHost.DnsNames = {QStringLiteral("ris.example.org")};
-    TTestCertSpec expired;
+    TTestCertificate expired;
     expired.DnsNames = {QStringLiteral("localhost")};
     expired.NotBeforeDays = -60;
     expired.NotAfterDays = -1;
-    TTestCertSpec wildcard;
+    TTestCertificate wildcard;
     wildcard.DnsNames = {QStringLiteral("*.localhost")};
     const TCase cases[] = {
         {"another host", otherHost, "localhost"},
@@ -585,34 +610,35 @@ TEST_F(FaultTls, ServerCertificatesThatAreRefused)
     };
     for (const TCase& c : cases) {
         QByteArray cert, key;
-        FCa.Issue(c.Spec, cert, key);
+        FCa.Issue(c.Certificate, cert, key);
         TFaultServer server(cert, key);
         const QString url = server.Url(QString::fromLatin1(c.Host));
         // Trust comes from the system store pointed at the test CA, so only the certificate itself decides.
-        ::setenv("SSL_CERT_FILE", FDir.filePath(QStringLiteral("ca.pem")).toLocal8Bit().constData(), 1);
-        QFile ca(FDir.filePath(QStringLiteral("ca.pem")));
-        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-        ca.write(FCa.CaPem());
-        ca.close();
+        const TSystemCaFile systemCa(FDir.filePath(QStringLiteral("ca.pem")), FCa.CaPem());
         TdmOzkRest rest(url, QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(), SystemTrust());
         TMemTable table;
         EXPECT_THROW(rest.GetConfig(table), ESSLError) << c.What;
-        ::unsetenv("SSL_CERT_FILE");
     }
     // The same wildcard is good for one extra label.
     QByteArray cert, key;
     FCa.Issue(wildcard, cert, key);
     TFaultServer server(cert, key);
-    QFile ca(FDir.filePath(QStringLiteral("ca.pem")));
-    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-    ca.write(FCa.CaPem());
-    ca.close();
-    ::setenv("SSL_CERT_FILE", ca.fileName().toLocal8Bit().constData(), 1);
+    const TSystemCaFile systemCa(FDir.filePath(QStringLiteral("ca.pem")), FCa.CaPem());
     TdmOzkRest rest(server.Url(QStringLiteral("b.localhost")), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(),
                     Cipher(), SystemTrust());
     QString message;
     EXPECT_TRUE(rest.TestConnection(message, QString())) << message.toStdString();
-    ::unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(FaultTls, DownloadedStoreIsTheOnlyTrustAnchor)
+{
+    // The system store knows the server's CA, the downloaded store does not: the server is refused.
+    TTestCa other;
+    FServer->SetCertStore(other.CaPem());
+    const TSystemCaFile systemCa(FDir.filePath(QStringLiteral("system-ca.pem")), FCa.CaPem());
+    auto rest = Client();
+    TMemTable table;
+    EXPECT_THROW(rest->GetConfig(table), ESSLError);
 }
 
 class FaultHttp : public ::testing::Test {
@@ -734,6 +760,113 @@ TEST_F(FaultHttp, BrokenTransfersEndWithClearErrors)
     TMemTable table;
     EXPECT_NO_THROW(rest->GetCommentList(table));
     EXPECT_EQ(table.RecordCount(), 0);
+}
+
+// A plain-HTTP server on loopback that closes its first ADrops connections as soon as their request has
+// arrived, without any answer, and answers later ones with a one-element list.
+class TDroppingServer {
+public:
+    explicit TDroppingServer(int ADrops) : FDrops(ADrops)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(FSocket, 8) != 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("dropping server cannot listen");
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TDroppingServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FSocket);
+    }
+    TDroppingServer(const TDroppingServer&) = delete;
+    TDroppingServer& operator=(const TDroppingServer&) = delete;
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
+    int Connections() const { return FConnections; }
+
+private:
+    void Serve()
+    {
+        while (!FStop) {
+            pollfd listening{FSocket, POLLIN, 0};
+            if (::poll(&listening, 1, 50) <= 0)
+                continue;
+            const int client = ::accept(FSocket, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            const timeval timeout{5, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, size_t(n));
+            }
+            if (++FConnections > FDrops) {
+                const std::string body = R"([{"id":"c1","name":"Musterstadt","visibilitystate":1}])";
+                const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            }
+            ::close(client);
+        }
+    }
+
+    const int FDrops;
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<int> FConnections{0};
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+TEST(OzkRestClosedWithoutAnswer, ListRequestsAreRepeatedOnce)
+{
+    {
+        TDroppingServer server(1);
+        TdmOzkRest rest(server.Url(), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(), SystemTrust());
+        TMemTable clients;
+        rest.GetClientList(clients);
+        ASSERT_EQ(clients.RecordCount(), 1);
+        EXPECT_EQ(clients.AsString(0, QStringLiteral("name")), QStringLiteral("Musterstadt"));
+        EXPECT_EQ(server.Connections(), 2);
+    }
+    TDroppingServer server(1000);
+    TdmOzkRest rest(server.Url(), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(), SystemTrust());
+    TMemTable clients;
+    EXPECT_THROW(rest.GetClientList(clients), EConnClosedGracefully);
+    EXPECT_EQ(clients.RecordCount(), 0);
+    EXPECT_EQ(server.Connections(), 2); // one repetition, not more
+    // Content requests are not repeated.
+    QBuffer logo;
+    logo.open(QIODevice::ReadWrite);
+    EXPECT_THROW(rest.GetLogoBlob(logo), EConnClosedGracefully);
+    EXPECT_EQ(server.Connections(), 3);
+}
+
+TEST_F(DemoHttp, StreamThatRefusesTheBytes)
+{
+    auto rest = Client(*FServer);
+    QByteArray bytes;
+    QBuffer readOnly(&bytes);
+    readOnly.open(QIODevice::ReadOnly);
+    try {
+        rest->GetLogoBlob(readOnly);
+        FAIL() << "no error";
+    } catch (const EHttpError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Die Antwort des Servers konnte nicht gespeichert werden")))
+            << e.what();
+    }
+    EXPECT_TRUE(bytes.isEmpty());
 }
 
 } // namespace

@@ -134,6 +134,7 @@ TEST_F(JsonRows, MalformedAnswersFailWithoutRows)
     }
     try {
         AppendJsonRows(QByteArray("[{") + valid + ",\"objecttype\":\"drei\"}]", FTable);
+        ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("objecttype"))) << e.what();
     }

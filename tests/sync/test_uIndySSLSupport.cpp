@@ -46,40 +46,40 @@ struct TX509Free {
     void operator()(X509* p) const { X509_free(p); }
 };
 
-int Match(const TTestCa& ACa, const TTestCertSpec& ASpec, const char* AHost)
+int Match(const TTestCa& ACa, const TTestCertificate& ACertificate, const char* AHost)
 {
-    std::unique_ptr<X509, TX509Free> cert(ACa.IssueX509(ASpec));
+    std::unique_ptr<X509, TX509Free> cert(ACa.IssueX509(ACertificate));
     return MatchCertificateHost(cert.get(), QString::fromLatin1(AHost));
 }
 
 TEST(MatchCertificateHost, AlternativeNamesDecideWhenPresent)
 {
     TTestCa ca;
-    TTestCertSpec spec;
-    spec.CommonName = QStringLiteral("cn.example.org");
-    spec.DnsNames = {QStringLiteral("a.example.org"), QStringLiteral("*.ris.example.org")};
-    spec.IpAddresses = {QStringLiteral("127.0.0.1")};
-    EXPECT_EQ(Match(ca, spec, "a.example.org"), chmMatch);
-    EXPECT_EQ(Match(ca, spec, "x.ris.example.org"), chmMatch);
-    EXPECT_EQ(Match(ca, spec, "ris.example.org"), chmMatch);
-    EXPECT_EQ(Match(ca, spec, "y.x.ris.example.org"), chmNoMatch);
+    TTestCertificate certificate;
+    certificate.CommonName = QStringLiteral("cn.example.org");
+    certificate.DnsNames = {QStringLiteral("a.example.org"), QStringLiteral("*.ris.example.org")};
+    certificate.IpAddresses = {QStringLiteral("127.0.0.1")};
+    EXPECT_EQ(Match(ca, certificate, "a.example.org"), chmMatch);
+    EXPECT_EQ(Match(ca, certificate, "x.ris.example.org"), chmMatch);
+    EXPECT_EQ(Match(ca, certificate, "ris.example.org"), chmMatch);
+    EXPECT_EQ(Match(ca, certificate, "y.x.ris.example.org"), chmNoMatch);
     // With alternative names the common name no longer counts, and only DNS entries are compared.
-    EXPECT_EQ(Match(ca, spec, "cn.example.org"), chmNoMatch);
-    EXPECT_EQ(Match(ca, spec, "127.0.0.1"), chmNoMatch);
+    EXPECT_EQ(Match(ca, certificate, "cn.example.org"), chmNoMatch);
+    EXPECT_EQ(Match(ca, certificate, "127.0.0.1"), chmNoMatch);
 }
 
 TEST(MatchCertificateHost, CommonNameWithoutAlternativeNames)
 {
     TTestCa ca;
-    TTestCertSpec spec;
-    spec.CommonName = QStringLiteral("ris.example.org");
-    EXPECT_EQ(Match(ca, spec, "ris.example.org"), chmMatch);
-    EXPECT_EQ(Match(ca, spec, "other.example.org"), chmNoMatch);
-    spec.CommonName = QStringLiteral("*.example.org");
-    EXPECT_EQ(Match(ca, spec, "www.example.org"), chmMatch);
-    EXPECT_EQ(Match(ca, spec, "a.www.example.org"), chmNoMatch);
-    spec.CommonName.clear(); // neither alternative names nor a common name
-    EXPECT_EQ(Match(ca, spec, "ris.example.org"), chmNoMatch);
+    TTestCertificate certificate;
+    certificate.CommonName = QStringLiteral("ris.example.org");
+    EXPECT_EQ(Match(ca, certificate, "ris.example.org"), chmMatch);
+    EXPECT_EQ(Match(ca, certificate, "other.example.org"), chmNoMatch);
+    certificate.CommonName = QStringLiteral("*.example.org");
+    EXPECT_EQ(Match(ca, certificate, "www.example.org"), chmMatch);
+    EXPECT_EQ(Match(ca, certificate, "a.www.example.org"), chmNoMatch);
+    certificate.CommonName.clear(); // neither alternative names nor a common name
+    EXPECT_EQ(Match(ca, certificate, "ris.example.org"), chmNoMatch);
 }
 
 TEST(OpenSSLVersion, NamesTheLibrary)

@@ -91,13 +91,13 @@ QByteArray TTestCa::CaPem() const
     return Pem(WriteCert, FImpl->Cert);
 }
 
-static X509* Build(const TTestCertSpec& ASpec, EVP_PKEY* AKey, X509* ACa, EVP_PKEY* ACaKey, long ASerial)
+static X509* Build(const TTestCertificate& ACertificate, EVP_PKEY* AKey, X509* ACa, EVP_PKEY* ACaKey, long ASerial)
 {
-    X509* cert = MakeCert(ASpec.CommonName, AKey, ACa, ASpec.NotBeforeDays, ASpec.NotAfterDays, ASerial);
+    X509* cert = MakeCert(ACertificate.CommonName, AKey, ACa, ACertificate.NotBeforeDays, ACertificate.NotAfterDays, ASerial);
     QStringList names;
-    for (const QString& dns : ASpec.DnsNames)
+    for (const QString& dns : ACertificate.DnsNames)
         names << QStringLiteral("DNS:") + dns;
-    for (const QString& ip : ASpec.IpAddresses)
+    for (const QString& ip : ACertificate.IpAddresses)
         names << QStringLiteral("IP:") + ip;
     if (!names.isEmpty())
         AddExtension(cert, ACa, NID_subject_alt_name, names.join(QLatin1Char(',')));
@@ -108,20 +108,20 @@ static X509* Build(const TTestCertSpec& ASpec, EVP_PKEY* AKey, X509* ACa, EVP_PK
     return cert;
 }
 
-void TTestCa::Issue(const TTestCertSpec& ASpec, QByteArray& ACertPem, QByteArray& AKeyPem) const
+void TTestCa::Issue(const TTestCertificate& ACertificate, QByteArray& ACertPem, QByteArray& AKeyPem) const
 {
     EVP_PKEY* key = NewKey();
-    X509* cert = Build(ASpec, key, FImpl->Cert, FImpl->Key, FImpl->Serial++);
+    X509* cert = Build(ACertificate, key, FImpl->Cert, FImpl->Key, FImpl->Serial++);
     ACertPem = Pem(WriteCert, cert);
     AKeyPem = Pem(WriteKey, key);
     X509_free(cert);
     EVP_PKEY_free(key);
 }
 
-x509_st* TTestCa::IssueX509(const TTestCertSpec& ASpec) const
+x509_st* TTestCa::IssueX509(const TTestCertificate& ACertificate) const
 {
     EVP_PKEY* key = NewKey();
-    X509* cert = Build(ASpec, key, FImpl->Cert, FImpl->Key, FImpl->Serial++);
+    X509* cert = Build(ACertificate, key, FImpl->Cert, FImpl->Key, FImpl->Serial++);
     EVP_PKEY_free(key);
     return cert;
 }

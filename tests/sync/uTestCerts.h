@@ -10,7 +10,7 @@
 
 struct x509_st;
 
-struct TTestCertSpec {
+struct TTestCertificate {
     QString CommonName;
     QStringList DnsNames;   // subject alternative names; empty: no such extension
     QStringList IpAddresses;
@@ -27,9 +27,9 @@ public:
 
     QByteArray CaPem() const;
     // A certificate signed by this CA; PEM of certificate and of its private key.
-    void Issue(const TTestCertSpec& ASpec, QByteArray& ACertPem, QByteArray& AKeyPem) const;
+    void Issue(const TTestCertificate& ACertificate, QByteArray& ACertPem, QByteArray& AKeyPem) const;
     // The same certificate as an OpenSSL object (caller frees with X509_free).
-    x509_st* IssueX509(const TTestCertSpec& ASpec) const;
+    x509_st* IssueX509(const TTestCertificate& ACertificate) const;
 
 private:
     struct TImpl;
