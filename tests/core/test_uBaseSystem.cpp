@@ -3,10 +3,13 @@
 #include "uBaseThread.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "uSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -467,5 +470,56 @@ TEST_F(BaseSystemTest, PasswordChangeKeepsDataReadableAndResetDeletesAll) {
     ASSERT_EQ(list.size(), 1);
     EXPECT_THROW(fresh.GetNoteById(QStringLiteral("N1")), EObject_NotFoundByID_Error);
 }
+
+#ifdef TAVOLIND_PROGRAM_DIR
+// Whatever a document view is handed instead of a document is a real PDF shipped with the program.
+TEST_F(BaseSystemTest, ShippedFilesAreFoundAndSubstituteDocumentsArePdfs) {
+    SetUpData();
+    FCore->SetProgramDir(QStringLiteral(TAVOLIND_PROGRAM_DIR));
+    LoginQuietly();
+    // The first login copied the delivered start-up files into the base folder.
+    EXPECT_TRUE(QFile::exists(FDir.filePath(QStringLiteral("base/Liesmich.txt"))));
+    const QString programDir = QDir(QStringLiteral(TAVOLIND_PROGRAM_DIR)).absolutePath() + u'/';
+    auto expectPdf = [](const QString& APath) {
+        QFile f(APath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << APath.toStdString();
+        const QByteArray data = f.readAll();
+        EXPECT_TRUE(data.startsWith("%PDF-1.")) << APath.toStdString();
+        EXPECT_TRUE(data.trimmed().endsWith("%%EOF")) << APath.toStdString();
+    };
+
+    const QString missing = FCore->DecryptInternalFileAndGetFullname(QStringLiteral("c1\\m1\\docm1"), QStringLiteral(".pdf"));
+    EXPECT_EQ(missing, programDir + QStringLiteral("FileNotFound.pdf"));
+    expectPdf(missing);
+
+    // A stored file that fails authentication: the error document, and no plain text left behind.
+    QFile f(FDir.filePath(QStringLiteral("brief.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    const TUserDocument doc = FCore->SaveNewUserDocument(f.fileName());
+    QFile stored(InternalNameToDiskPath(FCore->GetActiveInstanceDir(), doc.FInternalFilename));
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    stored.seek(stored.size() - 1);
+    const char last = stored.peek(1).at(0);
+    stored.write(QByteArray(1, char(last ^ 0x01)));
+    stored.close();
+    const QString broken = FCore->DecryptInternalFileAndGetFullname(doc.FInternalFilename, doc.FFileext);
+    EXPECT_EQ(broken, programDir + QStringLiteral("DecryptError.pdf"));
+    expectPdf(broken);
+    EXPECT_TRUE(QDir(GetTempDir()).entryList({QStringLiteral("file*")}, QDir::Files).isEmpty());
+
+    // Documents of the program itself are found by name.
+    for (const QString& name : {QStringLiteral("Hilfe"), QStringLiteral("SessionTimeout"),
+                                QStringLiteral("FileNotViewable")}) {
+        const QString path = FCore->DecryptInternalFileAndGetFullname(name, QStringLiteral(".pdf"));
+        EXPECT_EQ(path, programDir + name + QStringLiteral(".pdf"));
+        expectPdf(path);
+    }
+    QFile png(programDir + QStringLiteral("Background.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(png.read(8).startsWith("\x89PNG"));
+}
+#endif
 
 } // namespace
