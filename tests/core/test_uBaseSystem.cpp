@@ -1,6 +1,7 @@
 // The application core driven headless: set-up, login, lock, access rule, thread control, password.
 #include "uBaseSystem.h"
 #include "uBaseThread.h"
+#include "uDemoServerProcess.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uSupport.h"
@@ -521,5 +522,58 @@ TEST_F(BaseSystemTest, ShippedFilesAreFoundAndSubstituteDocumentsArePdfs) {
     EXPECT_TRUE(png.read(8).startsWith("\x89PNG"));
 }
 #endif
+
+// The connection tests and the server texts through the core, against the demo server.
+TEST_F(BaseSystemTest, ConnectionTestsAndServerTextsAgainstTheDemoServer) {
+    TDemoServerProcess server;
+    SetUpData();
+    LoginQuietly();
+    TInstance inst = FCore->ActiveInstance();
+    inst.FRISURL = server.BaseUrl();
+    inst.FRISUsername = server.User();
+    inst.FRISPassword = server.Password();
+    FCore->SaveInstance(inst);
+    FCore->SetActiveInstance(FCore->GetInstanceById(inst.FID));
+
+    EXPECT_NO_THROW(FCore->TestConnection(inst, QString()));
+    TInstance wrong = inst;
+    wrong.FRISPassword = QStringLiteral("falsch");
+    try {
+        FCore->TestConnection(wrong, QString());
+        FAIL() << "wrong server password accepted";
+    } catch (const EBaseSystem& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Der Benutzername oder das Kennwort sind falsch")))
+            << e.Message().toStdString();
+    }
+    server.AddScenario(QStringLiteral("version=10"));
+    EXPECT_THROW(FCore->TestConnection(inst, QString()), EBaseSystem);
+    server.RemoveScenario(QStringLiteral("version"));
+
+    EXPECT_TRUE(FCore->GetImpressum().contains(QStringLiteral("<h1>Impressum</h1>")));
+    EXPECT_TRUE(FCore->GetPrivacyPolicy().contains(QStringLiteral("Datenschutzerklärung")));
+
+    // Without a proxy there is nothing to test; an unreachable proxy fails with the client's message.
+    try {
+        FCore->TestProxyConnection();
+        FAIL() << "disabled proxy tested";
+    } catch (const EBaseSystem& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Proxy ist nicht aktiviert oder es ist kein Proxy-URL oder kein Port angegeben"));
+    }
+    FCore->MutableSettings().Proxy.Enabled = true;
+    FCore->MutableSettings().Proxy.URL = QStringLiteral("127.0.0.1");
+    FCore->MutableSettings().Proxy.Port = 1;
+    try {
+        FCore->TestProxyConnection();
+        FAIL() << "unreachable proxy accepted";
+    } catch (const EBaseSystem& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    // The server texts need the connection: offline they explain why nothing is shown.
+    EXPECT_THROW(FCore->TestConnection(inst, QString()), EBaseSystem);
+    EXPECT_TRUE(FCore->GetImpressum().endsWith(QStringLiteral(
+        "<br>Zur Anzeige ist eine aktive Internetverbindung erforderlich, da die Fassung von der RIS-Webseite "
+        "heruntergeladen und angezeigt wird!")));
+}
 
 } // namespace
