@@ -313,6 +313,8 @@ TDemoServer::TDemoServer(TDemoStore &AStore, TDemoPki &APki, const TDemoServerCo
   if (!FImpl->Http->is_valid())
     throw std::runtime_error("TLS context could not be set up");
   FImpl->Http->set_payload_max_length(512 * 1024 * 1024);
+  // Small answers on a kept-alive connection would otherwise wait for the peer's delayed ACK (~40 ms each).
+  FImpl->Http->set_tcp_nodelay(true);
   FImpl->Routes();
 
   httplib::Server &S = *FImpl->Http;
