@@ -30,6 +30,16 @@ EVP_MAC* HmacAlgorithm()
     return mac;
 }
 
+constexpr std::size_t Sha256BlockSize = 64;
+
+const EVP_MD* Sha256Algorithm()
+{
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    if (!md)
+        Fail();
+    return md;
+}
+
 const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode)
 {
     static EVP_CIPHER* cbc256 = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
@@ -111,14 +121,57 @@ void THmac::Final(std::uint8_t* aOut, std::size_t aOutSize)
         Fail();
 }
 
+THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen)
+    : FInner(EVP_MD_CTX_new()), FOuter(EVP_MD_CTX_new())
+{
+    // RFC 2104: a key longer than the block is hashed first, a shorter one padded with zeros.
+    TKeyBuffer<Sha256BlockSize> block;
+    unsigned int hashed = 0;
+    bool ok = FInner && FOuter;
+    if (ok && aKeyLen > block.size())
+        ok = EVP_Digest(aKey, aKeyLen, block.data(), &hashed, Sha256Algorithm(), nullptr) == 1;
+    else if (ok)
+        std::copy_n(aKey, aKeyLen, block.data());
+    for (auto& byte : block.Bytes)
+        byte ^= 0x36;
+    ok = ok && EVP_DigestInit_ex2(FInner, Sha256Algorithm(), nullptr) == 1
+         && EVP_DigestUpdate(FInner, block.data(), block.size()) == 1;
+    for (auto& byte : block.Bytes)
+        byte ^= 0x36 ^ 0x5C;
+    ok = ok && EVP_DigestInit_ex2(FOuter, Sha256Algorithm(), nullptr) == 1
+         && EVP_DigestUpdate(FOuter, block.data(), block.size()) == 1;
+    if (!ok) {
+        EVP_MD_CTX_free(FInner);
+        EVP_MD_CTX_free(FOuter);
+        Fail();
+    }
+}
+
+THmacSha256Key::~THmacSha256Key()
+{
+    EVP_MD_CTX_free(FInner);
+    EVP_MD_CTX_free(FOuter);
+}
+
+void THmacSha256Key::Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const
+{
+    TKeyBuffer<32> hash;
+    unsigned int written = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const bool ok = ctx && EVP_MD_CTX_copy_ex(ctx, FInner) == 1 && EVP_DigestUpdate(ctx, aData, aLen) == 1
+                    && EVP_DigestFinal_ex(ctx, hash.data(), &written) == 1 && EVP_MD_CTX_copy_ex(ctx, FOuter) == 1
+                    && EVP_DigestUpdate(ctx, hash.data(), hash.size()) == 1
+                    && EVP_DigestFinal_ex(ctx, hash.data(), &written) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok)
+        Fail();
+    std::copy_n(hash.data(), 16, aTag);
+}
+
 void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
                    std::uint8_t aTag[16])
 {
-    THmac mac(THmac::THash::Sha256, aKey, aKeyLen);
-    mac.Update(aData, aLen);
-    TKeyBuffer<32> full;
-    mac.Final(full.data(), full.size());
-    std::copy_n(full.data(), 16, aTag);
+    THmacSha256Key(aKey, aKeyLen).Tag(aData, aLen, aTag);
 }
 
 TAes::TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16])
@@ -131,6 +184,22 @@ TAes::TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint
         EVP_CIPHER_CTX_free(FCtx);
         Fail();
     }
+}
+
+TAes::TAes(const evp_cipher_ctx_st* aFrom, const std::uint8_t aIv[16]) : FCtx(EVP_CIPHER_CTX_new())
+{
+    if (!FCtx)
+        Fail();
+    // The copy carries the key schedule and padding setting; only the IV is set anew (-1 keeps the direction).
+    if (EVP_CIPHER_CTX_copy(FCtx, aFrom) != 1 || EVP_CipherInit_ex2(FCtx, nullptr, nullptr, aIv, -1, nullptr) != 1) {
+        EVP_CIPHER_CTX_free(FCtx);
+        Fail();
+    }
+}
+
+TAes TAes::Fork(const std::uint8_t aIv[16]) const
+{
+    return TAes(FCtx, aIv);
 }
 
 TAes::~TAes()

@@ -1,7 +1,7 @@
 #pragma once
 // The crypto primitives behind TCipherData, wrapped around OpenSSL's libcrypto (the only place that
 // includes it). Every object keeps its own library state, so objects may be used in parallel threads,
-// each object by one thread. Library failures raise ECipherError.
+// each object by one thread unless its class says otherwise. Library failures raise ECipherError.
 
 #include <QByteArray>
 
@@ -11,6 +11,7 @@
 
 struct evp_cipher_ctx_st;
 struct evp_mac_ctx_st;
+struct evp_md_ctx_st;
 
 namespace CryptSupport {
 
@@ -61,6 +62,23 @@ private:
     evp_mac_ctx_st* FCtx = nullptr;
 };
 
+// HMAC-SHA-256 with the key set up once: the hash states after the inner and the outer key block are
+// kept, and every tag starts from copies of them. Tag only reads the object, so one object serves any
+// number of threads at once. The states are key material; the library cleanses them on destruction.
+class THmacSha256Key {
+public:
+    THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen);
+    ~THmacSha256Key();
+    THmacSha256Key(const THmacSha256Key&) = delete;
+    THmacSha256Key& operator=(const THmacSha256Key&) = delete;
+    // The first 16 bytes of the HMAC over one message.
+    void Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const;
+
+private:
+    evp_md_ctx_st* FInner = nullptr;
+    evp_md_ctx_st* FOuter = nullptr;
+};
+
 // First 16 bytes of HMAC-SHA-256 over one message.
 void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
                    std::uint8_t aTag[16]);
@@ -79,8 +97,14 @@ public:
     // Writes the padding block (encryption) or the last unpadded bytes (decryption); returns the bytes
     // written, or -1 when the padding of a decrypted text is not valid.
     long Final(std::uint8_t* aOut);
+    // A new transformation with this one's mode, direction and key, starting over at aIv; owned by the
+    // caller. Skips the key schedule; only reads this object (use it only as a template, before any
+    // Update), so threads may fork a shared one at the same time.
+    TAes Fork(const std::uint8_t aIv[16]) const;
 
 private:
+    TAes(const evp_cipher_ctx_st* aFrom, const std::uint8_t aIv[16]);
+
     evp_cipher_ctx_st* FCtx = nullptr;
 };
 

@@ -17,6 +17,7 @@ constexpr std::uint8_t WrittenIterationExponent = 15; // 32768 iterations
 constexpr std::uint8_t MaxIterationExponent = 20;
 constexpr std::size_t SaltSize = 32;
 constexpr std::size_t TagSize = 16;
+constexpr std::size_t ContentKeySize = 16;
 // Labels of the content keys derived from the KEK; fixed for every installation.
 constexpr char CekLabel[] = "CEK";
 constexpr char CakLabel[] = "CAK";
@@ -25,6 +26,7 @@ QString ErrorMessage() { return QStringLiteral("Error Message"); }
 QString UnknownFormat() { return QStringLiteral("Unknown format"); }
 QString UnsupportedVersion() { return QStringLiteral("Unsupported version"); }
 QString DecryptionFailed() { return QStringLiteral("Decryption failed"); }
+QString NoKeys() { return QStringLiteral("Der Schlüssel ist nicht geladen."); }
 
 // 64-byte key of a header: HMAC-SHA-512 keyed with PBKDF2(password, salt) over the salt (header bytes
 // 0-31); iterations 2^(byte 4 mod 32).
@@ -42,6 +44,8 @@ void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBu
 
 // The KEK wrapping of the header: zero IV.
 constexpr std::uint8_t HeaderWrapIv[AesBlockSize] = {};
+// The text templates' IV, replaced by every fork.
+constexpr std::uint8_t TemplateIv[AesBlockSize] = {};
 
 int HexDigitValue(QChar c)
 {
@@ -56,6 +60,21 @@ int HexDigitValue(QChar c)
 }
 
 } // namespace
+
+// The text keys, each set up once as a template that the text operations fork. Their key bytes live only
+// inside the library contexts, which cleanse them when freed.
+struct TCipherData::TContentKeys {
+    TContentKeys(const std::uint8_t* aCEK, const std::uint8_t* aCAK)
+        : Encrypt(TAes::TMode::Cbc128Pkcs7, true, aCEK, TemplateIv),
+          Decrypt(TAes::TMode::Cbc128Pkcs7, false, aCEK, TemplateIv),
+          Mac(aCAK, ContentKeySize)
+    {
+    }
+
+    TAes Encrypt;
+    TAes Decrypt;
+    THmacSha256Key Mac;
+};
 
 TCipherData::TCipherData(int aStreamBlockSize) : fStreamBlockSize(aStreamBlockSize)
 {
@@ -72,20 +91,33 @@ TCipherData::~TCipherData()
 void TCipherData::WipeKeys()
 {
     Wipe(fKEK.data(), fKEK.size());
-    Wipe(fCEK.data(), fCEK.size());
-    Wipe(fCAK.data(), fCAK.size());
+    fContentKeys.store(nullptr);
     fHasKeys = false;
 }
 
 void TCipherData::RequireKeys() const
 {
-    TAVOLIND_ASSERT(fHasKeys, QStringLiteral("Der Schlüssel ist nicht geladen."));
+    TAVOLIND_ASSERT(fHasKeys, NoKeys());
 }
 
-void TCipherData::SetContentKeys()
+std::shared_ptr<const TCipherData::TContentKeys> TCipherData::ContentKeys() const
 {
-    HmacSha256Tag(fKEK.data(), fKEK.size(), CekLabel, 3, fCEK.data());
-    HmacSha256Tag(fKEK.data(), fKEK.size(), CakLabel, 3, fCAK.data());
+    std::shared_ptr<const TContentKeys> keys = fContentKeys.load();
+    TAVOLIND_ASSERT(keys != nullptr, NoKeys());
+    return keys;
+}
+
+void TCipherData::SetKEK(const std::array<std::uint8_t, 32>& aKEK)
+{
+    TKeyBuffer<ContentKeySize> cek;
+    TKeyBuffer<ContentKeySize> cak;
+    HmacSha256Tag(aKEK.data(), aKEK.size(), CekLabel, 3, cek.data());
+    HmacSha256Tag(aKEK.data(), aKEK.size(), CakLabel, 3, cak.data());
+    auto keys = std::make_shared<const TContentKeys>(cek.data(), cak.data());
+    fKEK = aKEK;
+    // The previous set is freed (and cleansed) by whichever holder lets go of it last.
+    fContentKeys.store(std::move(keys));
+    fHasKeys = true;
 }
 
 QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK)
@@ -107,9 +139,7 @@ QByteArray TCipherData::NewGlobalHeader(const QString& aPassword)
     TKeyBuffer<32> kek;
     RandomBytes(kek.data(), kek.size());
     QByteArray header = MakeGlobalHeader(aPassword, kek.data());
-    fKEK = kek.Bytes;
-    SetContentKeys();
-    fHasKeys = true;
+    SetKEK(kek.Bytes);
     return header;
 }
 
@@ -132,9 +162,7 @@ bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray
 
     TKeyBuffer<32> kek;
     WrapKey32(false, derived.data(), HeaderWrapIv, header + 32, kek.data());
-    fKEK = kek.Bytes;
-    SetContentKeys();
-    fHasKeys = true;
+    SetKEK(kek.Bytes);
     return true;
 }
 
@@ -146,28 +174,28 @@ QByteArray TCipherData::ChangePassword(const QString& aNewPassword) const
 
 QString TCipherData::EncryptString(const QString& aValue) const
 {
-    RequireKeys();
+    const std::shared_ptr<const TContentKeys> keys = ContentKeys();
     const QByteArray plain = aValue.toUtf8();
     const std::size_t plainSize = std::size_t(plain.size());
     // IV + ciphertext (at most one block of padding) + tag.
     QByteArray result(qsizetype(AesBlockSize + plainSize + AesBlockSize + TagSize), Qt::Uninitialized);
     auto* out = reinterpret_cast<std::uint8_t*>(result.data());
     RandomBytes(out, AesBlockSize);
-    TAes aes(TAes::TMode::Cbc128Pkcs7, true, fCEK.data(), out);
+    TAes aes = keys->Encrypt.Fork(out);
     std::size_t size = AesBlockSize;
     size += aes.Update(reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize, out + size);
     const long last = aes.Final(out + size);
     if (last < 0)
         throw ECipherError(ErrorMessage());
     size += std::size_t(last);
-    HmacSha256Tag(fCAK.data(), fCAK.size(), out, size, out + size);
+    keys->Mac.Tag(out, size, out + size);
     result.truncate(qsizetype(size + TagSize));
     return QString::fromLatin1(result.toBase64());
 }
 
 QString TCipherData::DecryptString(const QString& aValue) const
 {
-    RequireKeys();
+    const std::shared_ptr<const TContentKeys> keys = ContentKeys();
     // Qt's default Base64 decoding skips characters outside the alphabet.
     const QByteArray data = QByteArray::fromBase64(aValue.toLatin1());
     const std::size_t size = std::size_t(data.size());
@@ -177,13 +205,13 @@ QString TCipherData::DecryptString(const QString& aValue) const
     const auto* in = reinterpret_cast<const std::uint8_t*>(data.constData());
     const std::size_t bodySize = size - TagSize;
     std::uint8_t tag[TagSize];
-    HmacSha256Tag(fCAK.data(), fCAK.size(), in, bodySize, tag);
+    keys->Mac.Tag(in, bodySize, tag);
     if (!SameBytes(tag, in + bodySize, TagSize))
         throw ECipherError(DecryptionFailed());
 
     QByteArray plain(qsizetype(bodySize), Qt::Uninitialized);
     auto* out = reinterpret_cast<std::uint8_t*>(plain.data());
-    TAes aes(TAes::TMode::Cbc128Pkcs7, false, fCEK.data(), in);
+    TAes aes = keys->Decrypt.Fork(in);
     std::size_t plainSize = aes.Update(in + AesBlockSize, bodySize - AesBlockSize, out);
     const long last = aes.Final(out + plainSize);
     if (last < 0)

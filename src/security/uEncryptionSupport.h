@@ -1,8 +1,10 @@
 #pragma once
 // TCipherData: the app password's encryption header, encrypted texts (database columns) and encrypted
 // files. One instance (the core's) is shared by all threads without a lock: every operation keeps its
-// working state local and only reads the key fields. Only NewGlobalHeader, DecryptGlobalHeader and
-// ChangePassword write the keys; callers make sure no other thread uses the cipher meanwhile.
+// working state local and only reads the key fields. Only NewGlobalHeader and DecryptGlobalHeader write
+// the keys; callers make sure no other thread uses the cipher meanwhile. The text keys are prepared once
+// per key change (cipher and MAC set up, read-only afterwards) and swapped atomically, so a text
+// operation running during a key change still finishes with one consistent, live key set.
 
 #include "uErrors.h"
 
@@ -10,7 +12,9 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QIODevice;
 
@@ -80,14 +84,17 @@ public:
     void EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const;
 
 private:
+    struct TContentKeys;
+
     void RequireKeys() const;
-    void SetContentKeys();
+    std::shared_ptr<const TContentKeys> ContentKeys() const;
+    void SetKEK(const std::array<std::uint8_t, 32>& aKEK);
     static QByteArray MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK);
     void WipeKeys();
 
     int fStreamBlockSize;
     std::array<std::uint8_t, 32> fKEK{};
-    std::array<std::uint8_t, 16> fCEK{};
-    std::array<std::uint8_t, 16> fCAK{};
+    // CEK and CAK, held only inside their prepared cipher and MAC.
+    std::atomic<std::shared_ptr<const TContentKeys>> fContentKeys;
     bool fHasKeys = false;
 };

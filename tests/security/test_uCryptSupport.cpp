@@ -44,6 +44,34 @@ TEST(CryptSupport, HmacMatchesRfc4231)
     EXPECT_EQ(tag, Hex("5bdcc146bf60754e6a042426089575c7"));
 }
 
+TEST(CryptSupport, PreparedHmacKeyMatchesTheLibraryMacForAnyKeyLength)
+{
+    // RFC 4231 case 6: a key longer than the block is hashed first.
+    const std::vector<std::uint8_t> longKey(131, 0xaa);
+    const std::string message = "Test Using Larger Than Block-Size Key - Hash Key First";
+    std::vector<std::uint8_t> tag(16);
+    THmacSha256Key(longKey.data(), longKey.size()).Tag(message.data(), message.size(), tag.data());
+    EXPECT_EQ(tag, Hex("60e431591ee0b67f0d8a26aacbf5b77f"));
+
+    // Around the block size, against OpenSSL's own HMAC; one prepared key serves several messages.
+    const std::string messages[] = {"", "Sitzung", std::string(200, 'x')};
+    for (std::size_t keyLen : {0, 1, 16, 32, 63, 64, 65, 131}) {
+        std::vector<std::uint8_t> key(keyLen + 1); // never a null pointer, also for the empty key
+        for (std::size_t i = 0; i < keyLen; ++i)
+            key[i] = std::uint8_t(i * 7 + 1);
+        const THmacSha256Key prepared(key.data(), keyLen);
+        for (const std::string& m : messages) {
+            std::vector<std::uint8_t> expected(32);
+            THmac mac(THmac::THash::Sha256, key.data(), keyLen);
+            mac.Update(m.data(), m.size());
+            mac.Final(expected.data(), expected.size());
+            expected.resize(16);
+            prepared.Tag(m.data(), m.size(), tag.data());
+            EXPECT_EQ(tag, expected) << keyLen << " " << m.size();
+        }
+    }
+}
+
 TEST(CryptSupport, Pbkdf2MatchesKnownVectors)
 {
     const std::uint8_t salt[] = {'s', 'a', 'l', 't'};
@@ -106,6 +134,33 @@ TEST(CryptSupport, AesCbcWithAndWithoutPadding)
     TAes broken(TAes::TMode::Cbc128Pkcs7, false, key128.data(), iv.data());
     m = broken.Update(out.data(), 16, back.data());
     EXPECT_EQ(broken.Final(back.data() + m), -1);
+}
+
+TEST(CryptSupport, ForkedAesStartsAtItsOwnIvAndLeavesTheTemplateAlone)
+{
+    // SP 800-38A F.2.1 / F.2.2 (AES-128-CBC); the templates carry a different IV than their forks.
+    const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
+    const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+    const auto cipherText = Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
+    const std::uint8_t otherIv[AesBlockSize] = {0xff};
+    const TAes encrypt(TAes::TMode::Cbc128Pkcs7, true, key.data(), otherIv);
+    const TAes decrypt(TAes::TMode::Cbc128Pkcs7, false, key.data(), otherIv);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
+        TAes e = encrypt.Fork(iv.data());
+        std::size_t n = e.Update(plain.data(), plain.size(), out.data());
+        n += std::size_t(e.Final(out.data() + n));
+        ASSERT_EQ(n, 48u) << round; // two blocks plus one of padding
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 32), cipherText) << round;
+
+        std::vector<std::uint8_t> back(out.size());
+        TAes d = decrypt.Fork(iv.data());
+        std::size_t m = d.Update(out.data(), n, back.data());
+        m += std::size_t(d.Final(back.data() + m));
+        back.resize(m);
+        EXPECT_EQ(back, plain) << round;
+    }
 }
 
 TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)

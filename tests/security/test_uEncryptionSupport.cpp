@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,67 @@ TEST(GlobalHeader, ChangedPasswordKeepsTheKeysAndStoredTexts)
     EXPECT_FALSE(reader.DecryptGlobalHeader(QStringLiteral("alt"), newHeader));
     ASSERT_TRUE(reader.DecryptGlobalHeader(QStringLiteral("neu ÄÖÜ"), newHeader));
     EXPECT_EQ(reader.DecryptString(stored), QStringLiteral("Notiz zur Sitzung"));
+}
+
+TEST(GlobalHeader, AnotherHeaderReplacesTheTextKeys)
+{
+    TCipherData cipher(16);
+    ASSERT_TRUE(cipher.DecryptGlobalHeader(TestPassword(), ReferenceHeader()));
+    const QString referenceText = QString::fromLatin1(ReadReferenceFile(QStringLiteral("reference_text.txt")));
+    const QString referencePlain = cipher.DecryptString(referenceText);
+
+    const QByteArray newHeader = cipher.NewGlobalHeader(QStringLiteral("neu"));
+    EXPECT_EQ(MessageOf([&] { cipher.DecryptString(referenceText); }), QStringLiteral("Decryption failed"));
+    const QString stored = cipher.EncryptString(QStringLiteral("unter dem neuen Schlüssel"));
+    TCipherData reader(16);
+    ASSERT_TRUE(reader.DecryptGlobalHeader(QStringLiteral("neu"), newHeader));
+    EXPECT_EQ(reader.DecryptString(stored), QStringLiteral("unter dem neuen Schlüssel"));
+
+    // Back on the reference header: the stored reference text opens again, the other one no longer.
+    ASSERT_TRUE(cipher.DecryptGlobalHeader(TestPassword(), ReferenceHeader()));
+    EXPECT_EQ(cipher.DecryptString(referenceText), referencePlain);
+    EXPECT_EQ(MessageOf([&] { cipher.DecryptString(stored); }), QStringLiteral("Decryption failed"));
+}
+
+// The core stops its threads before a key change; should a text operation still overlap one, it must
+// neither use a freed key set (the sanitizer build would report it) nor mix two.
+TEST(GlobalHeader, TextsDuringAKeyChangeUseEitherTheOldOrTheNewKeysWhole)
+{
+    const TCipherData& first = ReferenceCipher();
+    TCipherData second(16);
+    const QByteArray secondHeader = second.NewGlobalHeader(QStringLiteral("zwei"));
+
+    TCipherData shared(16);
+    ASSERT_TRUE(shared.DecryptGlobalHeader(TestPassword(), ReferenceHeader()));
+    std::atomic<bool> done{false};
+    std::vector<QString> stored[2];
+    std::vector<std::thread> threads;
+    for (auto* texts : {&stored[0], &stored[1]})
+        threads.emplace_back([&shared, &done, texts] {
+            while (!done)
+                texts->push_back(shared.EncryptString(QStringLiteral("Wert")));
+        });
+    const bool changed = shared.DecryptGlobalHeader(QStringLiteral("zwei"), secondHeader)
+                         && shared.DecryptGlobalHeader(TestPassword(), ReferenceHeader());
+    done = true;
+    for (auto& thread : threads)
+        thread.join();
+
+    // A text sealed with a mix of both key sets would open under neither.
+    const auto opens = [](const TCipherData& aReader, const QString& aText) {
+        try {
+            return aReader.DecryptString(aText) == QStringLiteral("Wert");
+        } catch (const ECipherError&) {
+            return false;
+        }
+    };
+    int failures = 0;
+    for (const auto& texts : stored)
+        for (const QString& text : texts)
+            failures += !opens(first, text) && !opens(second, text);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(stored[0].empty());
 }
 
 // --- Encrypted texts ---------------------------------------------------------------------------
