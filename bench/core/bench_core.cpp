@@ -1,0 +1,146 @@
+// bench_core [WORDS]  (default 300000)
+// Times `tavolind-cli status` on an instance synchronised from the demo server whose word list is replaced
+// by WORDS synthetic words, and, in-process, its two expensive parts: the key derivation of the login and
+// the word-list load (decryption and parsing). Prints each part's share of the status time; the word-list
+// load should stay well below it (target: under 300 ms for 300,000 words).
+
+#include "uDatabase.h"
+#include "uDemoServerProcess.h"
+#include "uEncryptionSupport.h"
+#include "uWordList.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
+
+// Exposes the word-list load, which the constructor runs, for timing it alone.
+class TBenchDB : public TDBData {
+public:
+    using TDBData::LoadWordList;
+    using TDBData::TDBData;
+};
+
+double MedianMs(int ARuns, const std::function<void()>& AWork) {
+    std::vector<double> times;
+    for (int i = 0; i < ARuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        AWork();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray RunCli(const QStringList& AArgs, const QProcessEnvironment& AEnv) {
+    QProcess p;
+    p.setProcessEnvironment(AEnv);
+    p.start(QStringLiteral(TAVOLIND_CLI), AArgs);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("tavolind-cli " + AArgs.join(u' ').toStdString() + " failed: " +
+                                 p.readAllStandardError().toStdString());
+    return p.readAllStandardOutput();
+}
+
+// WORDS distinct upper-case words of 5 to 16 letters with umlauts now and then, "WORD=ID" lines.
+QByteArray SyntheticWordList(int AWords) {
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVWZÄÖÜEEINRST");
+    quint32 seed = 4711;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    TWordList list;
+    std::vector<TWordEntry> entries;
+    entries.reserve(size_t(AWords));
+    for (int i = 0; i < AWords; ++i) {
+        QString word;
+        const int length = 3 + int(next() % 10);
+        for (int k = 0; k < length; ++k)
+            word += letters[int(next() % letters.size())];
+        for (int n = i; n > 0; n /= 26) // makes the word unique
+            word += QChar(u'A' + n % 26);
+        entries.push_back({word, i + 1});
+    }
+    list.Add(entries);
+    return list.ToText();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int words = argc > 1 ? std::atoi(argv[1]) : 300000;
+    try {
+        TDemoServerProcess server;
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("base"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        QDir().mkpath(dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("TAVOLIND_PASSWORD"), Password);
+        env.insert(QStringLiteral("TAVOLIND_SERVER_PASSWORD"), server.Password());
+        const QStringList dataDir{QStringLiteral("--data-dir"), base};
+
+        RunCli(dataDir + QStringList{QStringLiteral("init")}, env);
+        const QString id = QString::fromUtf8(RunCli(dataDir + QStringList{QStringLiteral("instance"),
+                                                                          QStringLiteral("add"), QStringLiteral("--name"),
+                                                                          QStringLiteral("Demo"), QStringLiteral("--url"),
+                                                                          server.BaseUrl(), QStringLiteral("--user"),
+                                                                          server.User()},
+                                                    env))
+                               .trimmed();
+        RunCli(dataDir + QStringList{QStringLiteral("sync"), QStringLiteral("--instance"), id}, env);
+
+        // The synchronised instance gets the large word list, encrypted as the program stores it.
+        const QString dataFolder = base + QStringLiteral("/data/");
+        TDBMeta meta(nullptr);
+        meta.SetDatabaseFilename(dataFolder + QStringLiteral("meta.s3db"));
+        const auto header = TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()));
+        TCipherData cipher(1048576);
+        if (!cipher.DecryptGlobalHeader(Password, header))
+            throw std::runtime_error("header not readable");
+        QByteArray text = SyntheticWordList(words);
+        const qsizetype textBytes = text.size();
+        QBuffer plain(&text);
+        plain.open(QIODevice::ReadOnly);
+        cipher.EncryptStreamToFile(id, plain, dataFolder + id + QStringLiteral("/Wordlist.txt"));
+
+        const QStringList status = dataDir + QStringList{QStringLiteral("status")};
+        RunCli(status, env); // warm the file cache
+        const double statusMs = MedianMs(5, [&] { RunCli(status, env); });
+        const double keyMs = MedianMs(3, [&] {
+            TCipherData c(1048576);
+            c.DecryptGlobalHeader(Password, header);
+        });
+        TBenchDB db(id, dataFolder, &cipher);
+        const qsizetype loaded = db.GetWordListEntries().size();
+        const double loadMs = MedianMs(5, [&] { db.LoadWordList(); });
+        const double decryptMs = MedianMs(5, [&] {
+            QByteArray out;
+            QBuffer sink(&out);
+            sink.open(QIODevice::WriteOnly);
+            cipher.DecryptFileToStream(id, dataFolder + id + QStringLiteral("/Wordlist.txt"), sink);
+        });
+
+        std::printf("words: %d (%lld loaded, %.1f MB as text)\n", words, static_cast<long long>(loaded),
+                    double(textBytes) / 1e6);
+        std::printf("tavolind-cli status (median of 5): %.1f ms\n", statusMs);
+        std::printf("  key derivation of the login: %.1f ms (%.0f %% of status)\n", keyMs, 100 * keyMs / statusMs);
+        std::printf("  word list load: %.1f ms (%.0f %% of status; target < 300 ms: %s)\n", loadMs,
+                    100 * loadMs / statusMs, loadMs < 300 ? "met" : "MISSED");
+        std::printf("    of it decryption: %.1f ms, parsing into the list: %.1f ms\n", decryptMs, loadMs - decryptMs);
+        return loaded == words ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_core: %s\n", e.what());
+        return 1;
+    }
+}
