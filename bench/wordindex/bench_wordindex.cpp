@@ -5,6 +5,7 @@
 #include "uSupport.h"
 #include "uWordExtraction.h"
 #include "uWordIndexBuilder.h"
+#include "uWordList.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -182,12 +183,42 @@ void WriteWordFile(const TCipherData& ACipher, const QString& AFile, const QStri
     buffer.open(QIODevice::ReadOnly);
     ACipher.EncryptStreamToFile(QFileInfo(AFile).completeBaseName(), buffer, AFile);
 }
+
+// The word list's save and load split into their steps: text conversion and encryption.
+void BenchWordList(const QStringList& AVocabulary, const TCipherData& ACipher, const QString& ADir) {
+    TWordList list;
+    std::vector<TWordEntry> entries;
+    for (qsizetype i = 0; i < AVocabulary.size(); ++i)
+        entries.push_back(TWordEntry{TWordList::NormalizeWord(AVocabulary[i]), qint64(i) + 1});
+    list.Add(entries);
+    QByteArray text;
+    const double toTextMs = MedianMs(5, [&] { text = list.ToText(); });
+    const QString file = ADir + QStringLiteral("/Wordlist.txt");
+    const double encryptMs = MedianMs(5, [&] {
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        ACipher.EncryptStreamToFile(QStringLiteral("1"), buffer, file);
+    });
+    const double decryptMs = MedianMs(5, [&] {
+        QByteArray plain;
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        ACipher.DecryptFileToStream(QStringLiteral("1"), file, buffer);
+    });
+    TWordList loaded;
+    const double fromTextMs = MedianMs(5, [&] { loaded.FromText(text); });
+    std::printf("word list of %lld words (%.1f MB): ToText %.1f ms, encrypt %.1f ms, decrypt %.1f ms, "
+                "FromText %.1f ms, round trip equal: %s\n",
+                static_cast<long long>(list.Count()), double(text.size()) / 1e6, toTextMs, encryptMs, decryptMs,
+                fromTextMs, loaded.ToText() == text ? "yes" : "NO");
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result line as soon as it is measured
-    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+    const QStringList args = app.arguments().mid(1).filter(QRegularExpression(QStringLiteral("^[^-]")));
+    const QString base = args.isEmpty() ? QStringLiteral("/tmp") : args.first();
     QTemporaryDir dir(base + QStringLiteral("/bench_wordindex_XXXXXX"));
     if (!dir.isValid())
         return 1;
@@ -199,6 +230,9 @@ int main(int argc, char** argv) {
     QElapsedTimer setup;
     setup.start();
     const QStringList vocabulary = MakeVocabulary(random);
+    BenchWordList(vocabulary, cipher, dir.path());
+    if (app.arguments().contains(QStringLiteral("--wordlist")))
+        return 0;
     auto db = std::make_unique<TDBData>(QStringLiteral("1"), dir.path(), &cipher);
     db->CreateTables();
     // The store's tables have no index on id (each save deletes by id first): temporary indexes keep the

@@ -24,16 +24,23 @@ bool IsWindows1252Char(QChar AChar) { return ByteOf(AChar.unicode()) >= 0; }
 
 QByteArray EncodeWindows1252(QStringView AText) {
     QByteArray result;
-    result.reserve(AText.size());
+    AppendWindows1252(result, AText);
+    return result;
+}
+
+void AppendWindows1252(QByteArray& ATarget, QStringView AText) {
+    const qsizetype offset = ATarget.size();
+    ATarget.resize(offset + AText.size());
+    char* out = ATarget.data() + offset;
     for (qsizetype i = 0; i < AText.size(); ++i) {
         const QChar c = AText[i];
         // A surrogate pair is one character: one '?'.
         if (c.isHighSurrogate() && i + 1 < AText.size() && AText[i + 1].isLowSurrogate())
             ++i;
         const int b = ByteOf(c.unicode());
-        result.append(char(b < 0 ? '?' : b));
+        *out++ = char(b < 0 ? '?' : b);
     }
-    return result;
+    ATarget.truncate(out - ATarget.constData());
 }
 
 QString DecodeWindows1252(QByteArrayView ABytes) {

@@ -10,6 +10,8 @@
 
 // Characters without a Windows-1252 byte become '?'.
 QByteArray EncodeWindows1252(QStringView AText);
+// The same, appended to ATarget.
+void AppendWindows1252(QByteArray& ATarget, QStringView AText);
 QString DecodeWindows1252(QByteArrayView ABytes);
 // Whether the character has a Windows-1252 byte.
 bool IsWindows1252Char(QChar AChar);

@@ -4,6 +4,7 @@
 #include "uErrors.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 bool KeyLess(const QString& ALeft, const QString& ARight) { return QStringView(ALeft).compare(ARight) < 0; }
@@ -37,22 +38,32 @@ QString TWordList::NormalizeWord(QStringView AWord) {
 
 QString TWordList::Fold(QStringView AText) {
     QString result(AText.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < AText.size(); ++i)
-        result[i] = AText[i].toCaseFolded();
+    QChar* out = result.data();
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        // ASCII directly: nearly every character of a word list.
+        *out++ = u < 0x80 ? QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 0x20) : u) : c.toCaseFolded();
+    }
     return result;
 }
 
 qint64 TWordList::Find(QStringView AWord) const { return FIndex.value(Fold(AWord), 0); }
 
 void TWordList::Add(const std::vector<TWordEntry>& AEntries) {
-    for (const TWordEntry& e : AEntries) {
-        QString key = Fold(e.Word);
-        if (FIndex.contains(key))
-            continue;
-        FIndex.insert(key, e.ID);
-        FEntries.push_back(TItem{e, std::move(key)});
-    }
+    for (const TWordEntry& e : AEntries)
+        Insert(e.Word, e.ID);
     FSearchReady = false;
+}
+
+void TWordList::Insert(const QString& AWord, qint64 AID) {
+    QString key = Fold(AWord);
+    // One hash lookup: a new key grows the hash.
+    const qsizetype before = FIndex.size();
+    qint64& id = FIndex[key];
+    if (FIndex.size() == before)
+        return;
+    id = AID;
+    FEntries.push_back(TItem{TWordEntry{AWord, AID}, std::move(key)});
 }
 
 void TWordList::Sort() {
@@ -89,37 +100,60 @@ void TWordList::Clear() {
 
 QByteArray TWordList::ToText() {
     Sort();
-    QString text;
+    QByteArray text;
     qsizetype size = 0;
     for (const TItem& item : FEntries)
-        size += item.Entry.Word.size() + 22;
+        size += item.Entry.Word.size() + 23;
     text.reserve(size);
+    char number[24];
     for (const TItem& item : FEntries) {
-        text += item.Entry.Word;
-        text += QLatin1Char('=');
-        text += QString::number(item.Entry.ID);
-        text += QLatin1String("\r\n");
+        AppendWindows1252(text, item.Entry.Word);
+        text += '=';
+        const auto end = std::to_chars(number, number + sizeof(number), item.Entry.ID).ptr;
+        text.append(number, end - number);
+        text += "\r\n";
     }
-    return EncodeWindows1252(text);
+    return text;
 }
 
 void TWordList::FromText(const QByteArray& AText) {
     Clear();
-    const QString text = DecodeWindows1252(AText);
-    const QList<QStringView> lines = SplitLines(text);
-    std::vector<TWordEntry> entries;
-    entries.reserve(size_t(lines.size()));
-    FEntries.reserve(size_t(lines.size()));
-    FIndex.reserve(lines.size());
-    for (const QStringView line : lines) {
-        const qsizetype eq = line.lastIndexOf(QLatin1Char('='));
-        bool ok = false;
-        const qint64 id = eq > 0 ? line.mid(eq + 1).toLongLong(&ok) : 0;
-        if (ok && id > 0)
-            entries.push_back(TWordEntry{line.left(eq).toString(), id});
+    const qsizetype lineEstimate = AText.count('\n') + 1;
+    FEntries.reserve(size_t(lineEstimate));
+    FIndex.reserve(lineEstimate);
+    const char* const data = AText.constData();
+    const qsizetype length = AText.size();
+    qsizetype start = 0;
+    while (start < length) {
+        qsizetype end = start;
+        while (end < length && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView line(data + start, end - start);
+        start = end + 1;
+        if (end + 1 < length && data[end] == '\r' && data[end + 1] == '\n')
+            ++start;
+        const qsizetype eq = line.lastIndexOf('=');
+        if (eq <= 0)
+            continue;
+        const qint64 id = ParseID(line.sliced(eq + 1));
+        if (id > 0)
+            Insert(DecodeWindows1252(line.first(eq)), id);
     }
-    Add(entries);
+    FSearchReady = false;
     Sort();
+}
+
+qint64 TWordList::ParseID(QByteArrayView AText) {
+    // Plain digits directly; anything else (signs, blanks, overflow) as the text conversion reads it.
+    if (!AText.isEmpty() && AText.size() <= 18 &&
+        std::all_of(AText.begin(), AText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 id = 0;
+        std::from_chars(AText.begin(), AText.end(), id);
+        return id;
+    }
+    bool ok = false;
+    const qint64 id = DecodeWindows1252(AText).toLongLong(&ok);
+    return ok ? id : 0;
 }
 
 void TWordList::PrepareSearch() {

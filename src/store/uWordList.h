@@ -62,6 +62,10 @@ private:
         QString Key; // case-folded word: Qt::CaseInsensitive equality and order are those of the keys
     };
     static QString Fold(QStringView AText);
+    // The positive ID after a line's '=', or 0.
+    static qint64 ParseID(QByteArrayView AText);
+    // Adds one entry unless its word is present (ignoring case); does not sort.
+    void Insert(const QString& AWord, qint64 AID);
     qsizetype EntryAt(qsizetype AOffset) const;
 
     std::vector<TItem> FEntries;        // [0, FSortedCount) sorted by key, then additions
