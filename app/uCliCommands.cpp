@@ -339,20 +339,18 @@ int CmdStatus(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
     TInstanceList list;
     ACore.GetInstanceList(list);
     QJsonArray all;
-    const TInstance active = ACore.ActiveInstance();
+    // Read-only: the active instance and client (stored as the last ones) stay as they are.
     for (TInstance inst : std::as_const(list)) {
-        ACore.SetActiveInstance(inst);
+        ACore.CheckInstanceAccess(inst);
         QJsonObject o = ToJson(inst);
         o.insert(QStringLiteral("state"), EnumName(ACore.AppState()));
-        o.insert(QStringLiteral("active"), inst.FID == active.FID ? 1 : 0);
+        o.insert(QStringLiteral("active"), inst.FID == ACore.ActiveInstance().FID ? 1 : 0);
         o.insert(QStringLiteral("lastsync"), DateTimeToISO8601UTC(ACore.GetInstanceLastSyncDate(inst)));
         o.insert(QStringLiteral("sessiontimeout"), ACore.GetInstanceSessionTimeout(inst));
-        o.insert(QStringLiteral("accessdenied"), ACore.ActiveInstance().FAccessDenied ? 1 : 0);
-        o.insert(QStringLiteral("indexstate"), ACore.ReadIndexState() ? 2 : 0);
+        o.insert(QStringLiteral("accessdenied"), inst.FAccessDenied ? 1 : 0);
+        o.insert(QStringLiteral("indexstate"), ACore.GetInstanceIndexComplete(inst) ? 2 : 0);
         all.append(o);
     }
-    if (!active.FID.isEmpty())
-        ACore.SetActiveInstance(ACore.GetInstanceById(active.FID));
     if (AArgs.Json) {
         AOut += QJsonDocument(all).toJson(QJsonDocument::Indented);
         return 0;

@@ -149,6 +149,8 @@ public:
     QString GetNextInstanceID();
     TDateTime GetInstanceLastSyncDate(const TInstance& AInst);
     int GetInstanceSessionTimeout(const TInstance& AInst);
+    // Whether the word index of the instance is complete (INDEXSTATE 2).
+    bool GetInstanceIndexComplete(const TInstance& AInst);
     QString GetInstanceUserID(const TInstance& AInst);
     void SetActiveInstance(const TInstance& AInst);
     void SetActiveClientByID(const QString& AClientID);

@@ -7,6 +7,7 @@
 #include "uSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 // ---- server data ----
@@ -325,22 +326,27 @@ TPDFVersion TBaseSystem::SavePDFVersion(const QString& AFilename, const QString&
     version.FCreationDateTime = FNow();
     version.FLastChangeDateTime = version.FCreationDateTime;
     version.FIsDeleted = false;
-    QString target;
     if (APDFVersionID != QStringLiteral("-1")) {
         version.FID = APDFVersionID;
         version.FInternalFilename = AOriginalInternalFilename;
-        target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
+        const QString target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
+        // The new state is complete before the old one is wiped: a failure keeps the old version.
+        const QString fresh = target + QStringLiteral(".new");
+        if (!FCipher->EncryptFile(version.FInternalFilename, AFilename, fresh))
+            throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
         WipeAndDeleteFile(target);
+        if (!QFile::rename(fresh, target))
+            throw EInOutError(QStringLiteral("Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
     } else {
         version.FID = NewGUIDText();
         version.FInternalFilename = GetPDFVersionFilename(version.FID);
-        target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
+        const QString target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (QFileInfo::exists(target))
             throw EBaseSystem(QStringLiteral("Die Datei existiert bereits: ") + target);
+        if (!FCipher->EncryptFile(version.FInternalFilename, AFilename, target))
+            throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
     }
-    if (!FCipher->EncryptFile(version.FInternalFilename, AFilename, target))
-        throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
     ActiveDB().SavePDFVersion(version);
     return version;
 }

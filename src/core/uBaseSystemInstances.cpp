@@ -137,6 +137,10 @@ int TBaseSystem::GetInstanceSessionTimeout(const TInstance& AInst) {
     return RequireDB(AInst).GetMetaFieldValueAsInt(QStringLiteral("SESSIONTIMEOUT"), 60);
 }
 
+bool TBaseSystem::GetInstanceIndexComplete(const TInstance& AInst) {
+    return RequireDB(AInst).GetMetaFieldValueAsInt(QStringLiteral("INDEXSTATE"), 0) == 2;
+}
+
 QString TBaseSystem::GetInstanceUserID(const TInstance& AInst) {
     return RequireDB(AInst).GetMetaFieldValueDecrypted(QStringLiteral("USERID"), QString());
 }

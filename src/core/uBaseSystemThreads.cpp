@@ -159,7 +159,7 @@ bool TBaseSystem::StartNextWaiting(const QList<TBaseThread*>& AList) {
 }
 
 bool TBaseSystem::ReadIndexState() {
-    FIndexComplete = ActiveDB().GetMetaFieldValueAsInt(QStringLiteral("INDEXSTATE"), 0) == 2;
+    FIndexComplete = GetInstanceIndexComplete(FActiveInstance);
     return FIndexComplete;
 }
 

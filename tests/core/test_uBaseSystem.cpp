@@ -419,6 +419,36 @@ TEST_F(BaseSystemTest, VirtualCategoriesAreRefused) {
     }
 }
 
+// Replacing a document version never loses the stored one when the new state cannot be written.
+TEST_F(BaseSystemTest, ReplacingAPdfVersionKeepsTheOldOneOnFailure) {
+    SetUpData();
+    LoginQuietly();
+    auto write = [this](const QString& AName, const QByteArray& AContent) {
+        QFile f(FDir.filePath(AName));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AContent);
+        return f.fileName();
+    };
+    auto stored = [this](const TPDFVersion& AVersion) {
+        QFile f(FCore->DecryptInternalFileAndGetFullname(AVersion.FInternalFilename, QStringLiteral(".pdf")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        return f.readAll();
+    };
+    const TPDFVersion first = FCore->SavePDFVersion(write(QStringLiteral("v1.pdf"), "erster Stand"),
+                                                    QStringLiteral("-1"), QStringLiteral("c1\\m1\\docm1"),
+                                                    QStringLiteral("1"), TObjectType::otMeeting);
+    EXPECT_EQ(stored(first), QByteArray("erster Stand"));
+    EXPECT_THROW(FCore->SavePDFVersion(FDir.filePath(QStringLiteral("fehlt.pdf")), first.FID,
+                                       first.FInternalFilename, QStringLiteral("1"), TObjectType::otMeeting),
+                 EInOutError);
+    EXPECT_EQ(stored(first), QByteArray("erster Stand"));
+    const TPDFVersion second = FCore->SavePDFVersion(write(QStringLiteral("v2.pdf"), "zweiter Stand"), first.FID,
+                                                     first.FInternalFilename, QStringLiteral("1"),
+                                                     TObjectType::otMeeting);
+    EXPECT_EQ(second.FInternalFilename, first.FInternalFilename);
+    EXPECT_EQ(stored(second), QByteArray("zweiter Stand"));
+}
+
 TEST_F(BaseSystemTest, PasswordChangeKeepsDataReadableAndResetDeletesAll) {
     SetUpData();
     LoginQuietly();
