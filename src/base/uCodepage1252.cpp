@@ -34,6 +34,10 @@ void AppendWindows1252(QByteArray& ATarget, QStringView AText) {
     char* out = ATarget.data() + offset;
     for (qsizetype i = 0; i < AText.size(); ++i) {
         const QChar c = AText[i];
+        if (c.unicode() < 0x80) { // nearly every character
+            *out++ = char(c.unicode());
+            continue;
+        }
         // A surrogate pair is one character: one '?'.
         if (c.isHighSurrogate() && i + 1 < AText.size() && AText[i + 1].isLowSurrogate())
             ++i;

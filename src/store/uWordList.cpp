@@ -118,7 +118,7 @@ QByteArray TWordList::ToText() {
 
 void TWordList::FromText(const QByteArray& AText) {
     Clear();
-    const qsizetype lineEstimate = AText.count('\n') + 1;
+    const qsizetype lineEstimate = std::count(AText.cbegin(), AText.cend(), '\n') + 1;
     FEntries.reserve(size_t(lineEstimate));
     FIndex.reserve(lineEstimate);
     const char* const data = AText.constData();
