@@ -79,9 +79,10 @@ QString TDBData::WordIDCondition(const QString& AWordIdList, TObjectType AObject
                                  "and o.objecttype = %2")
                       .arg(groups[0])
                       .arg(type);
+        // "+wordid": each check goes by object (one probe), never by the group's possibly thousands of word IDs.
         for (qsizetype i = 1; i < groups.size(); ++i)
             objects += QStringLiteral(" and exists (select 1 from wordobjectmapping o%1 where o%1.objectid = o.objectid "
-                                      "and o%1.objecttype = %2 and o%1.wordid in (%3))")
+                                      "and o%1.objecttype = %2 and +o%1.wordid in (%3))")
                            .arg(i)
                            .arg(type)
                            .arg(groups[i]);
