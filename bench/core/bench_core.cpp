@@ -18,18 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
 const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
-
-// Exposes the word-list load, which the constructor runs, for timing it alone.
-class TBenchDB : public TDBData {
-public:
-    using TDBData::LoadWordList;
-    using TDBData::TDBData;
-};
 
 double MedianMs(int ARuns, const std::function<void()>& AWork) {
     std::vector<double> times;
@@ -121,9 +115,11 @@ int main(int argc, char* argv[]) {
             TCipherData c(1048576);
             c.DecryptGlobalHeader(Password, header);
         });
-        TBenchDB db(id, dataFolder, &cipher);
-        const qsizetype loaded = db.GetWordListEntries().size();
-        const double loadMs = MedianMs(5, [&] { db.LoadWordList(); });
+        // As at login: a new data access object loads the list into an empty one (freeing it is not timed).
+        std::vector<std::unique_ptr<TDBData>> opened;
+        const double loadMs = MedianMs(5, [&] { opened.push_back(std::make_unique<TDBData>(id, dataFolder, &cipher)); });
+        const qsizetype loaded = opened.front()->GetWordListEntries().size();
+        opened.clear();
         const double decryptMs = MedianMs(5, [&] {
             QByteArray out;
             QBuffer sink(&out);
