@@ -10,6 +10,7 @@
 #include "uSyncThreadStats.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -124,6 +125,11 @@ private:
     bool SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText);
     bool SyncMeetingDocuments(const TMeeting& AMeeting, const QString& ACommitteeID, TDateTime AMeetingSnapshot,
                               const QString& AText);
+    // Removes every stored document of ALocal that the server no longer lists (file, word file, record);
+    // AKind names the kind in the status line. Returns whether anything was removed.
+    template <typename TDocumentList, typename TDelete>
+    bool RemoveVanishedDocuments(const TDocumentList& ALocal, const QSet<QString>& AServerIDs, const QString& AKind,
+                                 TDelete ADelete);
     // Removes a meeting's folder and records (with its agenda items and documents).
     void RemoveMeetingData(const QString& AClientID, const QString& AMeetingID);
     // Removes exactly the files of one agenda item and its documents, then its records.

@@ -262,6 +262,22 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
     }
 }
 
+template <typename TDocumentList, typename TDelete>
+bool TSyncThread::RemoveVanishedDocuments(const TDocumentList& ALocal, const QSet<QString>& AServerIDs,
+                                          const QString& AKind, TDelete ADelete) {
+    bool removed = false;
+    for (const auto& document : ALocal) {
+        if (AServerIDs.contains(document.FID))
+            continue;
+        SetStatus(QStringLiteral("Sync %1 Entferne %2 %3").arg(FInst.FID, AKind, document.FID), TStatusType::stInfo,
+                  BarLog);
+        RemoveStoredFile(document.FInternalFilename, true);
+        ADelete(document.FID);
+        removed = true;
+    }
+    return removed;
+}
+
 bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText) {
     if (Terminated())
         return false;
@@ -275,17 +291,8 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
         const QSet<QString> ids = IDsOf(t);
         TAgendaItemDocumentList local;
         FDataSQL->GetAgendaItemDocumentListByAgendaItemId(local, AItem.FID);
-        bool removed = false;
-        for (const TAgendaItemDocument& document : local) {
-            if (ids.contains(document.FID))
-                continue;
-            SetStatus(QStringLiteral("Sync %1 Entferne BV-Dokument %2").arg(FInst.FID, document.FID),
-                      TStatusType::stInfo, BarLog);
-            RemoveStoredFile(document.FInternalFilename, true);
-            FDataSQL->DeleteAgendaItemDocument(document.FID);
-            removed = true;
-        }
-        if (removed)
+        if (RemoveVanishedDocuments(local, ids, QStringLiteral("BV-Dokument"),
+                                    [this](const QString& AID) { FDataSQL->DeleteAgendaItemDocument(AID); }))
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
@@ -338,17 +345,8 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
         const QSet<QString> ids = IDsOf(t);
         TMeetingDocumentList local;
         FDataSQL->GetMeetingDocumentListByMeetingID(local, AMeeting.FID);
-        bool removed = false;
-        for (const TMeetingDocument& document : local) {
-            if (ids.contains(document.FID))
-                continue;
-            SetStatus(QStringLiteral("Sync %1 Entferne Sitzungs-Dokument %2").arg(FInst.FID, document.FID),
-                      TStatusType::stInfo, BarLog);
-            RemoveStoredFile(document.FInternalFilename, true);
-            FDataSQL->DeleteMeetingDocument(document.FID);
-            removed = true;
-        }
-        if (removed)
+        if (RemoveVanishedDocuments(local, ids, QStringLiteral("Sitzungs-Dokument"),
+                                    [this](const QString& AID) { FDataSQL->DeleteMeetingDocument(AID); }))
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
@@ -388,15 +386,8 @@ bool TSyncThread::ProcessWebDocuments() {
     const QSet<QString> ids = IDsOf(*FTable);
     TWebDocumentList local;
     FDataSQL->GetWebDocumentList(local, QString());
-    bool removed = false;
-    for (const TWebDocument& document : local) {
-        if (ids.contains(document.FID))
-            continue;
-        SetStatus(QStringLiteral("Sync %1 Entferne Dokument %2").arg(inst, document.FID), TStatusType::stInfo, BarLog);
-        RemoveStoredFile(document.FInternalFilename, true);
-        FDataSQL->DeleteWebDocument(document.FID);
-        removed = true;
-    }
+    const bool removed = RemoveVanishedDocuments(local, ids, QStringLiteral("Dokument"),
+                                                 [this](const QString& AID) { FDataSQL->DeleteWebDocument(AID); });
     if (removed)
         Refresh(TRefreshType::rtWebDocumentList);
 
