@@ -15,6 +15,7 @@
 #include "uDateTime.h"
 #include "uSettings.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -34,6 +35,15 @@ class THandOverThread;
 class EBaseSystem : public Exception {
 public:
     using Exception::Exception;
+};
+
+// A stored file read for showing (ReadInternalFile). InMemory: Content is the decrypted file and Fullname
+// the path of its encrypted form (it names the document; no plain copy exists). Otherwise nothing is stored
+// under the name and Fullname is the plain file to show instead (see DecryptInternalFileAndGetFullname).
+struct TStoredFileContent {
+    QString Fullname;
+    QByteArray Content;
+    bool InMemory = false;
 };
 
 class ELoginError : public EBaseSystem {
@@ -289,6 +299,14 @@ public:
     // Decrypts a stored file into the temporary folder (the only working copy) and returns its path, or
     // the path of a shipped replacement ("FileNotFound.pdf", "DecryptError.pdf").
     QString DecryptInternalFileAndGetFullname(const QString& AInternalFilename, const QString& AFileExtension);
+    // The in-memory forms of the two file operations above: a document being read or annotated never
+    // exists in plain form on disk. ReadInternalFile raises EBaseSystem when the stored file cannot be
+    // read or is not authentic (nothing of its content is kept). SavePDFVersionFromBytes stores AContent
+    // exactly as SavePDFVersion stores a file, with the same errors; a failure leaves the old state.
+    TStoredFileContent ReadInternalFile(const QString& AInternalFilename);
+    TPDFVersion SavePDFVersionFromBytes(const QByteArray& AContent, const QString& APDFVersionID,
+                                        const QString& AOriginalInternalFilename, const QString& AObjectID,
+                                        TObjectType AObjectType);
 
 private:
 
@@ -319,6 +337,13 @@ private:
     bool AccessDenied() const { return FActiveInstance.FAccessDenied; }
     QString ClientFilter() const { return FActiveClient.FID; }
     void RequireNotVirtual(const QString& AFolderID, const QString& AMessage);
+    // Stored files: the substitute shown for a name without stored file, and one way of storing a version
+    // whatever its source (AEncrypt writes the encrypted file for the key name to the target path).
+    QString StoredFilePath(const QString& AInternalFilename);
+    QString SubstituteFileFullname(const QString& AInternalFilename) const;
+    TPDFVersion StorePDFVersion(const std::function<void(const QString&, const QString&)>& AEncrypt,
+                                const QString& APDFVersionID, const QString& AOriginalInternalFilename,
+                                const QString& AObjectID, TObjectType AObjectType);
 
     // background work
     void SynchronizeInstance(const TInstance& AInst);

@@ -317,38 +317,13 @@ void TBaseSystem::DeleteUserDocument(const QString& AID) {
 TPDFVersion TBaseSystem::SavePDFVersion(const QString& AFilename, const QString& APDFVersionID,
                                         const QString& AOriginalInternalFilename, const QString& AObjectID,
                                         TObjectType AObjectType) {
-    TAVOLIND_ASSERT(!AFilename.isEmpty() && !AOriginalInternalFilename.isEmpty(),
-                    "TBaseSystem.SavePDFVersion: Dateiname fehlt");
-    TPDFVersion version;
-    version.FObjectID = AObjectID;
-    version.FObjectType = AObjectType;
-    version.FFileExtension = QStringLiteral(".pdf");
-    version.FCreationDateTime = FNow();
-    version.FLastChangeDateTime = version.FCreationDateTime;
-    version.FIsDeleted = false;
-    if (APDFVersionID != QStringLiteral("-1")) {
-        version.FID = APDFVersionID;
-        version.FInternalFilename = AOriginalInternalFilename;
-        const QString target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
-        // The new state is complete before the old one is wiped: a failure keeps the old version.
-        const QString fresh = target + QStringLiteral(".new");
-        if (!FCipher->EncryptFile(version.FInternalFilename, AFilename, fresh))
-            throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
-        WipeAndDeleteFile(target);
-        if (!QFile::rename(fresh, target))
-            throw EInOutError(QStringLiteral("Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
-    } else {
-        version.FID = NewGUIDText();
-        version.FInternalFilename = GetPDFVersionFilename(version.FID);
-        const QString target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (QFileInfo::exists(target))
-            throw EBaseSystem(QStringLiteral("Die Datei existiert bereits: ") + target);
-        if (!FCipher->EncryptFile(version.FInternalFilename, AFilename, target))
-            throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
-    }
-    ActiveDB().SavePDFVersion(version);
-    return version;
+    TAVOLIND_ASSERT(!AFilename.isEmpty(), "TBaseSystem.SavePDFVersion: Dateiname fehlt");
+    return StorePDFVersion(
+        [this, &AFilename](const QString& AKey, const QString& ATarget) {
+            if (!FCipher->EncryptFile(AKey, AFilename, ATarget))
+                throw EInOutError(Texts::DateiNichtVorhanden.arg(AFilename));
+        },
+        APDFVersionID, AOriginalInternalFilename, AObjectID, AObjectType);
 }
 
 void TBaseSystem::DeletePDFVersion(const QString& APDFVersionID) {
@@ -362,34 +337,22 @@ QString TBaseSystem::DecryptInternalFileAndGetFullname(const QString& AInternalF
                                                        const QString& AFileExtension) {
     const QString temp = GetTempDir();
     DeleteFilesInFolder(temp, QStringLiteral("file*.*"), false);
-    QString result = FProgramDir + QStringLiteral("FileNotFound.pdf");
-    QString stored;
+    const QString stored = StoredFilePath(AInternalFilename);
+    if (stored.isEmpty())
+        return SubstituteFileFullname(AInternalFilename);
+    // The extension comes from the database; it must not lead out of the temporary folder.
+    const QString ext = RemoveInvalidFileNameChars(AFileExtension);
+    const QString target = temp + QStringLiteral("file") + ext;
+    bool ok = false;
     try {
-        stored = InternalNameToDiskPath(GetActiveInstanceDir(), AInternalFilename);
-    } catch (const EInOutError&) {
-        stored.clear(); // not a name inside the instance folder
+        ok = FCipher->DecryptFile(AInternalFilename, stored, target);
+    } catch (const std::exception&) {
+        ok = false;
     }
-    if (!stored.isEmpty() && QFileInfo(stored).isFile()) {
-        // The extension comes from the database; it must not lead out of the temporary folder.
-        const QString ext = RemoveInvalidFileNameChars(AFileExtension);
-        const QString target = temp + QStringLiteral("file") + ext;
-        bool ok = false;
-        try {
-            ok = FCipher->DecryptFile(AInternalFilename, stored, target);
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (ok)
-            return target;
-        // Never leave unauthenticated plain text behind.
-        if (QFileInfo::exists(target))
-            WipeAndDeleteFile(target);
-        return FProgramDir + QStringLiteral("DecryptError.pdf");
-    }
-    if (QFileInfo(AInternalFilename).isFile() && QFileInfo(AInternalFilename).isAbsolute())
-        return AInternalFilename;
-    const QString shipped = FProgramDir + AInternalFilename + QStringLiteral(".pdf");
-    if (!AInternalFilename.contains(u'/') && !AInternalFilename.contains(u'\\') && QFileInfo(shipped).isFile())
-        return shipped;
-    return result;
+    if (ok)
+        return target;
+    // Never leave unauthenticated plain text behind.
+    if (QFileInfo::exists(target))
+        WipeAndDeleteFile(target);
+    return FProgramDir + QStringLiteral("DecryptError.pdf");
 }
