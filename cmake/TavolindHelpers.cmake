@@ -25,3 +25,30 @@ function(tavolind_add_gtest)
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
 endfunction()
+
+# tavolind_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# One QtTest executable = one ctest entry, for the layers with widgets. Runs on the offscreen platform in
+# the Berlin time zone with a private XDG runtime/data folder per test (so no test sees a user's data);
+# tests needing a real display or a session bus start Xvfb/dbus-run-session themselves.
+function(tavolind_add_qtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TAVOLIND_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVOLIND_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TAVOLIND_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-output")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-home")
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run;${T_ENVIRONMENT}"
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}")
+  # The private runtime folder must exist with mode 0700 before the test starts.
+  add_custom_command(TARGET ${T_NAME} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${home}/run ${home}/data ${home}/config
+    COMMAND chmod 700 ${home}/run)
+endfunction()

@@ -1,0 +1,85 @@
+#pragma once
+// TLoginResetFrame: the app-password screen in three modes (first password, change, reset with deletion
+// of all data): old/new/confirmation inputs, the strength display and the waiting panel shown while a
+// new encryption header is generated. The texts and the strength rule are display-free statics.
+
+#include <QFrame>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TPasswordEdit;
+
+enum class TLoginResetMode { CreatePassword = 0, ChangePassword = 1, ResetPassword = 2 };
+
+struct TLoginResetModeTexts {
+    QString Header;
+    QString Hint;
+};
+
+struct TPasswordStrengthDisplay {
+    QString Label;
+    double Required = 0; // bar values, saturated at their maxima
+    double Recommended = 0;
+};
+
+class TLoginResetFrame : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr double RequiredMax = 0.3;
+    static constexpr double RecommendedMax = 0.5;
+    static const QString WaitText;
+
+    // The actions of the buttons: confirm per mode (change/create and reset), cancel per mode (close the
+    // program in CreatePassword, cancel otherwise). AStrength computes the password strength (the core's).
+    TLoginResetFrame(QWidget* AParent, QAction* AactChange, QAction* AactReset, QAction* AactCloseApp,
+                     QAction* AactCancel, std::function<double(const QString&)> AStrength);
+
+    TLoginResetMode Mode() const { return FMode; }
+    void SetMode(TLoginResetMode AMode);
+    static TLoginResetModeTexts ModeTexts(TLoginResetMode AMode);
+    static TPasswordStrengthDisplay StrengthDisplay(const QString& APassword, double AStrength);
+
+    // Runs the action of the cancel button.
+    void CancelExecute();
+    void ShowWaitRandomGenerator();
+    bool WaitRandomGeneratorVisible() const;
+    void UpdatePasswordStrengthInfo();
+    void ResetInputs();
+    void FocusFirstInput();
+
+    QString OldPassword() const;
+    QString NewPassword() const;
+    QString NewPassword2() const;
+
+    QLabel* lblHeader;
+    QLabel* lblHint;
+    TPasswordEdit* edtOldPassword;
+    TPasswordEdit* edtNewPassword;
+    TPasswordEdit* edtNewPassword2;
+    QLabel* lblStrength;
+    QProgressBar* pbRequired;
+    QProgressBar* pbRecommended;
+    QPushButton* btnConfirm;
+    QPushButton* btnCancel;
+    QFrame* panelReset;
+
+protected:
+    void hideEvent(QHideEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    void BindActions();
+    void ConfirmReturn();
+
+    TLoginResetMode FMode = TLoginResetMode::CreatePassword;
+    QAction* FactChange;
+    QAction* FactReset;
+    QAction* FactCloseApp;
+    QAction* FactCancel;
+    QAction* FConfirmAction = nullptr;
+    QAction* FCancelAction = nullptr;
+    std::function<double(const QString&)> FStrength;
+    QFrame* FWaitRandGeneratorPanel = nullptr;
+};

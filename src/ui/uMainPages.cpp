@@ -1,0 +1,21 @@
+#include "uMainPages.h"
+
+#include <QHash>
+
+namespace {
+QHash<int, TMainPageFactory>& Factories() {
+    static QHash<int, TMainPageFactory> factories;
+    return factories;
+}
+} // namespace
+
+TMainPageRegistration::TMainPageRegistration(TMainPageTag ATag, TMainPageFactory AFactory) {
+    Factories().insert(int(ATag), std::move(AFactory));
+}
+
+TMainPageFactory MainPageFactory(TMainPageTag ATag) { return Factories().value(int(ATag)); }
+
+TMainWindowHooks& MainWindowHooks() {
+    static TMainWindowHooks hooks;
+    return hooks;
+}

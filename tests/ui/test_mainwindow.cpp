@@ -1,0 +1,386 @@
+// The main window on a real core and base folder (offscreen): first start, login, wrong password,
+// closing rules, back navigation, instance selection, notifications, list-frame refreshes and the
+// synchronisation switch. Screenshots of the login screen and the main window go to tests/ui/screenshots.
+
+#include "eLoginQuery.h"
+#include "eLoginReset.h"
+#include "eMain.h"
+#include "uAction.h"
+#include "uBaseSystem.h"
+#include "uBaseThread.h"
+#include "uListFrameRefresh.h"
+#include "uPopupMenu.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include "uFormSupport.h"
+#include "uPasswordEdit.h"
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace UiTest;
+
+// A list frame of the meetings page as the list views register it.
+class TMeetingListViewFrame : public QWidget, public IListFrameRefresh {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void Load() override {
+        if (!Loaded)
+            ++Loads;
+        Loaded = true;
+    }
+    void Reset() override { Loaded = false; }
+    bool EditMode() const override { return Editing; }
+    void ResetEditMode() override { Editing = false; }
+    bool Loaded = false;
+    bool Editing = false;
+    int Loads = 0;
+};
+
+namespace {
+TMeetingListViewFrame* GMeetingFrame = nullptr;
+QString GSearched;
+const TMainPageRegistration meetingsPage(TMainPageTag::mpMeetings, [](TMainPageContext& ACtx) {
+    GMeetingFrame = new TMeetingListViewFrame(ACtx.Content);
+    ACtx.Content->layout()->addWidget(GMeetingFrame);
+    ACtx.AddListViewFrame(GMeetingFrame);
+});
+const TMainPageRegistration searchPage(TMainPageTag::mpSearch, [](TMainPageContext& ACtx) {
+    *ACtx.Search = [](const QString& AText, bool AAnd) { GSearched = AText + (AAnd ? " AND" : " OR"); };
+});
+
+// A synchronisation that runs until it is stopped, reporting as it goes.
+class TEndlessSync : public TBaseThread {
+public:
+    using TBaseThread::TBaseThread;
+
+protected:
+    void run() override {
+        int n = 0;
+        while (!Terminated()) {
+            SetStatus(QStringLiteral("Sync Schritt %1").arg(++n), TStatusType::stInfo, StatusTargetsDefault);
+            msleep(2);
+        }
+    }
+};
+
+void UseEndlessSync(TBaseSystem& ACore) {
+    TThreadFactories f = TThreadFactories::Default();
+    f.Sync = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
+                TRefreshEvent) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
+    f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher) -> TBaseThread* {
+        return new TEndlessSync(AInst, ADB, ASettings, ACipher);
+    };
+    f.Update = [](TDBMeta*, const TSettings&, TCipherData*) -> THandOverThread* { return nullptr; };
+    ACore.SetThreadFactories(f);
+    ACore.SetLoginStartsBackgroundWork(false);
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void FirstStartCreatesPasswordThenLogsIn();
+    void WrongPasswordShowsErrorAndKeepsState();
+    void CancelWhileCreatingThePasswordEndsTheProgram();
+    void CloseWhileTheResetFrameShowsCancelsIt();
+    void BackOnTheStartPageCloses();
+    void StatusLogAndStatusBar();
+    void OneInstanceAndClientHidesInstanceSelection();
+    void SeveralClientsOfferThePopup();
+    void NotificationsFollowTheTwoSecondRule();
+    void PagesAreFilledByRegisteredFactoriesAndRefreshed();
+    void StoppingARunningSyncReturns();
+    void MainMenuListsTheApplicationActions();
+};
+
+void TestMainWindow::FirstStartCreatesPasswordThenLogsIn() {
+    TMainWindowFixture f(false, 0, 0, UseEndlessSync);
+    f.Show();
+    TLoginResetFrame* reset = f.Window().LoginResetView();
+    QVERIFY(reset->isVisible());
+    QCOMPARE(reset->Mode(), TLoginResetMode::CreatePassword);
+    QCOMPARE(reset->lblHeader->text(), QStringLiteral("App-Kennwort vergeben"));
+    QCOMPARE(reset->btnCancel->text(), QStringLiteral("App schließen"));
+    // The strength follows every keystroke.
+    QTest::keyClicks(reset->edtNewPassword->Edit(), QStringLiteral("a"));
+    QCOMPARE(reset->lblStrength->text(), QStringLiteral("Passwort-Stärke: Zu schwach"));
+    QCOMPARE(reset->pbRequired->value(), 0);
+    QTest::keyClick(reset->edtNewPassword->Edit(), Qt::Key_Backspace);
+    QCOMPARE(reset->lblStrength->text(), QStringLiteral("Neues Passwort eingeben"));
+    // A refused password: error box, nothing created.
+    reset->edtNewPassword->SetText(Password);
+    reset->edtNewPassword2->SetText(QStringLiteral("anders"));
+    reset->btnConfirm->click();
+    QCOMPARE(f.Messages().Shown().size(), 1);
+    QCOMPARE(f.Messages().Shown().first().Type, TDialogType::dtError);
+    QVERIFY(!f.Window().Core().MetaDatabaseExists());
+    // Enter in the confirmation runs the confirm button: waiting panel, then the login screen.
+    reset->edtNewPassword2->SetText(Password);
+    reset->edtNewPassword2->Edit()->setFocus();
+    QTest::keyClick(reset->edtNewPassword2->Edit(), Qt::Key_Return);
+    QVERIFY(reset->WaitRandomGeneratorVisible());
+    SaveScreenshot(&f.Window(), QStringLiteral("waiting_panel"));
+    QVERIFY(ProcessUntil([&] { return f.Window().LoginQueryView()->isVisible(); }));
+    QVERIFY(!reset->isVisible());
+    QVERIFY(!reset->WaitRandomGeneratorVisible());
+    QVERIFY(reset->NewPassword().isEmpty());
+    SaveScreenshot(&f.Window(), QStringLiteral("login_screen"));
+    // Login from the keyboard: Enter in the password input.
+    TLoginQueryFrame* login = f.Window().LoginQueryView();
+    QVERIFY(login->edtPassword->Edit()->hasFocus() || !f.Window().isActiveWindow());
+    QTest::keyClicks(login->edtPassword->Edit(), Password);
+    QTest::keyClick(login->edtPassword->Edit(), Qt::Key_Return);
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
+    QVERIFY(!login->isVisible());
+    QVERIFY(login->Password().isEmpty());
+    QVERIFY(f.Window().MainView() && f.Window().MainView()->isVisible());
+    QCOMPARE(f.Window().MainView()->Title(), QStringLiteral("Start"));
+    QCOMPARE(f.Window().StatusText(), QStringLiteral("Startseite"));
+    QVERIFY(f.Window().StatusLog().Lines().last().endsWith(QStringLiteral(" Startseite")));
+    QVERIFY(!f.Window().StatusIcon().Visible());
+    SaveScreenshot(&f.Window(), QStringLiteral("main_window"));
+}
+
+void TestMainWindow::WrongPasswordShowsErrorAndKeepsState() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    QVERIFY(f.Window().LoginQueryView()->isVisible());
+    QVERIFY(!f.Window().LoginResetView()->isVisible());
+    f.Login(QStringLiteral("falsch"));
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedOut);
+    QVERIFY(f.Window().LoginQueryView()->isVisible());
+    QCOMPARE(f.Messages().Shown().size(), 1);
+    QCOMPARE(f.Messages().Shown().first().Type, TDialogType::dtError);
+    QCOMPARE(f.Messages().Shown().first().Text, CoreTexts::LoginFailed);
+    QCOMPARE(f.Window().StatusIcon().Kind(), TStatusIconKind::sikError);
+    QVERIFY(f.Window().StatusIconButton()->isVisibleTo(&f.Window()));
+    const QString last = f.Window().StatusLog().Lines().last();
+    QVERIFY2(last.startsWith(QStringLiteral("E:")) && last.endsWith(QStringLiteral(" Login: ") + CoreTexts::LoginFailed),
+             qPrintable(last));
+    // Clicking the icon explains it.
+    f.Window().StatusIconButton()->click();
+    QCOMPARE(f.Messages().Shown().last().Text, Texts::FehlerAufgetreten);
+    // The right password still works afterwards; the error icon goes (forced).
+    f.Login();
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
+    QVERIFY(!f.Window().StatusIcon().Visible());
+}
+
+void TestMainWindow::CancelWhileCreatingThePasswordEndsTheProgram() {
+    TMainWindowFixture f(false, 0, 0, UseEndlessSync);
+    f.Show();
+    QVERIFY(f.Window().LoginResetView()->isVisible());
+    f.Window().LoginResetView()->btnCancel->click();
+    QVERIFY(ProcessUntil([&] { return !f.Window().isVisible(); }));
+    QVERIFY(!f.Window().Core().MetaDatabaseExists());
+}
+
+void TestMainWindow::CloseWhileTheResetFrameShowsCancelsIt() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    f.Window().Action(QStringLiteral("actShowChangeAppPassword"))->Execute();
+    TLoginResetFrame* reset = f.Window().LoginResetView();
+    QVERIFY(reset->isVisible());
+    QCOMPARE(reset->Mode(), TLoginResetMode::ChangePassword);
+    reset->edtOldPassword->SetText(QStringLiteral("x"));
+    QVERIFY(!f.Window().close());
+    QVERIFY(f.Window().isVisible());
+    QVERIFY(!reset->isVisible());
+    QVERIFY(reset->OldPassword().isEmpty());
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
+    // Now nothing holds the window.
+    QVERIFY(f.Window().close());
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedOut);
+}
+
+void TestMainWindow::BackOnTheStartPageCloses() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TMainFrame* main = f.Window().MainView();
+    main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
+    QCOMPARE(main->Title(), QStringLiteral("Notizen"));
+    f.Window().GoBack();
+    QVERIFY(main->TabStartActive());
+    QVERIFY(f.Window().isVisible());
+    f.Window().GoBack();
+    QVERIFY(ProcessUntil([&] { return !f.Window().isVisible(); }));
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedOut);
+}
+
+void TestMainWindow::StatusLogAndStatusBar() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    const int before = w.StatusLog().Lines().size();
+    w.Status(QStringLiteral("nur Debug"), TStatusType::stDebug, StatusTargetsDefault);
+    QCOMPARE(w.StatusLog().Lines().size(), before);
+    w.Status(QStringLiteral("nur Log"), TStatusType::stInfo, StatusTargetsLogOnly);
+    QVERIFY(w.StatusText() != QStringLiteral("nur Log"));
+    w.Status(QStringLiteral("zwei\nZeilen"), TStatusType::stWarning,
+             TStatusTargets{TStatusTarget::sltStatusbar, TStatusTarget::sltLog, TStatusTarget::sltMessageBox});
+    QCOMPARE(w.StatusText(), QStringLiteral("zwei Zeilen"));
+    QCOMPARE(w.InstanceText(), QStringLiteral("Instanz 1"));
+    QCOMPARE(f.Messages().Shown().last().Type, TDialogType::dtWarning);
+    for (int i = 0; i < 300; ++i)
+        w.Status(QStringLiteral("Zeile %1").arg(i), TStatusType::stInfo, StatusTargetsDefault);
+    QCOMPARE(w.StatusLog().Lines().size(), 250);
+    QVERIFY(w.StatusLog().Lines().last().endsWith(QStringLiteral(" Zeile 299")));
+    QVERIFY(ProcessUntil([&] { return w.findChild<QLabel*>(QStringLiteral("lblStatus"))->text() == "Zeile 299"; }));
+}
+
+void TestMainWindow::OneInstanceAndClientHidesInstanceSelection() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    QVERIFY(!f.Window().Action(QStringLiteral("actSelectInstance"))->isVisible());
+    QVERIFY(!f.Window().MainView()->btnSelectInstance->isVisible());
+    QVERIFY(f.Window().OnlyOneInstanceAndClientCached());
+}
+
+void TestMainWindow::SeveralClientsOfferThePopup() {
+    TMainWindowFixture f(true, 2, 2, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    QVERIFY(w.Action(QStringLiteral("actSelectInstance"))->isVisible());
+    QVERIFY(w.MainView()->btnSelectInstance->isVisible());
+    const QString firstInstance = w.Core().ActiveInstance().FID;
+    w.Action(QStringLiteral("actSelectInstance"))->Execute();
+    QVERIFY(w.InstancePopup()->isVisible());
+    QCOMPARE(w.InstancePopupLines(), (QStringList{"Instanz: Instanz 1", "* << Alle >>", "Mandant 1", "Mandant 2",
+                                                  "Instanz: Instanz 2", "<< Leer >>"}));
+    QCOMPARE(w.Core().ActiveInstance().FID, firstInstance); // restored after reading
+    w.ClickInstancePopupLine(0);                             // a header: nothing
+    QVERIFY(w.InstancePopup()->isVisible());
+    w.ClickInstancePopupLine(3);
+    QVERIFY(!w.InstancePopup()->isVisible());
+    QVERIFY(ProcessUntil([&] { return w.Core().ActiveClient().FID == QStringLiteral("102"); }));
+    w.Status(QStringLiteral("x"), TStatusType::stInfo, StatusTargetsDefault);
+    QCOMPARE(w.InstanceText(), QStringLiteral("Instanz 1:Mandant 2"));
+}
+
+void TestMainWindow::NotificationsFollowTheTwoSecondRule() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    const TStatusTargets status{TStatusTarget::sltStatusNotification};
+    w.Status(QStringLiteral("3 neue Sitzungen"), TStatusType::stInfo, status);
+    w.Status(QStringLiteral("4 neue Sitzungen"), TStatusType::stInfo, status);
+    w.Status(QStringLiteral("fest"), TStatusType::stInfo, TStatusTargets{TStatusTarget::sltStaticNotification});
+    w.Status(QString(), TStatusType::stInfo, TStatusTargets{TStatusTarget::sltCancelStatusNotification});
+    QCOMPARE(f.Notifications().Events,
+             (QStringList{"present:StatusNotification:3 neue Sitzungen", "present:StaticNotification:fest",
+                          "withdraw:StatusNotification"}));
+}
+
+void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
+    GMeetingFrame = nullptr;
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    TMainFrame* main = w.MainView();
+    QVERIFY(!GMeetingFrame); // created on first show of its page
+    main->ChooseNavigationItem(3);
+    QVERIFY(GMeetingFrame);
+    QCOMPARE(GMeetingFrame->Loads, 1);
+    QCOMPARE(main->Title(), QStringLiteral("Sitzungen"));
+    QVERIFY(!main->NavigationPaneExpanded());
+    QCOMPARE(main->tabMain->currentWidget()->objectName(), QStringLiteral("tabPage3"));
+    // Refresh of meeting lists for the active instance reloads; for another instance nothing.
+    w.Refresh(TRefreshType::rtNoteList);
+    QCOMPARE(GMeetingFrame->Loads, 1);
+    w.Refresh(TRefreshType::rtMeetingList);
+    QCOMPARE(GMeetingFrame->Loads, 2);
+    w.RefreshResetOnly(TRefreshType::rtAll);
+    QVERIFY(!GMeetingFrame->Loaded);
+    main->RefreshMainActiveList();
+    QCOMPARE(GMeetingFrame->Loads, 3);
+    // Edit mode is left by back navigation before the page changes.
+    GMeetingFrame->Editing = true;
+    main->ChooseNavigationItem(5);
+    QVERIFY(!GMeetingFrame->Editing);
+    // Tag 102 runs the synchronisation and keeps the page.
+    main->ChooseNavigationItem(102);
+    QCOMPARE(main->ActivePageTag(), 5);
+    QVERIFY(w.Core().SyncThreadRunning());
+    w.Action(QStringLiteral("actSynchronizeStartStop"))->Execute();
+    QVERIFY(!w.Core().SyncThreadRunning());
+    // Search from the start page goes to the search page with the AND switch.
+    main->ShowStartTab();
+    main->edtStartSearch->setText(QStringLiteral("Haushalt"));
+    QTest::keyClick(main->edtStartSearch, Qt::Key_Return);
+    QCOMPARE(main->ActivePageTag(), 7);
+    QCOMPARE(main->edtSearch->text(), QStringLiteral("Haushalt"));
+    QCOMPARE(GSearched, QStringLiteral("Haushalt AND"));
+    QCOMPARE(w.StatusText(), QStringLiteral("Suche nach \"Haushalt\""));
+    // Custom tab names reach the navigation and the title.
+    main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));
+    main->ChooseNavigationItem(3);
+    QCOMPARE(main->Title(), QStringLiteral("Termine"));
+    QCOMPARE(main->lvMain->findItems(QStringLiteral("Ablage"), Qt::MatchExactly).size(), 1);
+}
+
+void TestMainWindow::StoppingARunningSyncReturns() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    TAction* sync = w.Action(QStringLiteral("actSynchronizeStartStop"));
+    sync->Execute();
+    QVERIFY(w.Core().SyncThreadRunning());
+    QCOMPARE(w.StatusIcon().Kind(), TStatusIconKind::sikSynchronising);
+    sync->Update();
+    QCOMPARE(sync->text(), Texts::SynchronisierungAbbrechen);
+    // Let the worker report for a while, then stop it: the call returns and the state is clean.
+    QVERIFY(ProcessUntil([&] {
+        return w.StatusLog().Lines().filter(QStringLiteral("Sync Schritt")).size() >= 20;
+    }));
+    sync->Execute();
+    QVERIFY(!w.Core().SyncThreadRunning());
+    sync->Update();
+    QCOMPARE(sync->text(), Texts::SynchronisierungStarten);
+    QVERIFY(!w.StatusIcon().Visible());
+}
+
+void TestMainWindow::MainMenuListsTheApplicationActions() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TMainFrame* main = f.Window().MainView();
+    main->btnMainMenu->click();
+    auto* menu = main->findChild<THamburgerMenu*>();
+    QVERIFY(menu && menu->isVisible());
+    QStringList lines;
+    for (int i = 0; i < menu->LineCount(); ++i)
+        lines.append(menu->LineText(i));
+    QCOMPARE(lines, (QStringList{"Hauptmenü", "Einstellungen ändern", "Synchronisierung starten", "App-Kennwort ändern",
+                                 "Hilfe anzeigen", "Impressum", "Datenschutz", "App sperren"}));
+    SaveScreenshot(&f.Window(), QStringLiteral("main_menu"));
+    menu->ClickLine(7); // App sperren
+    QVERIFY(ProcessUntil([&] { return f.Window().Core().AppState() == TAppState::asLocked; }));
+    QVERIFY(f.Window().LoginQueryView()->isVisible());
+    f.Login();
+    QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
+    QVERIFY(main->isVisible());
+}
+
+int main(int argc, char** argv) {
+    TGuardedApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindow.moc"

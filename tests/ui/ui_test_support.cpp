@@ -1,0 +1,110 @@
+#include "ui_test_support.h"
+
+#include "eLoginQuery.h"
+#include "uBaseSystem.h"
+#include "uDatabase.h"
+#include "uEncryptionSupport.h"
+
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+namespace UiTest {
+
+QString ProgramDir() { return QStringLiteral(TAVOLIND_BINARY_DIR "/app/"); }
+
+bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs) {
+    QDeadlineTimer deadline(ATimeoutMs);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+void PrepareBaseDir(const QString& ABaseDir, const QString& APassword, int AInstances, int AClients) {
+    TBaseSystem core(ABaseDir);
+    core.StartGeneratePassword(APassword, false);
+    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
+        throw Exception(QStringLiteral("set-up did not finish"));
+    core.SetLoginStartsBackgroundWork(false);
+    core.Login(APassword);
+    TInstanceList instances;
+    core.GetInstanceList(instances);
+    TInstance first = instances.value(0);
+    first.FName = QStringLiteral("Instanz 1");
+    first.FRISURL = QStringLiteral("http://127.0.0.1:1");
+    first.FRISUsername = QStringLiteral("u");
+    first.FRISPassword = QStringLiteral("p");
+    core.SaveInstance(first);
+    for (int i = 2; i <= AInstances; ++i)
+        core.CreateNewInstance(QStringLiteral("Instanz %1").arg(i), QStringLiteral("http://127.0.0.1:1"),
+                               QStringLiteral("u"), QStringLiteral("p"));
+    const QString dataDir = core.DataDir();
+    core.Logout();
+    if (AClients <= 0)
+        return;
+    // Clients come from the server; a second connection writes them as a synchronisation would.
+    TCipherData cipher(1048576);
+    TDBMeta meta(nullptr);
+    meta.SetDatabaseFilename(dataDir + QStringLiteral("meta.s3db"));
+    if (!cipher.DecryptGlobalHeader(APassword, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
+                                                   QStringLiteral("GLOBALHEADER"), QString()))))
+        throw Exception(QStringLiteral("header not readable"));
+    TDBData db(first.FID, dataDir, &cipher);
+    for (int c = 1; c <= AClients; ++c)
+        db.SaveClient(TClient::Create(QString::number(100 + c), QStringLiteral("Mandant %1").arg(c)));
+}
+
+QString SaveScreenshot(QWidget* AWidget, const QString& AName) {
+    const QString dir = QStringLiteral(TAVOLIND_BINARY_DIR "/tests/ui/screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + AName + QStringLiteral(".png");
+    // Let throttled texts (the status bar) and pending layouts settle first.
+    QTest::qWait(120);
+    AWidget->grab().save(path);
+    return path;
+}
+
+void TFakeNotificationCenter::Present(const QString& AName, const QString&, const QString& ABody) {
+    Events.append(QStringLiteral("present:%1:%2").arg(AName, ABody));
+}
+
+void TFakeNotificationCenter::Withdraw(const QString& AName) { Events.append(QStringLiteral("withdraw:") + AName); }
+
+TMainWindowFixture::TMainWindowFixture(bool APrepared, int AInstances, int AClients,
+                                       std::function<void(TBaseSystem&)> APrepareCore)
+    : FNotifications(std::make_shared<TFakeNotificationCenter>()) {
+    if (!FDir.isValid())
+        throw Exception(QStringLiteral("no temporary folder"));
+    if (APrepared)
+        PrepareBaseDir(BaseDir(), Password, AInstances, AClients);
+    TMainWindowOptions options;
+    options.BaseDir = BaseDir();
+    options.ProgramDir = ProgramDir();
+    options.Notifications = FNotifications;
+    options.WatchSessionLock = false;
+    options.PrepareCore = std::move(APrepareCore);
+    FWindow = std::make_unique<TfrmTavolindMain>(options);
+}
+
+TMainWindowFixture::~TMainWindowFixture() { FWindow.reset(); }
+
+void TMainWindowFixture::Show() {
+    bool shown = false;
+    QObject::connect(FWindow.get(), &TfrmTavolindMain::FirstScreenShown, [&shown]() { shown = true; });
+    FWindow->show();
+    ProcessUntil([&] { return shown; });
+}
+
+void TMainWindowFixture::Login(const QString& APassword) {
+    FWindow->LoginQueryView()->SetPassword(APassword);
+    FWindow->LoginQueryView()->btnLogin->click();
+}
+
+} // namespace UiTest
