@@ -13,6 +13,7 @@
 #include "uConsts.h"
 #include "uDataObjects.h"
 #include "uDateTime.h"
+#include "uFulltextSearchResult.h"
 #include "uSettings.h"
 
 #include <QByteArray>
@@ -219,6 +220,29 @@ public:
                                           TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                                           TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
                                           TUserDocumentList& AUserDocumentList, const QString& ASearchResult);
+    // Search page (uFulltextSearchResult.h): the objects of a search result per group as IDs in list order,
+    // so the page shows every group's count at once, then the rows it shows, a slice at a time:
+    //   const QString words = core.PerformFulltextSearch(text, andSearch);
+    //   const TFulltextSearchResult result = core.GetFulltextSearchResult(words);
+    //   result.Count(TObjectType::otAgendaItem);           // group header
+    //   core.GetFulltextSearchSlice(items, result, 0, 50); // first 50 agenda items, list order
+    // The result reads the index state first; both are hidden when denied (empty result, empty slice) and
+    // restricted to the active client (personal documents: all). A slice is cleared first.
+    TFulltextSearchResult GetFulltextSearchResult(const QString& ASearchResult);
+    void GetFulltextSearchSlice(TMeetingList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
+                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
+                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
     void GetMeetingListWithUserDocuments(TMeetingList& AList, const TFilterSettings& AFilter);
     void GetAgendaItemListByMeetingIdAndVisibility(TAgendaItemList& AList, const QString& AMeetingId, bool APublic);
     void GetMeetingDocumentListByMeetingId(TMeetingDocumentList& AList, const QString& AMeetingId);

@@ -118,6 +118,9 @@ void TBaseSystem::Login(const QString& APassword) {
     ResetLockAppTimeout();
     if (!FLoginStartsBackgroundWork)
         return;
+    // The word lists load beside the user's first steps; a search or an index run waits for its list.
+    for (TDBData* db : std::as_const(FDBList))
+        db->StartWordListLoad();
     if (!FSyncThreadRunning)
         StartWordThreads();
     ApplySyncTimer();

@@ -53,6 +53,62 @@ void TBaseSystem::GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, T
                                         ANoteList, AUserDocumentList, ASearchResult, ClientFilter());
 }
 
+TFulltextSearchResult TBaseSystem::GetFulltextSearchResult(const QString& ASearchResult) {
+    ReadIndexState();
+    if (AccessDenied())
+        return TFulltextSearchResult();
+    return ActiveDB().GetFulltextSearchResult(ASearchResult, ClientFilter());
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TMeetingList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TAgendaItemList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
+void TBaseSystem::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                         qsizetype ACount) {
+    AList.clear();
+    if (!AccessDenied())
+        ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
+}
+
 QString TBaseSystem::PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch) {
     ReadIndexState();
     return ActiveDB().PerformFulltextSearch(ASearchText, AUseAndSearch);

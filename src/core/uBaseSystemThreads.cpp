@@ -174,6 +174,9 @@ void TBaseSystem::StopThreads(bool aImmediately) {
                        QStringLiteral("Index %1 gestoppt."));
     if (FUpdateThreadRunning)
         StopUpdateThread(aImmediately);
+    // Background word-list loads decrypt with the current key: they end before keys or files change.
+    for (TDBData* db : std::as_const(FDBList))
+        db->WaitForWordListLoad();
 }
 
 // Waiting threads are started so that they run to their (immediate) end; completion handlers are

@@ -11,12 +11,14 @@
 #include "uDataObjects.h"
 #include "uDatabaseSQLite.h"
 #include "uFilterSettings.h"
+#include "uFulltextSearchResult.h"
 #include "uWordList.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <thread>
 
 // ---- folder layout of an instance ---------------------------------------------------------------
 // Relative paths inside the instance folder, in their stored form with backslashes (they are also the
@@ -68,7 +70,8 @@ class TDBData : public TSQLiteDatabase {
 public:
     static constexpr int CurrentVersion = 36;
 
-    // Database file aDbDir + aInstanceID + ".s3db"; with a cipher the word list is loaded.
+    // Database file aDbDir + aInstanceID + ".s3db". The word list is not loaded here: StartWordListLoad
+    // loads it in the background, and every operation that needs it loads it or waits for that load.
     TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData* aCipher);
     ~TDBData() override;
 
@@ -246,6 +249,13 @@ public:
     void DeleteUnreadItem(const QString& AID, TObjectType AObjectType);
 
     // -- word index --
+    // Loads the word list file in a background thread (with a cipher; once per object: while a load runs
+    // or after one finished nothing happens). Searching, indexing, saving and cleaning the list wait for it.
+    void StartWordListLoad();
+    // Waits until a background load has ended (before keys change or files are replaced).
+    void WaitForWordListLoad();
+    // Whether the word list has been loaded (by a background load or on first use).
+    bool WordListLoaded();
     // Word-object mappings (plain statements; used by the deletes above and the index builder).
     void DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType);
     void CleanupWordObjectMapping(); // mappings of deleted or vanished objects
@@ -266,7 +276,10 @@ public:
     QStringList GetWordListEntries();
     // The search result text: "" (no match), "id,id,..." (any of them), groups joined by "|" (AND: every
     // group must match) or "-1" (AND search with a term that matched nothing). Holds the word-list lock
-    // while four TSearchThreads scan it, so a search never sees a half-changed list. Thread: any.
+    // while the substring index answers, so a search never sees a half-changed list. More than
+    // MaxSearchTerms terms (space-separated parts, in an AND search of all terms) raise Exception with a
+    // German message before anything is searched. Thread: any.
+    static constexpr qsizetype MaxSearchTerms = 50;
     QString PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch);
     // The objects matching a search result text (lists cleared first); EConvertError for a result text
     // that is not made of word IDs.
@@ -278,6 +291,26 @@ public:
                                             const QString& AClientID);
     void GetAgendaItemDocumentListByWordIDList(TAgendaItemDocumentList& AList, const QString& AWordIdList,
                                                const QString& AClientID);
+    // The objects of a search result text per group, as IDs in list order (uFulltextSearchResult.h); nothing
+    // is decrypted. The search page counts with it and reads slices. EConvertError as above.
+    TFulltextSearchResult GetFulltextSearchResult(const QString& AWordIdList, const QString& AClientID);
+    // Rows [AFrom, AFrom + ACount) of one group of a result, in the group's order (list cleared first); the
+    // list type names the group. Rows deleted since the result was made are missing; a range beyond the
+    // group gives fewer rows or none.
+    void GetFulltextSearchSlice(TMeetingList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
+                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
+                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
     // All seven kinds at once (each list cleared first); an object is found through mappings of its own type.
     void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                               TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
@@ -290,16 +323,17 @@ protected:
     // empty text. EAssertionFailed for another type or without cipher, EInOutError for an ID that is no
     // file name or an I/O failure.
     void WriteObjectWordFile(const QString& AID, TObjectType AObjectType, const QString& AText);
-    // Loads the word list file of the instance folder (called by the constructor with a cipher); a missing
-    // or undecryptable file leaves the list empty.
-    void LoadWordList();
+    // Loads the word list file of the instance folder unless it is loaded; a missing or undecryptable file
+    // leaves the list empty. Takes FCritSectionWordList; every use of FWordList goes through it, under that lock.
+    void RequireWordList();
     // The mapping rows of SaveWordObjectMapping: compound inserts of at most 400 rows each, or (old SQLite)
     // one insert per row in one transaction.
     void InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
                                   bool ACompound);
 
-    // The word list; guarded by FCritSectionWordList.
+    // The word list; guarded by FCritSectionWordList, and loaded once FWordListLoaded is set.
     TWordList FWordList;
+    bool FWordListLoaded = false;
 
 private:
     // First of ACount new word IDs ("LASTWORDID" := first + ACount). Caller holds the word-list lock.
@@ -311,6 +345,9 @@ private:
     QString WordIDCondition(const QString& AWordIdList, TObjectType AObjectType, const QString& AClientID,
                             TSQLParams& AParams);
     QString WordListFileName() const;
+    // Reads the rows of AIDs (any order, possibly many) with AReader and puts them into the order of AIDs.
+    template <typename TList, typename TReader>
+    void ReadRowsByIDs(TList& AList, const QStringList& AIDs, TReader AReader);
 
 private:
     // Row readers: "select ... from <table> <condition> <order>" with bound values.
@@ -354,4 +391,6 @@ private:
 
     QString FInstanceID;
     std::function<bool()> FTimeZoneCheck;
+    QMutex FLoaderLock;          // guards FWordListLoader
+    std::thread FWordListLoader; // the background load, joined by WaitForWordListLoad and the destructor
 };

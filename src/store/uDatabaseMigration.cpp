@@ -51,11 +51,9 @@ TDBData::TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData*
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     SetDatabaseFilename(dir + aInstanceID + QStringLiteral(".s3db"));
-    if (aCipher)
-        LoadWordList();
 }
 
-TDBData::~TDBData() = default;
+TDBData::~TDBData() { WaitForWordListLoad(); }
 
 QString TDBData::GetInstanceDir() const { return GetDatabaseDir() + FInstanceID + QLatin1Char('/'); }
 

@@ -1,12 +1,9 @@
-// Full-text search: search text to word IDs (four search threads over the word list), word IDs to objects.
+// Full-text search: search text to word IDs (the substring index of the word list), word IDs to objects.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
-#include "uSearchThread.h"
+#include "uWordExtraction.h"
 
 #include <QMutexLocker>
-
-#include <array>
-#include <memory>
 
 namespace {
 // The groups of a search result text ("|" separates groups, "," IDs), each re-written from parsed
@@ -29,35 +26,34 @@ QStringList WordIDGroups(const QString& AWordIdList) {
 } // namespace
 
 QString TDBData::WordIDSearch(const QString& ATerm) {
-    const qsizetype n = FWordList.Count();
-    const qsizetype q = n / 4;
-    const std::array<std::pair<qsizetype, qsizetype>, 4> ranges = {
-        {{0, q}, {q + 1, 2 * q}, {2 * q + 1, 3 * q}, {3 * q + 1, n - 1}}};
-    std::array<std::unique_ptr<TSearchThread>, 4> threads;
-    for (size_t i = 0; i < threads.size(); ++i) {
-        threads[i] = std::make_unique<TSearchThread>(FWordList, ATerm, ranges[i].first, ranges[i].second);
-        threads[i]->start();
-    }
-    QString result;
-    for (auto& thread : threads) {
-        thread->wait();
-        result += thread->Result;
-    }
+    QString result = FWordList.Search(SplitDelimitedText(ATerm, QLatin1Char(' ')));
     while (result.endsWith(QLatin1Char(',')))
         result.chop(1);
     return result;
 }
 
 QString TDBData::PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch) {
-    // Held for the whole search: the index builder and a cleanup change the list only under this lock.
+    // Each term costs a pass over the index and, in an AND search, a condition per object kind: a pasted
+    // text must not turn into minutes of work.
+    const QStringList terms = SplitDelimitedText(ASearchText, AUseAndSearch ? QLatin1Char(',') : QLatin1Char(' '));
+    qsizetype parts = 0;
+    for (const QString& term : terms)
+        parts += AUseAndSearch ? SplitDelimitedText(term, QLatin1Char(' ')).size() : 1;
+    if (parts > MaxSearchTerms)
+        throw Exception(QStringLiteral("Die Suche enthält zu viele Begriffe (%1, erlaubt sind höchstens %2).")
+                            .arg(parts)
+                            .arg(MaxSearchTerms));
+    // Held for the whole search: the index builder and a cleanup change the list only under this lock, so
+    // a search sees the list before or after an indexed file, never in between.
     QMutexLocker lock(&FCritSectionWordList);
+    RequireWordList();
     if (FWordList.IsEmpty())
         return QString();
     FWordList.PrepareSearch();
     if (!AUseAndSearch)
         return WordIDSearch(ASearchText);
     QString result;
-    for (const QString& term : SplitDelimitedText(ASearchText, QLatin1Char(','))) {
+    for (const QString& term : terms) {
         const QString ids = WordIDSearch(term);
         if (ids.isEmpty())
             return QStringLiteral("-1");
@@ -132,35 +128,4 @@ void TDBData::GetAgendaItemDocumentListByWordIDList(TAgendaItemDocumentList& ALi
     TSQLParams params;
     const QString condition = WordIDCondition(AWordIdList, TObjectType::otAgendaItemDocument, AClientID, params);
     ReadAgendaItemDocuments(AList, condition, QStringLiteral("order by agendaitemid, order_"), params);
-}
-
-void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
-                                   TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
-                                   TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
-                                   TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
-                                   const QString& AClientID) {
-    // Each kind through the mappings of its own type: server IDs of different kinds may be equal.
-    const auto read = [&](auto& AList, TObjectType AType, const QString& AOrder, auto AReader) {
-        AList.clear();
-        TSQLParams params;
-        const QString condition = WordIDCondition(AWordIdList, AType, AClientID, params);
-        (this->*AReader)(AList, condition, AOrder, params);
-    };
-    read(AMeetingList, TObjectType::otMeeting, QStringLiteral("order by meetingdate desc, meetingstate"),
-         &TDBData::ReadMeetings);
-    read(AAgendaItemList, TObjectType::otAgendaItem,
-         QStringLiteral("order by meetingdate desc, meetingid, restricted, numbering+0"), &TDBData::ReadAgendaItems);
-    read(ADocList, TObjectType::otWebDocument, QStringLiteral("order by documentdate desc"),
-         &TDBData::ReadWebDocuments);
-    read(ADocMeetingList, TObjectType::otMeetingDocument, QStringLiteral("order by meetingid, isprotected"),
-         &TDBData::ReadMeetingDocuments);
-    read(ADocAIList, TObjectType::otAgendaItemDocument, QStringLiteral("order by agendaitemid, order_"),
-         &TDBData::ReadAgendaItemDocuments);
-    read(ANoteList, TObjectType::otNote, QStringLiteral("order by objecttype, objectid, creationdatetime"),
-         &TDBData::ReadNotes);
-    // Personal documents belong to no client.
-    AUserDocumentList.clear();
-    TSQLParams params;
-    const QString condition = WordIDCondition(AWordIdList, TObjectType::otUserDocument, QString(), params);
-    ReadUserDocuments(AUserDocumentList, condition, QString(), params);
 }

@@ -62,6 +62,7 @@ void TDBData::AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectI
 
     // Word-list lock first, statements inside it: the documented lock order.
     QMutexLocker lock(&FCritSectionWordList);
+    RequireWordList();
     QStringList ids;
     if (!words.isEmpty()) {
         qint64 next = ReserveWordIDs(words.size());

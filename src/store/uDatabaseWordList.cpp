@@ -35,8 +35,11 @@ void EncryptPlainToFile(const TCipherData& ACipher, const QString& AKey, QByteAr
 
 QString TDBData::WordListFileName() const { return GetInstanceDir() + QStringLiteral("Wordlist.txt"); }
 
-void TDBData::LoadWordList() {
+void TDBData::RequireWordList() {
     QMutexLocker lock(&FCritSectionWordList);
+    if (FWordListLoaded)
+        return;
+    FWordListLoaded = true;
     FWordList.Clear();
     if (!Cipher() || !QFile::exists(WordListFileName()))
         return;
@@ -46,22 +49,60 @@ void TDBData::LoadWordList() {
     try {
         if (Cipher()->DecryptFileToStream(FInstanceID, WordListFileName(), buffer))
             FWordList.FromText(plain);
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         // A damaged or foreign file: the list starts empty, as after a failed decryption.
+        FWordList.Clear();
     }
     buffer.close();
     Wipe(plain);
 }
 
+void TDBData::StartWordListLoad() {
+    if (!Cipher())
+        return;
+    QMutexLocker loader(&FLoaderLock);
+    if (FWordListLoader.joinable())
+        return;
+    {
+        QMutexLocker lock(&FCritSectionWordList);
+        if (FWordListLoaded)
+            return;
+    }
+    // The load takes the word-list lock first, so whoever needs the list meanwhile waits for it.
+    FWordListLoader = std::thread([this] {
+        try {
+            RequireWordList();
+        } catch (...) {
+            // Out of memory at worst: the next use of the list tries again.
+            QMutexLocker lock(&FCritSectionWordList);
+            FWordList.Clear();
+            FWordListLoaded = false;
+        }
+    });
+}
+
+void TDBData::WaitForWordListLoad() {
+    QMutexLocker loader(&FLoaderLock);
+    if (FWordListLoader.joinable())
+        FWordListLoader.join();
+}
+
+bool TDBData::WordListLoaded() {
+    QMutexLocker lock(&FCritSectionWordList);
+    return FWordListLoaded;
+}
+
 void TDBData::SaveWordList() {
     TAVOLIND_ASSERT(Cipher() != nullptr, QStringLiteral("SaveWordList: keine Verschlüsselung"));
     QMutexLocker lock(&FCritSectionWordList);
+    RequireWordList(); // never replaces the file by a list that was not loaded
     QByteArray plain = FWordList.ToText();
     EncryptPlainToFile(*Cipher(), FInstanceID, plain, WordListFileName());
 }
 
 QStringList TDBData::GetWordListEntries() {
     QMutexLocker lock(&FCritSectionWordList);
+    RequireWordList();
     FWordList.Sort();
     QStringList result;
     result.reserve(FWordList.Count());
@@ -74,6 +115,7 @@ void TDBData::CleanupWordList() {
     CleanupWordObjectMapping();
     // Word-list lock first, statements inside it: the documented lock order.
     QMutexLocker lock(&FCritSectionWordList);
+    RequireWordList();
     QStringList used;
     GetWordIDList(used);
     QSet<qint64> usedIDs;

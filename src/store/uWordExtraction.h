@@ -1,5 +1,6 @@
 #pragma once
-// The words of a word file (".wl"): word lines up to the marker line, then free text scanned for words.
+// The words of a word file (".wl"): word lines up to the marker line, then free text scanned for words;
+// and the terms of a search text.
 // Pure functions; any thread; no errors.
 
 #include <QString>
@@ -13,3 +14,8 @@ inline const QString WordFileMarker = QStringLiteral("{43C7A291-85F5-4863-85C6-4
 // \b[\wäöüÄÖÜß]{2,50}\b and of \b\d{4,50}\b with ASCII \w, \d and \b. Duplicates ignoring case are
 // dropped (the first spelling is kept); the result is in case-insensitive order.
 QStringList ExtractWords(QStringView AText);
+
+// Splits a text like a delimited text list: ADelimiter and white space (characters up to ' ') separate
+// items; an item in double quotes may hold both and loses its quotes ("" inside stands for one quote).
+// Empty items are dropped.
+QStringList SplitDelimitedText(QStringView AText, QChar ADelimiter);

@@ -5,9 +5,91 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string.h> // memmem
+#include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace {
-bool KeyLess(const QString& ALeft, const QString& ARight) { return QStringView(ALeft).compare(ARight) < 0; }
+// Trigram buckets: 2^17 keeps the bucket table at 512 KB; a shared bucket only adds candidates, every
+// candidate is checked against the fragment.
+constexpr int BucketBits = 17;
+constexpr quint32 BucketCount = 1u << BucketBits;
+// Words added since the index was built are scanned; beyond this many (or an eighth of the list) the
+// index is rebuilt, so the rebuilds cost a constant share of the additions.
+constexpr size_t MinUnindexed = 4096;
+
+// Case folding of Windows-1252 bytes: every byte stands for one character, and its folded byte for the
+// case-folded character (QChar::toCaseFolded). A folded character without a Windows-1252 byte (µ folds to
+// Greek mu) is represented by the original byte; folding is idempotent, so this stays one-to-one.
+struct TFoldTables {
+    uchar Fold[256];
+    quint16 Weight[256]; // folded byte -> UTF-16 code of its folded character: the list's sort key
+    std::unordered_map<char16_t, uchar> Inverse; // folded character -> folded byte
+};
+
+const TFoldTables& Tables() {
+    static const TFoldTables tables = [] {
+        TFoldTables t{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QChar c = DecodeWindows1252(QByteArrayView(&byte, 1)).at(0);
+            const QChar f = c.toCaseFolded();
+            const uchar folded = IsWindows1252Char(f) ? uchar(EncodeWindows1252(QStringView(&f, 1)).at(0)) : uchar(b);
+            t.Fold[b] = folded;
+            t.Weight[folded] = f.unicode();
+            t.Inverse[f.unicode()] = folded;
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The folded bytes of a search term or word; nothing when a character cannot occur in a stored word.
+std::optional<QByteArray> FoldText(QStringView AText) {
+    const TFoldTables& t = Tables();
+    QByteArray result(AText.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t f = AText[i].toCaseFolded().unicode();
+        if (f == u'\n' || f == u'\r')
+            return std::nullopt;
+        const auto it = t.Inverse.find(f);
+        if (it == t.Inverse.end())
+            return std::nullopt;
+        result[i] = char(it->second);
+    }
+    return result;
+}
+
+quint64 Hash(const char* AData, qsizetype ALength) {
+    quint64 h = 14695981039346656037ull; // FNV-1a
+    for (qsizetype i = 0; i < ALength; ++i)
+        h = (h ^ uchar(AData[i])) * 1099511628211ull;
+    return h;
+}
+
+quint32 Bucket(const char* AData) {
+    const quint32 key = quint32(uchar(AData[0])) << 16 | quint32(uchar(AData[1])) << 8 | uchar(AData[2]);
+    return (key * 0x9E3779B1u) >> (32 - BucketBits);
+}
+
+bool Contains(const char* AWord, qsizetype ALength, const QByteArray& AFragment) {
+    return ALength >= AFragment.size() && memmem(AWord, size_t(ALength), AFragment.constData(), size_t(AFragment.size()));
+}
+
+qint64 ParseID(QByteArrayView AText) {
+    // Plain digits directly; anything else (signs, blanks, overflow) as the text conversion reads it.
+    if (!AText.isEmpty() && AText.size() <= 18 &&
+        std::all_of(AText.begin(), AText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 id = 0;
+        std::from_chars(AText.begin(), AText.end(), id);
+        return id;
+    }
+    bool ok = false;
+    const qint64 id = DecodeWindows1252(AText).toLongLong(&ok);
+    return ok ? id : 0;
+}
 } // namespace
 
 QList<QStringView> SplitLines(QStringView AText) {
@@ -36,179 +118,303 @@ QString TWordList::NormalizeWord(QStringView AWord) {
     return result;
 }
 
-QString TWordList::Fold(QStringView AText) {
-    QString result(AText.size(), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (const QChar c : AText) {
-        const char16_t u = c.unicode();
-        // ASCII directly: nearly every character of a word list.
-        *out++ = u < 0x80 ? QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 0x20) : u) : c.toCaseFolded();
-    }
-    return result;
+TWordEntry TWordList::At(qsizetype AIndex) const {
+    const TSlot& slot = FSlots[FOrder[size_t(AIndex)]];
+    return TWordEntry{DecodeWindows1252(QByteArrayView(FText.constData() + slot.Offset, slot.Length)), slot.ID};
 }
 
-qint64 TWordList::Find(QStringView AWord) const { return FIndex.value(Fold(AWord), 0); }
+quint32 TWordList::Lookup(const char* AFolded, qsizetype ALength, quint64 AHash) const {
+    if (FTable.empty())
+        return 0;
+    const size_t mask = FTable.size() - 1;
+    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+        const quint32 entry = FTable[i];
+        if (entry == 0)
+            return 0;
+        const TSlot& slot = FSlots[entry - 1];
+        if (slot.Length == quint32(ALength) && std::memcmp(FFolded.constData() + slot.Offset, AFolded, size_t(ALength)) == 0)
+            return entry;
+    }
+}
+
+void TWordList::GrowTable(size_t AMinSlots) {
+    size_t size = std::max<size_t>(1024, FTable.size());
+    while (size < (std::max(FSlots.size(), AMinSlots) + 1) * 2)
+        size *= 2;
+    FTable.assign(size, 0);
+    const size_t mask = size - 1;
+    for (quint32 s = 0; s < FSlots.size(); ++s) {
+        size_t i = Hash(FFolded.constData() + FSlots[s].Offset, FSlots[s].Length) & mask;
+        while (FTable[i] != 0)
+            i = (i + 1) & mask;
+        FTable[i] = s + 1;
+    }
+}
+
+bool TWordList::Insert(const char* AWord, qsizetype ALength, qint64 AID) {
+    if (ALength <= 0 || memchr(AWord, '\n', size_t(ALength)) || memchr(AWord, '\r', size_t(ALength)))
+        return false;
+    const qsizetype offset = FText.size();
+    FText.append(AWord, ALength).append('\n');
+    FFolded.resize(offset + ALength + 1);
+    char* folded = FFolded.data() + offset;
+    const uchar* fold = Tables().Fold;
+    for (qsizetype i = 0; i < ALength; ++i)
+        folded[i] = char(fold[uchar(AWord[i])]);
+    folded[ALength] = '\n';
+    const quint64 hash = Hash(folded, ALength);
+    if (Lookup(folded, ALength, hash) != 0) {
+        FText.truncate(offset);
+        FFolded.truncate(offset);
+        return false;
+    }
+    const auto slot = quint32(FSlots.size());
+    FSlots.push_back(TSlot{quint32(offset), quint32(ALength), AID});
+    FOrder.push_back(slot);
+    if ((FSlots.size() + 1) * 2 > FTable.size()) {
+        GrowTable(0); // rehashes the new slot too
+    } else {
+        const size_t mask = FTable.size() - 1;
+        size_t i = hash & mask;
+        while (FTable[i] != 0)
+            i = (i + 1) & mask;
+        FTable[i] = slot + 1;
+    }
+    FRankValid = false;
+    return true;
+}
+
+qint64 TWordList::Find(QStringView AWord) const {
+    const std::optional<QByteArray> folded = FoldText(AWord);
+    if (!folded || folded->isEmpty())
+        return 0;
+    const quint32 entry = Lookup(folded->constData(), folded->size(), Hash(folded->constData(), folded->size()));
+    return entry == 0 ? 0 : FSlots[entry - 1].ID;
+}
 
 void TWordList::Add(const std::vector<TWordEntry>& AEntries) {
-    for (const TWordEntry& e : AEntries)
-        Insert(e.Word, e.ID);
-    FSearchReady = false;
+    QByteArray bytes;
+    for (const TWordEntry& e : AEntries) {
+        bytes.clear();
+        AppendWindows1252(bytes, e.Word);
+        Insert(bytes.constData(), bytes.size(), e.ID);
+    }
+    if (FSlots.size() - FIndexedSlots > std::max(MinUnindexed, size_t(FIndexedSlots) / 8))
+        BuildIndex();
 }
 
-void TWordList::Insert(const QString& AWord, qint64 AID) {
-    QString key = Fold(AWord);
-    // One hash lookup: a new key grows the hash.
-    const qsizetype before = FIndex.size();
-    qint64& id = FIndex[key];
-    if (FIndex.size() == before)
-        return;
-    id = AID;
-    FEntries.push_back(TItem{TWordEntry{AWord, AID}, std::move(key)});
+bool TWordList::Less(quint32 ALeft, quint32 ARight) const {
+    const TSlot& a = FSlots[ALeft];
+    const TSlot& b = FSlots[ARight];
+    const auto* pa = reinterpret_cast<const uchar*>(FFolded.constData() + a.Offset);
+    const auto* pb = reinterpret_cast<const uchar*>(FFolded.constData() + b.Offset);
+    const quint32 n = std::min(a.Length, b.Length);
+    for (quint32 i = 0; i < n; ++i)
+        if (pa[i] != pb[i])
+            return Tables().Weight[pa[i]] < Tables().Weight[pb[i]];
+    return a.Length < b.Length;
 }
 
 void TWordList::Sort() {
-    if (FSortedCount == FEntries.size())
+    if (FSortedCount == FOrder.size())
         return;
-    const auto less = [](const TItem& a, const TItem& b) { return KeyLess(a.Key, b.Key); };
-    const auto tail = FEntries.begin() + qsizetype(FSortedCount);
-    if (!std::is_sorted(tail, FEntries.end(), less))
-        std::sort(tail, FEntries.end(), less);
-    std::inplace_merge(FEntries.begin(), tail, FEntries.end(), less);
-    FSortedCount = FEntries.size();
+    const auto less = [this](quint32 a, quint32 b) { return Less(a, b); };
+    const auto tail = FOrder.begin() + qsizetype(FSortedCount);
+    if (!std::is_sorted(tail, FOrder.end(), less))
+        std::sort(tail, FOrder.end(), less);
+    std::inplace_merge(FOrder.begin(), tail, FOrder.end(), less);
+    FSortedCount = FOrder.size();
+    FRankValid = false;
 }
 
 qsizetype TWordList::RemoveUnused(const QSet<qint64>& AUsedIDs) {
     Sort();
-    const size_t before = FEntries.size();
-    std::erase_if(FEntries, [&](const TItem& AItem) {
-        if (AUsedIDs.contains(AItem.Entry.ID))
-            return false;
-        FIndex.remove(AItem.Key);
-        return true;
-    });
-    FSortedCount = FEntries.size();
-    FSearchReady = false;
-    return qsizetype(before - FEntries.size());
+    const qsizetype removed = std::count_if(FSlots.begin(), FSlots.end(),
+                                            [&](const TSlot& s) { return !AUsedIDs.contains(s.ID); });
+    if (removed == 0)
+        return 0;
+    // Rebuilt in list order, so slot order and list order coincide afterwards.
+    TWordList kept;
+    kept.FText.reserve(FText.size());
+    kept.FFolded.reserve(FFolded.size());
+    kept.FSlots.reserve(FSlots.size() - size_t(removed));
+    for (const quint32 s : FOrder) {
+        const TSlot& slot = FSlots[s];
+        if (AUsedIDs.contains(slot.ID))
+            kept.Insert(FText.constData() + slot.Offset, slot.Length, slot.ID);
+    }
+    kept.FSortedCount = kept.FOrder.size();
+    kept.BuildIndex();
+    *this = std::move(kept);
+    return removed;
 }
 
-void TWordList::Clear() {
-    FEntries.clear();
-    FIndex.clear();
-    FSortedCount = 0;
-    FSearchReady = false;
-}
+void TWordList::Clear() { *this = TWordList(); }
 
 QByteArray TWordList::ToText() {
     Sort();
     QByteArray text;
-    qsizetype size = 0;
-    for (const TItem& item : FEntries)
-        size += item.Entry.Word.size() + 23;
-    text.reserve(size);
+    text.reserve(FText.size() + qsizetype(FSlots.size()) * 22);
     char number[24];
-    for (const TItem& item : FEntries) {
-        AppendWindows1252(text, item.Entry.Word);
+    for (const quint32 s : FOrder) {
+        const TSlot& slot = FSlots[s];
+        text.append(FText.constData() + slot.Offset, slot.Length);
         text += '=';
-        const auto end = std::to_chars(number, number + sizeof(number), item.Entry.ID).ptr;
+        const auto end = std::to_chars(number, number + sizeof(number), slot.ID).ptr;
         text.append(number, end - number);
         text += "\r\n";
     }
     return text;
 }
 
-void TWordList::FromText(const QByteArray& AText) {
+void TWordList::FromText(QByteArrayView AText) {
     Clear();
-    const qsizetype lineEstimate = std::count(AText.cbegin(), AText.cend(), '\n') + 1;
-    FEntries.reserve(size_t(lineEstimate));
-    FIndex.reserve(lineEstimate);
-    const char* const data = AText.constData();
+    const char* const data = AText.data();
     const qsizetype length = AText.size();
+    const auto lines = size_t(std::count(AText.begin(), AText.end(), '\n') + 1);
+    FText.reserve(length);
+    FFolded.reserve(length);
+    FSlots.reserve(lines);
+    FOrder.reserve(lines);
+    GrowTable(lines);
     qsizetype start = 0;
     while (start < length) {
-        qsizetype end = start;
-        while (end < length && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        const char* newline = static_cast<const char*>(memchr(data + start, '\n', size_t(length - start)));
+        qsizetype end = newline ? newline - data : length;
+        qsizetype next = end + 1;
+        // A CR ends the line too (CR LF counts once).
+        if (const char* cr = static_cast<const char*>(memchr(data + start, '\r', size_t(end - start)))) {
+            next = (cr - data) + 1 + (cr + 1 == newline ? 1 : 0);
+            end = cr - data;
+        }
         const QByteArrayView line(data + start, end - start);
-        start = end + 1;
-        if (end + 1 < length && data[end] == '\r' && data[end + 1] == '\n')
-            ++start;
+        start = next;
         const qsizetype eq = line.lastIndexOf('=');
         if (eq <= 0)
             continue;
         const qint64 id = ParseID(line.sliced(eq + 1));
         if (id > 0)
-            Insert(DecodeWindows1252(line.first(eq)), id);
+            Insert(line.data(), eq, id);
     }
-    FSearchReady = false;
+    // A list we saved is in list order already: one check instead of a sort.
+    FSortedCount = 0;
+    if (std::is_sorted(FOrder.begin(), FOrder.end(), [this](quint32 a, quint32 b) { return Less(a, b); }))
+        FSortedCount = FOrder.size();
     Sort();
+    BuildIndex();
 }
 
-qint64 TWordList::ParseID(QByteArrayView AText) {
-    // Plain digits directly; anything else (signs, blanks, overflow) as the text conversion reads it.
-    if (!AText.isEmpty() && AText.size() <= 18 &&
-        std::all_of(AText.begin(), AText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        qint64 id = 0;
-        std::from_chars(AText.begin(), AText.end(), id);
-        return id;
-    }
-    bool ok = false;
-    const qint64 id = DecodeWindows1252(AText).toLongLong(&ok);
-    return ok ? id : 0;
+void TWordList::BuildIndex() {
+    // Two passes (count, then fill); a trigram that occurs twice in a word is posted once.
+    FBucketStart.assign(BucketCount + 1, 0);
+    std::vector<quint32> last(BucketCount, std::numeric_limits<quint32>::max());
+    const char* const folded = FFolded.constData();
+    const auto forEachBucket = [&](auto AVisit) {
+        for (quint32 s = 0; s < FSlots.size(); ++s) {
+            const char* word = folded + FSlots[s].Offset;
+            for (qint64 i = 0; i + 3 <= qint64(FSlots[s].Length); ++i) {
+                const quint32 b = Bucket(word + i);
+                if (last[b] != s) {
+                    last[b] = s;
+                    AVisit(b, s);
+                }
+            }
+        }
+    };
+    forEachBucket([&](quint32 b, quint32) { ++FBucketStart[b + 1]; });
+    for (quint32 b = 0; b < BucketCount; ++b)
+        FBucketStart[b + 1] += FBucketStart[b];
+    FPostings.assign(FBucketStart[BucketCount], 0);
+    std::vector<quint32> fill(FBucketStart.begin(), FBucketStart.end() - 1);
+    std::fill(last.begin(), last.end(), std::numeric_limits<quint32>::max());
+    forEachBucket([&](quint32 b, quint32 s) { FPostings[fill[b]++] = s; });
+    FPostings.shrink_to_fit();
+    FIndexedSlots = quint32(FSlots.size());
 }
 
 void TWordList::PrepareSearch() {
     Sort();
-    if (FSearchReady)
+    if (FRankValid)
         return;
-    qsizetype size = 0;
-    for (const TItem& item : FEntries)
-        size += item.Key.size() + 1;
-    FFolded.clear();
-    FFolded.reserve(size);
-    FOffsets.clear();
-    FOffsets.reserve(FEntries.size() + 1);
-    for (const TItem& item : FEntries) {
-        FOffsets.push_back(FFolded.size());
-        FFolded += item.Key;
-        FFolded += QLatin1Char('\n'); // never part of a word: words are lines
+    FRank.resize(FSlots.size());
+    for (size_t i = 0; i < FOrder.size(); ++i)
+        FRank[FOrder[i]] = quint32(i);
+    FRankValid = true;
+}
+
+quint32 TWordList::SlotAt(qsizetype AOffset) const {
+    const auto it = std::upper_bound(FSlots.begin(), FSlots.end(), AOffset,
+                                     [](qsizetype AValue, const TSlot& ASlot) { return AValue < qsizetype(ASlot.Offset); });
+    return quint32(it - FSlots.begin()) - 1;
+}
+
+void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, int ATerm,
+                          std::vector<std::pair<quint32, int>>& AHits) const {
+    const char* const data = FFolded.constData();
+    qsizetype pos = AFrom;
+    while (pos < ATo) {
+        const void* found = AFragment.size() == 1
+                                ? memchr(data + pos, AFragment[0], size_t(ATo - pos))
+                                : memmem(data + pos, size_t(ATo - pos), AFragment.constData(), size_t(AFragment.size()));
+        if (!found)
+            return;
+        // Words are separated by '\n', which no fragment holds: a match lies inside one word.
+        const quint32 slot = SlotAt(static_cast<const char*>(found) - data);
+        AHits.emplace_back(slot, ATerm);
+        pos = qsizetype(FSlots[slot].Offset) + FSlots[slot].Length + 1;
     }
-    FOffsets.push_back(FFolded.size());
-    FSearchReady = true;
 }
 
-qsizetype TWordList::EntryAt(qsizetype AOffset) const {
-    return qsizetype(std::upper_bound(FOffsets.begin(), FOffsets.end(), AOffset) - FOffsets.begin()) - 1;
+void TWordList::Collect(const QByteArray& AFragment, int ATerm, std::vector<std::pair<quint32, int>>& AHits) const {
+    if (AFragment.size() < 3 || FIndexedSlots == 0) {
+        ScanRange(AFragment, 0, FFolded.size(), ATerm, AHits);
+        return;
+    }
+    // Candidates: the postings of the fragment's rarest trigram bucket, each checked.
+    quint32 best = Bucket(AFragment.constData());
+    for (qsizetype i = 1; i + 3 <= AFragment.size(); ++i) {
+        const quint32 b = Bucket(AFragment.constData() + i);
+        if (FBucketStart[b + 1] - FBucketStart[b] < FBucketStart[best + 1] - FBucketStart[best])
+            best = b;
+    }
+    const char* const folded = FFolded.constData();
+    for (quint32 p = FBucketStart[best]; p < FBucketStart[best + 1]; ++p) {
+        const TSlot& slot = FSlots[FPostings[p]];
+        if (Contains(folded + slot.Offset, slot.Length, AFragment))
+            AHits.emplace_back(FPostings[p], ATerm);
+    }
+    if (FIndexedSlots < FSlots.size())
+        ScanRange(AFragment, FSlots[FIndexedSlots].Offset, FFolded.size(), ATerm, AHits);
 }
 
-QString TWordList::Search(const QStringList& ASubTerms, qsizetype AFrom, qsizetype ATo) const {
-    TAVOLIND_ASSERT(FSearchReady, QStringLiteral("TWordList.Search: PrepareSearch fehlt"));
-    AFrom = std::max<qsizetype>(AFrom, 0);
-    ATo = std::min<qsizetype>(ATo, Count() - 1);
-    if (ATo < AFrom)
-        return QString();
-    // One pass over the joined words per sub-term; the hits are then put into (entry, sub-term) order.
-    std::vector<std::pair<qsizetype, qsizetype>> hits;
-    const QStringView all(FFolded);
-    const qsizetype rangeEnd = FOffsets[size_t(ATo) + 1];
+QString TWordList::Search(const QStringList& ASubTerms) const {
+    TAVOLIND_ASSERT(FRankValid && FSortedCount == FOrder.size(), QStringLiteral("TWordList.Search: PrepareSearch fehlt"));
+    std::vector<std::pair<quint32, int>> hits;
     for (qsizetype term = 0; term < ASubTerms.size(); ++term) {
-        const QString needle = Fold(ASubTerms[term]);
-        if (needle.isEmpty() || needle.contains(QLatin1Char('\n')) || needle.contains(QLatin1Char('\r')))
-            continue;
-        qsizetype pos = FOffsets[size_t(AFrom)];
-        while (pos < rangeEnd) {
-            const qsizetype found = all.first(rangeEnd).indexOf(needle, pos);
-            if (found < 0)
-                break;
-            const qsizetype entry = EntryAt(found);
-            hits.emplace_back(entry, term);
-            pos = FOffsets[size_t(entry) + 1];
-        }
+        const std::optional<QByteArray> fragment = FoldText(ASubTerms[term]);
+        if (fragment && !fragment->isEmpty())
+            Collect(*fragment, int(term), hits);
     }
+    // List order, and within an entry the order of the sub-terms.
+    for (auto& hit : hits)
+        hit.first = FRank[hit.first];
     std::sort(hits.begin(), hits.end());
     QString result;
+    result.reserve(qsizetype(hits.size()) * 8);
+    char number[24];
     for (const auto& hit : hits) {
-        result += QString::number(FEntries[size_t(hit.first)].Entry.ID);
+        const auto end = std::to_chars(number, number + sizeof(number), FSlots[FOrder[hit.first]].ID).ptr;
+        result.append(QLatin1String(number, end - number));
         result += QLatin1Char(',');
     }
     return result;
+}
+
+size_t TWordList::ListBytes() const {
+    return size_t(FText.capacity() + FFolded.capacity()) + FSlots.capacity() * sizeof(TSlot) +
+           (FTable.capacity() + FOrder.capacity()) * sizeof(quint32);
+}
+
+size_t TWordList::IndexBytes() const {
+    return (FRank.capacity() + FBucketStart.capacity() + FPostings.capacity()) * sizeof(quint32);
 }

@@ -249,3 +249,71 @@ TEST_F(WordIndexDB, WordFilesOfNotesAndPersonalDocuments) {
     EXPECT_EQ(FProcessed, 1);
     EXPECT_EQ(MappedIDs(QStringLiteral("D1"), TObjectType::otUserDocument).size(), 2);
 }
+
+TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) {
+    // Meetings 1..7 on days 1..7, one of another client; agenda items and a note share the word.
+    for (int day = 1; day <= 7; ++day) {
+        TMeeting m = Meeting(QString::number(day), day);
+        if (day == 4)
+            m.FClientID = QStringLiteral("c2");
+        FDB->SaveMeeting(m);
+        Index(m.FID, TObjectType::otMeeting, QStringLiteral("Haushalt"));
+    }
+    for (const char* id : {"a1", "a2"}) {
+        FDB->SaveAgendaItem(Item(QLatin1String(id)));
+        Index(QLatin1String(id), TObjectType::otAgendaItem, QStringLiteral("Haushaltsplan"));
+    }
+    TUserDocument doc;
+    doc.FID = QStringLiteral("D'1");
+    doc.FName = QStringLiteral("Haushalt");
+    FDB->SaveUserDocument(doc);
+    Index(doc.FID, TObjectType::otUserDocument, QStringLiteral("Haushalt"));
+    Index(QStringLiteral("gone"), TObjectType::otMeeting, QStringLiteral("Haushalt")); // mapping without row
+
+    const QString words = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
+    const TFulltextSearchResult result = FDB->GetFulltextSearchResult(words, QStringLiteral("c1"));
+    EXPECT_EQ(result.Count(TObjectType::otMeeting), 6);
+    EXPECT_EQ(result.Count(TObjectType::otAgendaItem), 2);
+    EXPECT_EQ(result.Count(TObjectType::otUserDocument), 1); // personal documents belong to no client
+    EXPECT_EQ(result.Count(TObjectType::otPerson), 0);
+    EXPECT_EQ(result.TotalCount(), 9);
+    EXPECT_EQ(result.IDs(TObjectType::otMeeting), (QStringList{"7", "6", "5", "3", "2", "1"})); // newest first
+
+    TMeetingList meetings;
+    FDB->GetFulltextSearchSlice(meetings, result, 1, 3);
+    QStringList ids;
+    for (const TMeeting& m : meetings)
+        ids.append(m.FID);
+    EXPECT_EQ(ids, (QStringList{"6", "5", "3"}));
+    EXPECT_EQ(meetings[0].FName, QStringLiteral("Sitzung 6")); // decrypted
+    FDB->GetFulltextSearchSlice(meetings, result, 5, 50);
+    EXPECT_EQ(meetings.size(), 1);
+    for (const auto& [from, count] : {std::pair{6, 1}, std::pair{-3, 0}, std::pair{100, 5}}) {
+        FDB->GetFulltextSearchSlice(meetings, result, from, count);
+        EXPECT_TRUE(meetings.isEmpty()) << from << " " << count;
+    }
+    // A row deleted after the result was made is missing from the slice.
+    FDB->DeleteMeeting(QStringLiteral("6"), false);
+    FDB->GetFulltextSearchSlice(meetings, result, 0, 3);
+    EXPECT_EQ(meetings.size(), 2);
+    TUserDocumentList udocs;
+    FDB->GetFulltextSearchSlice(udocs, result, 0, 10);
+    ASSERT_EQ(udocs.size(), 1);
+    EXPECT_EQ(udocs[0].FID, QStringLiteral("D'1"));
+
+    // The seven lists are the complete slices.
+    TAgendaItemList items;
+    TWebDocumentList docs;
+    TMeetingDocumentList mdocs;
+    TAgendaItemDocumentList adocs;
+    TNoteList notes;
+    FDB->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, words, QStringLiteral("c1"));
+    ids.clear();
+    for (const TMeeting& m : meetings)
+        ids.append(m.FID);
+    EXPECT_EQ(ids, (QStringList{"7", "5", "3", "2", "1"}));
+    EXPECT_EQ(items.size(), 2);
+    EXPECT_EQ(udocs.size(), 1);
+    EXPECT_TRUE(FDB->GetFulltextSearchResult(QStringLiteral("-1"), QString()).IsEmpty());
+    EXPECT_TRUE(FDB->GetFulltextSearchResult(QString(), QString()).IsEmpty());
+}

@@ -1,10 +1,12 @@
 // The text side of the word index: word extraction, term splitting and the word list itself.
 #include "uCodepage1252.h"
-#include "uSearchThread.h"
 #include "uWordExtraction.h"
 #include "uWordList.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSet>
 
 TEST(ExtractWords, Rules) {
     const QString m = WordFileMarker;
@@ -65,7 +67,7 @@ TEST(TWordList, SortedCaseInsensitiveWithoutDuplicates) {
     EXPECT_EQ(list.RemoveUnused({2, 7}), 1);
     EXPECT_EQ(list.Find(QStringLiteral("rathaus")), 0);
     list.PrepareSearch();
-    EXPECT_EQ(list.Search({QStringLiteral("r")}, 0, 1), QStringLiteral("2,"));
+    EXPECT_EQ(list.Search({QStringLiteral("r")}), QStringLiteral("2,"));
 
     TWordList loaded;
     loaded.FromText("A=B=3\nBAD\r\nX=0\nZ=abc\r\nWORT=5\rWORT=6\n");
@@ -80,4 +82,100 @@ TEST(TWordList, NormalizeWordUpperCasesEachCharacterAlone) {
     EXPECT_EQ(TWordList::NormalizeWord(QStringLiteral("äöüœšÿ")), QStringLiteral("ÄÖÜŒŠŸ"));
     // µ and ƒ have upper cases outside Windows-1252: they stay, so the word survives the list file.
     EXPECT_EQ(TWordList::NormalizeWord(QStringLiteral("µm ƒ")), QStringLiteral("µM ƒ"));
+}
+
+namespace {
+// The search as a plain scan: every entry in list order, every sub-term contained ignoring case.
+QString PlainScan(TWordList& AList, const QStringList& ASubTerms) {
+    AList.Sort();
+    QString result;
+    for (qsizetype i = 0; i < AList.Count(); ++i) {
+        const TWordEntry e = AList.At(i);
+        for (const QString& s : ASubTerms)
+            if (!s.isEmpty() && e.Word.contains(s, Qt::CaseInsensitive))
+                result += QString::number(e.ID) + QLatin1Char(',');
+    }
+    return result;
+}
+
+QString RandomWord(QRandomGenerator& ARandom, int AMinLength) {
+    static const QString letters = QStringLiteral("aehnrstuäöüßÄÖÜEHNRSTAŒœŠšµÿŸ0129_-");
+    QString word;
+    const int length = AMinLength + int(ARandom.bounded(9));
+    for (int i = 0; i < length; ++i)
+        word += letters[int(ARandom.bounded(letters.size()))];
+    return word;
+}
+} // namespace
+
+TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
+    QRandomGenerator random(4711);
+    // Enough words for the trigram index, loaded from text (indexed), then additions that wait in the
+    // unindexed tail, then a cleanup that rebuilds the list.
+    std::vector<TWordEntry> entries;
+    for (int i = 0; i < 9000; ++i)
+        entries.push_back({TWordList::NormalizeWord(RandomWord(random, 2)), i + 1});
+    TWordList source;
+    source.Add(entries);
+    TWordList list;
+    list.FromText(source.ToText());
+    ASSERT_GT(list.Count(), 8000);
+
+    const auto check = [&](const char* AStage) {
+        list.PrepareSearch();
+        const QString alphabet = QStringLiteral("aehnrstuäöüßÄÖÜEHNRSTAœŠµŸÿ0_-%*\"'x€Μ☃");
+        for (int round = 0; round < 400; ++round) {
+            QStringList terms;
+            const int count = 1 + int(random.bounded(3));
+            for (int t = 0; t < count; ++t) {
+                QString term;
+                if (random.bounded(2) == 0) {
+                    // A piece of a stored word in random letter case.
+                    const QString word = list.At(random.bounded(int(list.Count()))).Word;
+                    const int from = int(random.bounded(word.size()));
+                    term = word.mid(from, 1 + int(random.bounded(int(word.size()) - from)));
+                    for (QChar& c : term)
+                        if (random.bounded(2))
+                            c = c.toLower();
+                } else {
+                    for (int k = 1 + int(random.bounded(5)); k > 0; --k)
+                        term += alphabet[int(random.bounded(alphabet.size()))];
+                }
+                terms.append(term);
+            }
+            ASSERT_EQ(list.Search(terms), PlainScan(list, terms)) << AStage << ": " << terms.join('|').toStdString();
+        }
+    };
+    check("loaded");
+    std::vector<TWordEntry> more;
+    for (int i = 0; i < 600; ++i)
+        more.push_back({TWordList::NormalizeWord(RandomWord(random, 3)), 100000 + i});
+    list.Add(more);
+    check("with additions");
+    QSet<qint64> used;
+    for (qsizetype i = 0; i < list.Count(); i += 2)
+        used.insert(list.At(i).ID);
+    EXPECT_GT(list.RemoveUnused(used), 4000);
+    check("after cleanup");
+    // Edge fragments: one character, 50 and 51 characters, line breaks, characters outside Windows-1252.
+    const QString longWord = QString(51, QLatin1Char('A'));
+    list.Add({{longWord, 999999}});
+    list.PrepareSearch();
+    for (const QString& t : {QStringLiteral("a"), QString(50, QLatin1Char('a')), QString(51, QLatin1Char('a')),
+                             QString(52, QLatin1Char('a')), QStringLiteral("a\nb"), QStringLiteral("☃"), QString()})
+        EXPECT_EQ(list.Search({t}), PlainScan(list, {t})) << t.size();
+    EXPECT_TRUE(list.Search({QString(51, QLatin1Char('a'))}).contains(QStringLiteral("999999,")));
+}
+
+TEST(TWordList, LoadsOnePassWithAnyLineEndAndKeepsFoldedLookups) {
+    TWordList list;
+    // Unsorted on purpose; CR, LF and CR LF; a duplicate ignoring case; µ folds outside Windows-1252.
+    list.FromText(EncodeWindows1252(QStringLiteral("ZEBRA=1\rÄRGER=2\r\nµM=3\nzebra=4\nAMT=5")));
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.ToText(), EncodeWindows1252(QStringLiteral("AMT=5\r\nZEBRA=1\r\nÄRGER=2\r\nµM=3\r\n")));
+    EXPECT_EQ(list.Find(QStringLiteral("ärger")), 2);
+    EXPECT_EQ(list.Find(QStringLiteral("ΜM")), 3); // Greek capital mu folds like the micro sign
+    list.PrepareSearch();
+    EXPECT_EQ(list.Search({QStringLiteral("μ")}), QStringLiteral("3,"));
+    EXPECT_GT(list.ListBytes(), 0u);
 }
