@@ -208,9 +208,15 @@ void BenchWordList(const QStringList& AVocabulary, const TCipherData& ACipher, c
     TWordList loaded;
     const double fromTextMs = MedianMs(5, [&] { loaded.FromText(text); });
     std::printf("word list of %lld words (%.1f MB): ToText %.1f ms, encrypt %.1f ms, decrypt %.1f ms, "
-                "FromText %.1f ms, round trip equal: %s\n",
+                "FromText with the index %.1f ms, round trip equal: %s\n",
                 static_cast<long long>(list.Count()), double(text.size()) / 1e6, toTextMs, encryptMs, decryptMs,
                 fromTextMs, loaded.ToText() == text ? "yes" : "NO");
+    const double listMB = double(loaded.ListBytes()) / 1e6;
+    const double indexMB = double(loaded.IndexBytes()) / 1e6;
+    std::printf("memory: word list %.1f MB (file text %.1f MB), substring index %.1f MB = %.2f x the list, "
+                "%.2f x the text (target <= 3 x the list: %s)\n",
+                listMB, double(text.size()) / 1e6, indexMB, indexMB / listMB, indexMB * 1e6 / double(text.size()),
+                indexMB <= 3 * listMB ? "met" : "MISSED");
 }
 } // namespace
 
@@ -267,8 +273,13 @@ int main(int argc, char** argv) {
 
     // ---- word list save and load ----
     const double saveMs = MedianMs(3, [&] { db->SaveWordList(); });
-    const double loadMs = MedianMs(3, [&] { TDBData loaded(QStringLiteral("1"), dir.path(), &cipher); });
-    std::printf("word list: save %.1f ms, load %.1f ms (login needs < 300 ms)\n", saveMs, loadMs);
+    const double loadMs = MedianMs(3, [&] {
+        TDBData loaded(QStringLiteral("1"), dir.path(), &cipher);
+        loaded.StartWordListLoad();
+        loaded.WaitForWordListLoad();
+    });
+    std::printf("word list: save %.1f ms, load (decrypt, parse, index) %.1f ms, in the background after login\n",
+                saveMs, loadMs);
 
     // ---- search: word-ID step against FTS5 trigram, then end to end ----
     TFts5Reference fts(entries);
@@ -281,45 +292,91 @@ int main(int argc, char** argv) {
     };
     // "mein" and "wehr" are syllables (each in about 7 % of all words, so nearly every object matches);
     // "ktpl" and "ßeab" only occur across two syllables (a few hundred words each).
-    const TQuery queries[] = {{"4-letter, broad", QStringLiteral("mein"), false},
-                              {"OR, broad", QStringLiteral("mein wehr"), false},
-                              {"AND, broad", QStringLiteral("mein, wehr"), true},
-                              {"4-letter, rare", QStringLiteral("ktpl"), false},
-                              {"OR, rare", QStringLiteral("ktpl ßeab"), false},
-                              {"AND, rare", QStringLiteral("ktpl, ßeab"), true}};
+    const TQuery queries[] = {{"rare 4-letter fragment", QStringLiteral("ktpl"), false},
+                              {"rare OR", QStringLiteral("ktpl ßeab"), false},
+                              {"rare AND", QStringLiteral("ktpl, ßeab"), true},
+                              {"broad 4-letter fragment", QStringLiteral("mein"), false},
+                              {"broad OR", QStringLiteral("mein wehr"), false},
+                              {"broad AND", QStringLiteral("mein, wehr"), true}};
     db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
-    bool allEqual = true;
-    for (const TQuery& q : queries) {
-        QString ours;
-        const double oursMs = MedianMs(15, [&] { ours = db->PerformFulltextSearch(q.Text, q.And); });
+    const auto ftsIDs = [&](const TQuery& q) {
+        if (!q.And)
+            return fts.Search(q.Text.split(' ', Qt::SkipEmptyParts));
         QString ref;
-        const double ftsMs = MedianMs(15, [&] {
-            ref.clear();
-            if (q.And)
-                for (const QString& term : q.Text.split(',', Qt::SkipEmptyParts))
-                    ref += fts.Search({term.trimmed()}) + '|';
-            else
-                ref = fts.Search(q.Text.split(' ', Qt::SkipEmptyParts));
-        });
-        const bool equal = IdSet(ours) == IdSet(ref);
-        allEqual = allEqual && equal;
-        TMeetingList meetings;
-        TAgendaItemList items;
-        TWebDocumentList docs;
-        TMeetingDocumentList mdocs;
-        TAgendaItemDocumentList adocs;
-        TNoteList notes;
-        TUserDocumentList udocs;
-        const double endMs = MedianMs(3, [&] {
-            const QString ids = db->PerformFulltextSearch(q.Text, q.And);
-            db->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, ids, QStringLiteral("c1"));
-        });
-        const qsizetype objects = meetings.size() + items.size() + docs.size() + mdocs.size() + adocs.size();
-        std::printf("search %-15s word IDs: ours %.2f ms, FTS5 trigram %.2f ms, ratio ours/FTS5 %.2f, %lld IDs, "
-                    "same IDs: %s; end to end (seven lists, %lld objects): %.1f ms (target < 100 ms)\n",
-                    q.Label, oursMs, ftsMs, oursMs / ftsMs, static_cast<long long>(IdSet(ours).size()),
-                    equal ? "yes" : "NO", static_cast<long long>(objects), endMs);
+        for (const QString& term : q.Text.split(',', Qt::SkipEmptyParts))
+            ref += fts.Search({term.trimmed()}) + '|';
+        ref.chop(1);
+        return ref;
+    };
+    struct TRow {
+        double Ours, Fts, End, FtsEnd;
+        qsizetype Objects;
+        bool Equal;
+    };
+    std::vector<TRow> rows;
+    bool allEqual = true;
+    TMeetingList meetings;
+    TAgendaItemList items;
+    TWebDocumentList docs;
+    TMeetingDocumentList mdocs;
+    TAgendaItemDocumentList adocs;
+    TNoteList notes;
+    TUserDocumentList udocs;
+    const auto sevenLists = [&](const QString& AIDs) {
+        db->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, AIDs, QStringLiteral("c1"));
+    };
+    for (const TQuery& q : queries) {
+        TRow row{};
+        QString ours;
+        row.Ours = MedianMs(15, [&] { ours = db->PerformFulltextSearch(q.Text, q.And); });
+        QString ref;
+        row.Fts = MedianMs(15, [&] { ref = ftsIDs(q); });
+        // Same IDs; for AND the groups in order.
+        row.Equal = q.And ? ours.split('|').size() == ref.split('|').size() && IdSet(ours) == IdSet(ref)
+                          : IdSet(ours) == IdSet(ref);
+        allEqual = allEqual && row.Equal;
+        row.End = MedianMs(3, [&] { sevenLists(db->PerformFulltextSearch(q.Text, q.And)); });
+        row.Objects = meetings.size() + items.size() + docs.size() + mdocs.size() + adocs.size();
+        row.FtsEnd = MedianMs(3, [&] { sevenLists(ftsIDs(q)); });
+        rows.push_back(row);
+        std::printf("search %-24s word IDs: ours %.2f ms, FTS5 trigram %.2f ms, %lld IDs, same IDs: %s; "
+                    "seven lists (%lld objects): ours %.1f ms, FTS5 IDs %.1f ms\n",
+                    q.Label, row.Ours, row.Fts, static_cast<long long>(IdSet(ours).size()), row.Equal ? "yes" : "NO",
+                    static_cast<long long>(row.Objects), row.End, row.FtsEnd);
     }
+    // The search page: counts of all groups and the first 50 lines (the first group, meetings).
+    const auto firstSlice = [&](const TQuery& q) {
+        return MedianMs(5, [&] {
+            const TFulltextSearchResult result =
+                db->GetFulltextSearchResult(db->PerformFulltextSearch(q.Text, q.And), QStringLiteral("c1"));
+            db->GetFulltextSearchSlice(meetings, result, 0, 50);
+        });
+    };
+    const double sliceBroad = firstSlice(queries[3]);
+    const double sliceBroadAnd = firstSlice(queries[5]);
+
+    std::printf("\n| question | word-ID step: ours / FTS5 trigram | end to end (seven lists) |\n|---|---|---|\n");
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::printf("| %s (%lld objects) | %.2f / %.2f ms (%.2f x) | %.0f ms |\n", queries[i].Label,
+                    static_cast<long long>(rows[i].Objects), rows[i].Ours, rows[i].Fts, rows[i].Ours / rows[i].Fts,
+                    rows[i].End);
+    const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
+    bool idStep = true;
+    for (const TRow& r : rows)
+        idStep = idStep && r.Ours <= r.Fts;
+    const bool rare = rows[0].End <= 2 * rows[0].FtsEnd && rows[1].End <= 2 * rows[1].FtsEnd &&
+                      rows[2].End <= 2 * rows[2].FtsEnd;
+    std::printf("\ntargets:\n");
+    std::printf("  word-ID step <= 1.0 x FTS5 trigram for every question: %s\n", verdict(idStep));
+    std::printf("  rare end to end <= 2 x FTS5 end to end (FTS5 IDs -> seven lists: %.1f / %.1f / %.1f ms): %s\n",
+                rows[0].FtsEnd, rows[1].FtsEnd, rows[2].FtsEnd, verdict(rare));
+    std::printf("  broad end to end <= 250 ms (4-letter %.0f ms, OR %.0f ms): %s\n", rows[3].End, rows[4].End,
+                verdict(rows[3].End <= 250 && rows[4].End <= 250));
+    std::printf("  broad AND <= 300 ms and <= its largest term (%.0f ms): %s\n", rows[5].End,
+                verdict(rows[5].End <= 300 && rows[5].End <= std::max(rows[3].End, rows[4].End)));
+    std::printf("  first slice of a broad result (counts of all groups, 50 lines) <= 30 ms (fragment %.1f ms, "
+                "AND %.1f ms): %s\n",
+                sliceBroad, sliceBroadAnd, verdict(sliceBroad <= 30 && sliceBroadAnd <= 30));
 
     // ---- indexing throughput: files of 400 words, saving after every file or every 50 ----
     const auto indexRun = [&](int AFiles, int ASaveEvery, int AFirstID) {
@@ -345,8 +402,8 @@ int main(int argc, char** argv) {
     const double everyFile = indexRun(20, 1, 100000);
     const double batched = indexRun(100, TWordIndexBuilder::DefaultSaveEvery, 200000);
     std::printf("indexing 400-word files (without the run's final cleanup and save): saving the word list after "
-                "every file %.1f files/s, after every %d files %.1f files/s, ratio %.1f\n",
-                everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, batched / everyFile);
+                "every file %.1f files/s, after every %d files %.1f files/s (target >= 150 files/s: %s)\n",
+                everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, verdict(batched >= 150));
     std::printf("results equal to FTS5: %s\n", allEqual ? "yes" : "NO");
     return allEqual ? 0 : 2;
 }

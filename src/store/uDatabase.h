@@ -264,6 +264,9 @@ public:
     // word IDs through "LASTWORDID", adds the new words to the word list and stores one mapping per word.
     // Thread: any (word-list lock, then statements). Errors: EDatabaseError, EConvertError (LASTWORDID).
     void AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
+    // DeleteWordObjectMapping and AddWordsToWordList as one step: one savepoint (a single commit), and on
+    // failure nothing changed. The index builder indexes each word file with it.
+    void ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
     // One mapping row per word ID (decimal text, parsed before use; EConvertError otherwise); batches of
     // at most 400 rows per statement. Nothing for an empty list.
     void SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList);
@@ -338,6 +341,9 @@ protected:
 private:
     // First of ACount new word IDs ("LASTWORDID" := first + ACount). Caller holds the word-list lock.
     qint64 ReserveWordIDs(qsizetype ACount);
+    void IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace);
+    // Whether the library takes compound inserts (newer than 3.7.11).
+    bool CompoundInserts();
     // The comma-separated IDs of the words containing ATerm (four threads). Caller holds the word-list
     // lock and has prepared the list for searching.
     QString WordIDSearch(const QString& ATerm);

@@ -24,4 +24,22 @@ inline QString ClientCondition(const QString& AClientID, bool AContinuing, TSQLP
     return AContinuing ? QStringLiteral(" and clientid = :clientid") : QStringLiteral(" where clientid = :clientid");
 }
 
+// The groups of a search result text ("|" separates groups, "," IDs), each re-written from parsed
+// integers: only numbers reach the statement text.
+inline QStringList WordIDGroups(const QString& AWordIdList) {
+    QStringList groups;
+    for (const QString& group : AWordIdList.split(QLatin1Char('|'))) {
+        QStringList ids;
+        for (const QString& item : group.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 id = item.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID-Liste").arg(AWordIdList));
+            ids.append(QString::number(id));
+        }
+        groups.append(ids.join(QLatin1Char(',')));
+    }
+    return groups;
+}
+
 } // namespace DatabaseHelpers

@@ -1,11 +1,14 @@
 // Search results for the search page: the matching object IDs per group in list order (no decryption), then
 // the rows of a slice read by ID. The seven complete lists are the slices that cover every group.
 #include "uDatabase.h"
+#include "uDatabaseHelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 struct TGroupQuery {
@@ -36,14 +39,42 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     TFulltextSearchResult result;
     result.FSearchResult = AWordIdList;
     result.FClientID = AClientID;
+    // The objects of each group's type mapped to a word of every word-ID group: one pass over the mappings
+    // per word-ID group (the covering index on wordid, objecttype, objectid), intersected here. So an AND
+    // costs the passes of its terms, never a probe per object and term.
+    const QStringList wordGroups = DatabaseHelpers::WordIDGroups(AWordIdList);
+    std::array<QSet<QString>, std::size(GroupQueries)> matched;
+    QString types;
+    for (const TGroupQuery& group : GroupQueries)
+        types += (types.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(int(group.Type));
+    const QString mappings = QStringLiteral("select objecttype, objectid from wordobjectmapping where wordid in "
+                                            "(select value from json_each(:ids)) and objecttype in (%1)")
+                                 .arg(types);
+    for (qsizetype g = 0; g < wordGroups.size(); ++g) {
+        if (wordGroups[g].isEmpty())
+            return result; // an empty group matches nothing
+        std::array<QSet<QString>, std::size(GroupQueries)> found;
+        // The group holds parsed integers only: it is a JSON array as it stands.
+        Query(mappings, {QLatin1Char('[') + wordGroups[g] + QLatin1Char(']')}, [&](const TSQLiteRow& r) {
+            const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
+            if (index < 0)
+                return;
+            const QString id = r.Text(1);
+            if (g == 0 || matched[size_t(index)].contains(id))
+                found[size_t(index)].insert(id);
+        });
+        matched = std::move(found);
+    }
     for (size_t i = 0; i < std::size(GroupQueries); ++i) {
+        if (matched[i].isEmpty())
+            continue;
         const TGroupQuery& group = GroupQueries[i];
-        TSQLParams params;
-        const QString condition =
-            WordIDCondition(AWordIdList, group.Type, group.Client ? AClientID : QString(), params);
+        TSQLParams params{JsonArray(QStringList(matched[i].begin(), matched[i].end()))};
+        const QString client = group.Client ? DatabaseHelpers::ClientCondition(AClientID, true, params) : QString();
         QStringList& ids = result.FIDs[i];
-        Query(QStringLiteral("select id from %1 %2 %3")
-                  .arg(QLatin1String(group.Table), condition, QLatin1String(group.Order)),
+        ids.reserve(matched[i].size());
+        Query(QStringLiteral("select id from %1 where id in (select value from json_each(:ids)) %2 %3")
+                  .arg(QLatin1String(group.Table), client, QLatin1String(group.Order)),
               params, [&](const TSQLiteRow& r) { ids.append(r.Text(0)); });
     }
     return result;

@@ -56,28 +56,60 @@ qint64 TDBData::ReserveWordIDs(qsizetype ACount) {
 }
 
 void TDBData::AddWordsToWordList(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType) {
+    IndexWords(AWordStream, AObjectID, AObjectType, false);
+}
+
+void TDBData::ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType) {
+    IndexWords(AWordStream, AObjectID, AObjectType, true);
+}
+
+void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType,
+                         bool AReplace) {
     if (!AWordStream.isSequential())
         AWordStream.seek(0);
     const QStringList words = ExtractWords(DecodeWindows1252(AWordStream.readAll()));
 
-    // Word-list lock first, statements inside it: the documented lock order.
+    // Word-list lock first, statements inside it: the documented lock order. The statements form one
+    // savepoint (one commit per file, also inside a caller's transaction) under the statement lock, so no
+    // other thread's statement lands in it; the list takes the new words only after it was released, so a
+    // failure leaves list, mappings and "LASTWORDID" as they were.
     QMutexLocker lock(&FCritSectionWordList);
     RequireWordList();
-    QStringList ids;
-    if (!words.isEmpty()) {
-        qint64 next = ReserveWordIDs(words.size());
-        std::vector<TWordEntry> added;
-        for (const QString& word : words) {
-            qint64 id = FWordList.Find(word);
-            if (id == 0) {
-                id = next++;
-                added.push_back(TWordEntry{TWordList::NormalizeWord(word), id});
+    QMutexLocker statements(&FCritSectionSQL);
+    ExecuteSQL(QStringLiteral("savepoint indexwords"));
+    std::vector<TWordEntry> added;
+    try {
+        if (AReplace)
+            DeleteWordObjectMapping(AObjectID, AObjectType);
+        QList<qint64> ids;
+        ids.reserve(words.size());
+        if (!words.isEmpty()) {
+            qint64 next = ReserveWordIDs(words.size());
+            for (const QString& word : words) {
+                qint64 id = FWordList.Find(word);
+                if (id == 0) {
+                    id = next++;
+                    added.push_back(TWordEntry{TWordList::NormalizeWord(word), id});
+                }
+                ids.append(id);
             }
-            ids.append(QString::number(id));
         }
-        FWordList.Add(added);
+        InsertWordObjectMappings(AObjectID, AObjectType, ids, CompoundInserts());
+        ExecuteSQL(QStringLiteral("release indexwords"));
+    } catch (...) {
+        try {
+            ExecuteSQL(QStringLiteral("rollback to indexwords"));
+            ExecuteSQL(QStringLiteral("release indexwords"));
+        } catch (const std::exception&) {
+            // The original error is the one to report.
+        }
+        throw;
     }
-    SaveWordObjectMapping(AObjectID, AObjectType, ids);
+    FWordList.Add(added);
+}
+
+bool TDBData::CompoundInserts() {
+    return CompareVersions(GetSQLiteVersion(), QStringLiteral("3.7.11.0")) > 0;
 }
 
 void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList) {
@@ -92,8 +124,7 @@ void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType,
             throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID").arg(text));
         wordIDs.append(id);
     }
-    InsertWordObjectMappings(AID, AObjectType, wordIDs,
-                             CompareVersions(GetSQLiteVersion(), QStringLiteral("3.7.11.0")) > 0);
+    InsertWordObjectMappings(AID, AObjectType, wordIDs, CompoundInserts());
 }
 
 void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
@@ -113,17 +144,17 @@ void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectTy
         }
         return;
     }
-    // One statement per row, all in one transaction that is committed in every case (as a script is).
+    // One statement per row, all in one savepoint that is released in every case (as a script commits).
     QMutexLocker lock(&FCritSectionSQL);
-    ExecuteSQL(QStringLiteral("begin transaction"));
+    ExecuteSQL(QStringLiteral("savepoint mappingrows"));
     try {
         for (const qint64 id : AWordIDs)
             ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
                                       "values(:objectid, :objecttype, :wordid)"),
                        {AID, int(AObjectType), id});
     } catch (...) {
-        ExecuteSQL(QStringLiteral("commit"));
+        ExecuteSQL(QStringLiteral("release mappingrows"));
         throw;
     }
-    ExecuteSQL(QStringLiteral("commit"));
+    ExecuteSQL(QStringLiteral("release mappingrows"));
 }

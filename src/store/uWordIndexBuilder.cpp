@@ -113,8 +113,7 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
             plain.fill('\0');
             return;
         }
-        FDataSQL.DeleteWordObjectMapping(objectID, type);
-        FDataSQL.AddWordsToWordList(buffer, objectID, type);
+        FDataSQL.ReplaceObjectWords(buffer, objectID, type);
         ++FProcessedCount;
         FIndexed.append(indexed);
     } catch (const std::exception& e) {
