@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
         qsizetype Objects;
         bool Equal;
     };
-    std::vector<TRow> rows;
+    std::vector<TRow> table;
     bool allEqual = true;
     TMeetingList meetings;
     TAgendaItemList items;
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         row.End = MedianMs(3, [&] { sevenLists(db->PerformFulltextSearch(q.Text, q.And)); });
         row.Objects = meetings.size() + items.size() + docs.size() + mdocs.size() + adocs.size();
         row.FtsEnd = MedianMs(3, [&] { sevenLists(ftsIDs(q)); });
-        rows.push_back(row);
+        table.push_back(row);
         std::printf("search %-24s word IDs: ours %.2f ms, FTS5 trigram %.2f ms, %lld IDs, same IDs: %s; "
                     "seven lists (%lld objects): ours %.1f ms, FTS5 IDs %.1f ms\n",
                     q.Label, row.Ours, row.Fts, static_cast<long long>(IdSet(ours).size()), row.Equal ? "yes" : "NO",
@@ -356,24 +356,24 @@ int main(int argc, char** argv) {
     const double sliceBroadAnd = firstSlice(queries[5]);
 
     std::printf("\n| question | word-ID step: ours / FTS5 trigram | end to end (seven lists) |\n|---|---|---|\n");
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < table.size(); ++i)
         std::printf("| %s (%lld objects) | %.2f / %.2f ms (%.2f x) | %.0f ms |\n", queries[i].Label,
-                    static_cast<long long>(rows[i].Objects), rows[i].Ours, rows[i].Fts, rows[i].Ours / rows[i].Fts,
-                    rows[i].End);
+                    static_cast<long long>(table[i].Objects), table[i].Ours, table[i].Fts, table[i].Ours / table[i].Fts,
+                    table[i].End);
     const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
     bool idStep = true;
-    for (const TRow& r : rows)
+    for (const TRow& r : table)
         idStep = idStep && r.Ours <= r.Fts;
-    const bool rare = rows[0].End <= 2 * rows[0].FtsEnd && rows[1].End <= 2 * rows[1].FtsEnd &&
-                      rows[2].End <= 2 * rows[2].FtsEnd;
+    const bool rare = table[0].End <= 2 * table[0].FtsEnd && table[1].End <= 2 * table[1].FtsEnd &&
+                      table[2].End <= 2 * table[2].FtsEnd;
     std::printf("\ntargets:\n");
     std::printf("  word-ID step <= 1.0 x FTS5 trigram for every question: %s\n", verdict(idStep));
     std::printf("  rare end to end <= 2 x FTS5 end to end (FTS5 IDs -> seven lists: %.1f / %.1f / %.1f ms): %s\n",
-                rows[0].FtsEnd, rows[1].FtsEnd, rows[2].FtsEnd, verdict(rare));
-    std::printf("  broad end to end <= 250 ms (4-letter %.0f ms, OR %.0f ms): %s\n", rows[3].End, rows[4].End,
-                verdict(rows[3].End <= 250 && rows[4].End <= 250));
-    std::printf("  broad AND <= 300 ms and <= its largest term (%.0f ms): %s\n", rows[5].End,
-                verdict(rows[5].End <= 300 && rows[5].End <= std::max(rows[3].End, rows[4].End)));
+                table[0].FtsEnd, table[1].FtsEnd, table[2].FtsEnd, verdict(rare));
+    std::printf("  broad end to end <= 250 ms (4-letter %.0f ms, OR %.0f ms): %s\n", table[3].End, table[4].End,
+                verdict(table[3].End <= 250 && table[4].End <= 250));
+    std::printf("  broad AND <= 300 ms and <= its largest term (%.0f ms): %s\n", table[5].End,
+                verdict(table[5].End <= 300 && table[5].End <= std::max(table[3].End, table[4].End)));
     std::printf("  first slice of a broad result (counts of all groups, 50 lines) <= 30 ms (fragment %.1f ms, "
                 "AND %.1f ms): %s\n",
                 sliceBroad, sliceBroadAnd, verdict(sliceBroad <= 30 && sliceBroadAnd <= 30));
