@@ -111,6 +111,24 @@ TEST(FPdfAnnotations, DeleteRemovesExactlyThatAnnotation)
     EXPECT_EQ(reread->Annotation(0, 1).ContentsText, QStringLiteral("dritte"));
 }
 
+TEST(FPdfAnnotations, AllOfAPageInOnePassEqualOneByOne)
+{
+    auto pdf = OpenPdf(PlainPage());
+    EXPECT_TRUE(pdf->Annotations(0).isEmpty());
+    pdf->AddAnnotation(0, NewNote(anSquare, TFPdfRect{10, 100, 60, 50}, QStringLiteral("erste")));
+    pdf->AddAnnotation(0, NewNote(anUnderline, TFPdfRect{70, 100, 120, 50}, QStringLiteral("zweite")));
+    const QList<TFPdfAnnotation> all = pdf->Annotations(0);
+    ASSERT_EQ(all.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TFPdfAnnotation one = pdf->Annotation(0, i);
+        EXPECT_EQ(all[i].Subtype, one.Subtype);
+        EXPECT_EQ(all[i].Rectangle, one.Rectangle);
+        EXPECT_EQ(all[i].ContentsText, one.ContentsText);
+        EXPECT_EQ(all[i].AttachmentPoints, one.AttachmentPoints);
+    }
+    EXPECT_THROW(pdf->Annotations(1), EFPdfError);
+}
+
 TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated)
 {
     TTestPage page;

@@ -79,6 +79,8 @@ public:
     // Annotations of a page in the order of the page's /Annots array. A malformed array or entry raises.
     int AnnotationCount(int aPageIndex) const;
     TFPdfAnnotation Annotation(int aPageIndex, int aAnnotIndex) const;
+    // All annotations of a page in one pass (one check of the array instead of one per entry).
+    QList<TFPdfAnnotation> Annotations(int aPageIndex) const;
     // Appends an annotation of a creatable subtype and returns its index; raises for other subtypes.
     int AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation);
     // Rewrites all fields of a created-kind annotation; the subtype must stay the same.

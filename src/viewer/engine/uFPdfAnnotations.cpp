@@ -231,35 +231,10 @@ void RemovePopup(TFPdfEngine& aEngine, pdf_page* aPage, pdf_annot* aAnnot)
     });
 }
 
-} // namespace
-
-bool FPdfIsCreatableSubtype(TFPdfAnnotSubtype aSubtype)
+// Reads entry aAnnotIndex of a checked /Annots array (the caller holds the engine's mutex).
+TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex, int aAnnotIndex)
 {
-    return MuPdfType(aSubtype) != PDF_ANNOT_UNKNOWN;
-}
-
-bool FPdfIsMarkupSubtype(TFPdfAnnotSubtype aSubtype)
-{
-    return aSubtype == anHighlight || aSubtype == anUnderline || aSubtype == anSquiggly || aSubtype == anStrikeOut;
-}
-
-int TFPdf::AnnotationCount(int aPageIndex) const
-{
-    std::lock_guard lock(FEngine->Mutex);
-    pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
-    int count = 0;
-    FzCall(FEngine->Ctx, QStringLiteral("Die Notizen können nicht gelesen werden"),
-           [&] { count = pdf_array_len(FEngine->Ctx, annots); });
-    return count;
-}
-
-TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const
-{
-    std::lock_guard lock(FEngine->Mutex);
-    fz_context* ctx = FEngine->Ctx;
-    pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
-    RequireAnnotIndex(*FEngine, annots, aAnnotIndex);
-
+    fz_context* ctx = aEngine.Ctx;
     const char* subtype = nullptr;
     const char* contents = nullptr;
     const char* author = nullptr;
@@ -271,7 +246,7 @@ TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const
     bool hasQuad = false;
     FzCall(ctx, QStringLiteral("Die Notiz %1 auf %2 kann nicht gelesen werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
            [&] {
-               pdf_obj* obj = pdf_array_get(ctx, annots, aAnnotIndex);
+               pdf_obj* obj = pdf_array_get(ctx, aAnnots, aAnnotIndex);
                subtype = pdf_to_name(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)));
                flags = pdf_dict_get_int(ctx, obj, PDF_NAME(F));
                if (pdf_is_number(ctx, pdf_dict_get(ctx, obj, PDF_NAME(CA))))
@@ -304,6 +279,50 @@ TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const
     a.ContentsText = FromPdfText(contents);
     a.AuthorText = FromPdfText(author);
     return a;
+}
+
+} // namespace
+
+bool FPdfIsCreatableSubtype(TFPdfAnnotSubtype aSubtype)
+{
+    return MuPdfType(aSubtype) != PDF_ANNOT_UNKNOWN;
+}
+
+bool FPdfIsMarkupSubtype(TFPdfAnnotSubtype aSubtype)
+{
+    return aSubtype == anHighlight || aSubtype == anUnderline || aSubtype == anSquiggly || aSubtype == anStrikeOut;
+}
+
+int TFPdf::AnnotationCount(int aPageIndex) const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
+    int count = 0;
+    FzCall(FEngine->Ctx, QStringLiteral("Die Notizen können nicht gelesen werden"),
+           [&] { count = pdf_array_len(FEngine->Ctx, annots); });
+    return count;
+}
+
+TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
+    RequireAnnotIndex(*FEngine, annots, aAnnotIndex);
+    return ReadAnnot(*FEngine, annots, aPageIndex, aAnnotIndex);
+}
+
+QList<TFPdfAnnotation> TFPdf::Annotations(int aPageIndex) const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
+    int count = 0;
+    FzCall(FEngine->Ctx, QStringLiteral("Die Notizen können nicht gelesen werden"),
+           [&] { count = pdf_array_len(FEngine->Ctx, annots); });
+    QList<TFPdfAnnotation> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result.append(ReadAnnot(*FEngine, annots, aPageIndex, i));
+    return result;
 }
 
 int TFPdf::AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation)

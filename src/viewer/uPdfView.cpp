@@ -1,0 +1,298 @@
+#include "uPdfView.h"
+
+#include "uPdfRenderWorker.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixmaps kept beyond the visible tiles; enough for a few screens of a zoomed page.
+constexpr qint64 TileBudgetBytes = qint64(64) * 1024 * 1024;
+
+QRect ToDevice(const QRect& aRect, qreal aRatio)
+{
+    const int left = int(std::floor(aRect.left() * aRatio));
+    const int top = int(std::floor(aRect.top() * aRatio));
+    const int right = int(std::ceil((aRect.left() + aRect.width()) * aRatio));
+    const int bottom = int(std::ceil((aRect.top() + aRect.height()) * aRatio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRectF ToLogical(const QRectF& aRect, qreal aRatio)
+{
+    return QRectF(aRect.x() / aRatio, aRect.y() / aRatio, aRect.width() / aRatio, aRect.height() / aRatio);
+}
+
+} // namespace
+
+TPdfView::TPdfView(QWidget* aParent)
+    : QWidget(aParent), FTiles(TileBudgetBytes),
+      FWorker(std::make_unique<TPdfRenderWorker>([this](const TPdfTileKey& aKey, QImage aImage) {
+          // Worker thread: hand the image to the GUI thread; dropped if the view is gone by then.
+          QMetaObject::invokeMethod(
+              this, [this, aKey, image = std::move(aImage)]() mutable { TileDone(aKey, std::move(image)); },
+              Qt::QueuedConnection);
+      }))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("PDF-Seite"));
+}
+
+TPdfView::~TPdfView()
+{
+    FWorker.reset();
+}
+
+void TPdfView::SetDocument(TFPdf* aDocument)
+{
+    if (aDocument == FDocument)
+        return;
+    FWorker->SetDocument(aDocument);
+    FDocument = aDocument;
+    ++FLoad;
+    FTiles.Clear();
+    FFailed.clear();
+    FPending.clear();
+    InvalidateTransform();
+    update();
+}
+
+void TPdfView::SetActive(bool aActive)
+{
+    if (aActive == FActive)
+        return;
+    FActive = aActive;
+    FWorker->Cancel();
+    ++FLoad;
+    FTiles.Clear();
+    FFailed.clear();
+    FPending.clear();
+    InvalidateTransform();
+    update();
+}
+
+void TPdfView::SetPageIndex(int aPageIndex)
+{
+    if (aPageIndex == FPageIndex)
+        return;
+    FPageIndex = aPageIndex;
+    FPending.clear();
+    InvalidateTransform();
+    update();
+}
+
+void TPdfView::SetRotation(TFPdfRotation aRotation)
+{
+    if (aRotation == FRotation)
+        return;
+    FRotation = aRotation;
+    FPending.clear();
+    InvalidateTransform();
+    update();
+}
+
+void TPdfView::SetRenderOptions(TFPdfRenderOptions aOptions)
+{
+    if (aOptions == FOptions)
+        return;
+    FOptions = aOptions;
+    FPending.clear();
+    update();
+}
+
+void TPdfView::BeginUpdate()
+{
+    ++FUpdating;
+}
+
+void TPdfView::EndUpdate()
+{
+    if (FUpdating > 0 && --FUpdating == 0)
+        update();
+}
+
+void TPdfView::ReloadPage()
+{
+    ++FRevision;
+    FFailed.clear();
+    FPending.clear();
+    update();
+}
+
+bool TPdfView::CanRender() const
+{
+    return FDocument && FActive && FUpdating == 0 && width() > 0 && height() > 0;
+}
+
+QSize TPdfView::DevicePageSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(std::max(1, int(std::lround(width() * ratio))), std::max(1, int(std::lround(height() * ratio))));
+}
+
+TPdfTileKey TPdfView::KeyFor(const QRect& aDeviceRect) const
+{
+    TPdfTileKey key;
+    key.Document = FLoad;
+    key.Page = FPageIndex;
+    key.PageSize = DevicePageSize();
+    key.Rotation = int(FRotation);
+    key.Options = FOptions.toInt();
+    key.Revision = FRevision;
+    key.Rect = aDeviceRect;
+    return key;
+}
+
+QRect TPdfView::VisibleDeviceRect() const
+{
+    return ToDevice(visibleRegion().boundingRect(), devicePixelRatioF()) & QRect(QPoint(), DevicePageSize());
+}
+
+void TPdfView::paintEvent(QPaintEvent* aEvent)
+{
+    QPainter painter(this);
+    painter.fillRect(aEvent->rect(), Qt::white);
+    if (!CanRender())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pageSize = DevicePageSize();
+    const QRect exposed = ToDevice(aEvent->rect(), ratio);
+    QRegion missing;
+    QList<QPair<QRect, QPixmap>> current;
+    for (const QRect& tile : TilesCovering(pageSize, exposed)) {
+        const TPdfTileKey key = KeyFor(tile);
+        if (const QPixmap* pixmap = FTiles.Find(key))
+            current.append({tile, *pixmap});
+        else if (!FFailed.contains(key))
+            missing += tile;
+    }
+    if (!missing.isEmpty()) {
+        // Older images of the page, scaled, stand in where current tiles are still pending.
+        painter.save();
+        painter.setClipRegion(QRegion(ToLogical(missing.boundingRect(), ratio).toAlignedRect()) & aEvent->region());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const auto& [key, pixmap] : FTiles.StandIns(KeyFor(missing.boundingRect()), missing.boundingRect()))
+            painter.drawPixmap(ToLogical(ScaleTileRect(key.Rect, key.PageSize, pageSize), ratio), pixmap,
+                               QRectF(pixmap.rect()));
+        painter.restore();
+    }
+    for (const auto& [tile, pixmap] : current)
+        painter.drawPixmap(ToLogical(QRectF(tile), ratio), pixmap, QRectF(pixmap.rect()));
+    RequestTiles();
+    if (missing.isEmpty())
+        Q_EMIT PageRendered();
+}
+
+void TPdfView::resizeEvent(QResizeEvent* aEvent)
+{
+    QWidget::resizeEvent(aEvent);
+    FPending.clear();
+    InvalidateTransform();
+}
+
+void TPdfView::RequestTiles()
+{
+    const QRect visible = VisibleDeviceRect();
+    if (visible.isEmpty())
+        return;
+    const QSize pageSize = DevicePageSize();
+    // The visible tiles nearest the centre first, then a ring of one tile around them, so that
+    // panning finds its next tiles ready.
+    const QPoint centre = visible.center();
+    QList<QRect> wanted = TilesCovering(pageSize, visible);
+    std::sort(wanted.begin(), wanted.end(), [&](const QRect& a, const QRect& b) {
+        return (a.center() - centre).manhattanLength() < (b.center() - centre).manhattanLength();
+    });
+    QList<TPdfTileKey> keep;
+    for (const QRect& tile : wanted)
+        keep.append(KeyFor(tile));
+    const QRect ring = visible.adjusted(-TileSize, -TileSize, TileSize, TileSize);
+    for (const QRect& tile : TilesCovering(pageSize, ring))
+        if (!wanted.contains(tile))
+            wanted.append(tile);
+
+    QList<TPdfRenderJob> jobs;
+    QList<TPdfTileKey> pending;
+    for (const QRect& tile : wanted) {
+        const TPdfTileKey key = KeyFor(tile);
+        if (FTiles.Find(key) || FFailed.contains(key))
+            continue;
+        TPdfRenderJob job;
+        job.Key = key;
+        job.Geometry = TFPdfRenderGeometry{0, 0, pageSize.width(), pageSize.height(), FRotation};
+        job.Options = FOptions;
+        jobs.append(job);
+        pending.append(key);
+    }
+    FTiles.Evict(keep);
+    if (pending == FPending)
+        return; // already asked for exactly these
+    FPending = pending;
+    FWorker->Schedule(jobs);
+}
+
+void TPdfView::TileDone(const TPdfTileKey& aKey, QImage aImage)
+{
+    FPending.removeOne(aKey);
+    if (!CanRender() || !(aKey == KeyFor(aKey.Rect)))
+        return; // an earlier load, page, size or revision: stale
+    if (aImage.isNull()) {
+        FFailed.append(aKey);
+    } else {
+        QPixmap pixmap = QPixmap::fromImage(std::move(aImage));
+        pixmap.setDevicePixelRatio(devicePixelRatioF());
+        FTiles.Insert(aKey, pixmap);
+    }
+    update(ToLogical(QRectF(aKey.Rect), devicePixelRatioF()).toAlignedRect());
+}
+
+bool TPdfView::VisibleTilesReady()
+{
+    if (!CanRender())
+        return false;
+    const QRect visible = VisibleDeviceRect();
+    if (visible.isEmpty())
+        return false;
+    for (const QRect& tile : TilesCovering(DevicePageSize(), visible)) {
+        const TPdfTileKey key = KeyFor(tile);
+        if (!FTiles.Find(key) && !FFailed.contains(key))
+            return false;
+    }
+    return true;
+}
+
+void TPdfView::InvalidateTransform()
+{
+    FTransformValid = false;
+}
+
+const QTransform& TPdfView::PageTransform() const
+{
+    if (!FTransformValid) {
+        // The placement is affine: three points fix it, and mouse handling then never waits for
+        // the engine (which may be busy rendering).
+        const TFPdfRenderGeometry geometry{0, 0, std::max(1, width()), std::max(1, height()), FRotation};
+        const QPointF o = FDocument->PageToDevice(FPageIndex, geometry, QPointF(0, 0));
+        const QPointF x = FDocument->PageToDevice(FPageIndex, geometry, QPointF(1, 0));
+        const QPointF y = FDocument->PageToDevice(FPageIndex, geometry, QPointF(0, 1));
+        FPageToDevice = QTransform(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
+        FTransformValid = true;
+    }
+    return FPageToDevice;
+}
+
+QPointF TPdfView::PageToDevice(const QPointF& aPage) const
+{
+    TAVOLIND_ASSERT(FDocument && FActive, "Die Seitenansicht zeigt kein Dokument");
+    return PageTransform().map(aPage);
+}
+
+QPointF TPdfView::DeviceToPage(const QPointF& aDevice) const
+{
+    TAVOLIND_ASSERT(FDocument && FActive, "Die Seitenansicht zeigt kein Dokument");
+    return PageTransform().inverted().map(aDevice);
+}
