@@ -50,7 +50,7 @@ TPdfViewCtrl::~TPdfViewCtrl()
 
 void TPdfViewCtrl::InitInstance(TPdfView* aPdfView, QListWidget* aAnnListView)
 {
-    TAVOLIND_ASSERT(FScrollView, "ScrollBox in Konstruktor nicht zugewiesen.");
+    TAVOLIND_ASSERT(FScrollView, "ScrollBox im Konstruktor nicht zugewiesen.");
     FDialogs = DefaultPdfViewDialogs();
     InitScreenMetrics();
 

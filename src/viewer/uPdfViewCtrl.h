@@ -172,6 +172,7 @@ private:
     bool ScrollBox_Gesture(QGestureEvent* aEvent);
     bool ScrollBox_MouseWheel(QWheelEvent* aEvent);
     void AnnListView_Change(int aRow);
+    TAnnPageIndex AnnListViewItem(int aItemIndex) const; // the mapping of a list line, validated
     void InsertAtKeyboardFocus();
 
     // Annotations

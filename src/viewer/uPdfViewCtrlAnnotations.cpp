@@ -157,11 +157,16 @@ void TPdfViewCtrl::LoadAnnListView(int aPageIndex)
     }
 }
 
-void TPdfViewCtrl::DeleteAnnListViewItem(int aItemIndex)
+TAnnPageIndex TPdfViewCtrl::AnnListViewItem(int aItemIndex) const
 {
     if (aItemIndex < 0 || aItemIndex >= FAnnListViewItems.size())
-        throw EPdfViewer(tr("Falsche Item-Index <%1> für AnnListView <Count=%2>").arg(aItemIndex).arg(FAnnListViewItems.size()));
-    const TAnnPageIndex item = FAnnListViewItems[aItemIndex];
+        throw EPdfViewer(tr("Falscher Item-Index <%1> für AnnListView <Count=%2>").arg(aItemIndex).arg(FAnnListViewItems.size()));
+    return FAnnListViewItems[aItemIndex];
+}
+
+void TPdfViewCtrl::DeleteAnnListViewItem(int aItemIndex)
+{
+    const TAnnPageIndex item = AnnListViewItem(aItemIndex);
     TAVOLIND_ASSERT(item.PageIndex == PageIndex(), "Die Notiz liegt nicht auf der aktuellen Seite");
     DeleteAnnListViewItemWithQuery(item.AnnIndex, item.PageIndex);
 }
@@ -170,9 +175,7 @@ void TPdfViewCtrl::EditAnnListViewItemText(int aItemIndex)
 {
     if (!FAnnListView || FAnnListView->currentRow() < 0)
         return;
-    if (aItemIndex < 0 || aItemIndex >= FAnnListViewItems.size())
-        throw EPdfViewer(tr("Falsche Item-Index <%1> für AnnListView <Count=%2>").arg(aItemIndex).arg(FAnnListViewItems.size()));
-    const TAnnPageIndex item = FAnnListViewItems[aItemIndex];
+    const TAnnPageIndex item = AnnListViewItem(aItemIndex);
     if (item.PageIndex != PageIndex())
         SetPageIndex(item.PageIndex);
     const TPdfAnnArray& annotations = GetPageAnnotations();
@@ -347,7 +350,7 @@ void TPdfViewCtrl::AddAnnotationFromSelection()
     const QPointF bottomRight = ViewToPageUnits(QPoint(bounds.x() + bounds.width(), bounds.y() + bounds.height()));
     const TFPdfRect rect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
     if (!IsNoteSubtype(FAddAnnType))
-        throw EPdfViewer(tr("Annotationtyp <%1> nicht unterstützt!").arg(int(FAddAnnType)));
+        throw EPdfViewer(tr("Annotationstyp <%1> nicht unterstützt!").arg(int(FAddAnnType)));
     if (FSelectedAnnIndex >= 0)
         RemoveAnnotation(FSelectedAnnIndex, false);
     AddAnnSubType(FAddAnnType, rect, QString(), QString());

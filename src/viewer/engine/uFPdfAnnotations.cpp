@@ -155,7 +155,7 @@ pdf_annot* FindAnnot(TFPdfEngine& aEngine, int aPageIndex, pdf_obj* aAnnots, int
 void RequireCreatable(const TFPdfAnnotation& aAnnotation)
 {
     if (!FPdfIsCreatableSubtype(aAnnotation.Subtype))
-        throw EFPdfError(QStringLiteral("Annotationtyp <%1> nicht unterstützt!").arg(int(aAnnotation.Subtype)));
+        throw EFPdfError(QStringLiteral("Annotationstyp <%1> nicht unterstützt!").arg(int(aAnnotation.Subtype)));
 }
 
 // Writes every field of the record into the annotation and regenerates its appearance.
