@@ -272,14 +272,18 @@ void TPdfView::InvalidateTransform()
 
 const QTransform& TPdfView::PageTransform() const
 {
-    if (!FTransformValid) {
+    const TFPdfRenderGeometry geometry{0, 0, std::max(1, width()), std::max(1, height()), FRotation};
+    const TFPdfRenderGeometry& g = FTransformGeometry;
+    if (!FTransformValid || FTransformPage != FPageIndex || g.Width != geometry.Width || g.Height != geometry.Height ||
+        g.Rotation != geometry.Rotation) {
         // The placement is affine: three points fix it, and mouse handling then never waits for
         // the engine (which may be busy rendering).
-        const TFPdfRenderGeometry geometry{0, 0, std::max(1, width()), std::max(1, height()), FRotation};
         const QPointF o = FDocument->PageToDevice(FPageIndex, geometry, QPointF(0, 0));
         const QPointF x = FDocument->PageToDevice(FPageIndex, geometry, QPointF(1, 0));
         const QPointF y = FDocument->PageToDevice(FPageIndex, geometry, QPointF(0, 1));
         FPageToDevice = QTransform(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
+        FTransformGeometry = geometry;
+        FTransformPage = FPageIndex;
         FTransformValid = true;
     }
     return FPageToDevice;

@@ -85,7 +85,10 @@ private:
     TPdfTileCache FTiles;
     QList<TPdfTileKey> FFailed; // tiles the engine could not render (painted white, not retried)
     QList<TPdfTileKey> FPending;
+    // The transform and the placement it was taken for (a hidden widget gets no resize events).
     mutable bool FTransformValid = false;
+    mutable TFPdfRenderGeometry FTransformGeometry;
+    mutable int FTransformPage = -1;
     mutable QTransform FPageToDevice;
     std::unique_ptr<TPdfRenderWorker> FWorker; // last: its thread stops before the rest goes
 };

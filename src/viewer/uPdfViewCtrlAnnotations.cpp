@@ -275,7 +275,7 @@ void TPdfViewCtrl::ShowSelectedAnnText()
         return;
     const TPdfAnnArray& annotations = GetPageAnnotations();
     TAVOLIND_ASSERT(FSelectedAnnIndex < annotations.size(), "Die gewählte Notiz gibt es auf der Seite nicht");
-    const TFPdfAnnotation& a = annotations[FSelectedAnnIndex];
+    const TFPdfAnnotation a = annotations[FSelectedAnnIndex]; // a copy: the dialog refills the cache
     ShowAnnTextDialog(a.AuthorText, a.ContentsText, 0, 0);
 }
 

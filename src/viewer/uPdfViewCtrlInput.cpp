@@ -261,11 +261,15 @@ void TPdfViewCtrl::PdfView_MouseUp(QMouseEvent* aEvent)
 {
     const QPoint p = aEvent->position().toPoint();
     if (aEvent->button() == Qt::RightButton) {
-        // The long tap of the desktop: the note dialog at the point.
+        // The long tap of the desktop: the note dialog at the point, for the note under it or a new one.
         if (Active() && FAnnotationMode) {
-            if (HitTestAnnotation(p.x(), p.y()) < 0)
+            const int i = HitTestAnnotation(p.x(), p.y());
+            if (i >= 0 && SelectAnnotation(i, -1)) {
+                ShowSelectedAnnText();
+            } else {
                 ClearAnnSelection();
-            ShowAnnTextDialog(QString(), QString(), p.x(), p.y());
+                ShowAnnTextDialog(QString(), QString(), p.x(), p.y());
+            }
         }
         return;
     }

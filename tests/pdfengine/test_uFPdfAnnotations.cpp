@@ -129,6 +129,24 @@ TEST(FPdfAnnotations, AllOfAPageInOnePassEqualOneByOne)
     EXPECT_THROW(pdf->Annotations(1), EFPdfError);
 }
 
+TEST(FPdfAnnotations, ChangesAnnotationsStoredInlineByOtherPrograms)
+{
+    // Annotation dictionaries written straight into /Annots (not as indirect objects).
+    TTestPage page;
+    page.AnnotsValue = "[ << /Type /Annot /Subtype /Square /Rect [100 600 200 650] /F 4 /Contents (Alt) >> ]";
+    auto pdf = OpenPdf(MakeTestPdf({page}));
+    TFPdfAnnotation a = pdf->Annotation(0, 0);
+    a.ContentsText = QStringLiteral("eins");
+    pdf->ChangeAnnotation(0, 0, a);
+    pdf->AddAnnotation(0, NewNote(anText, TFPdfRect{300, 300, 320, 280}, QStringLiteral("neu")));
+    a.ContentsText = QStringLiteral("zwei");
+    pdf->ChangeAnnotation(0, 0, a);
+    auto reread = OpenPdf(pdf->SaveToBytes());
+    ASSERT_EQ(reread->AnnotationCount(0), 2);
+    EXPECT_EQ(reread->Annotation(0, 0).ContentsText, QStringLiteral("zwei"));
+    EXPECT_EQ(reread->Annotation(0, 1).ContentsText, QStringLiteral("neu"));
+}
+
 TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated)
 {
     TTestPage page;

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void DraggingMakesTheDrawnRectangle();
     void TextToolCreatesANoteOrSelectsTheOneUnderThePointer();
     void EmptyDialogTextChangesNothing();
+    void RightClickOpensTheNoteDialogLikeALongTap();
     void Modified_data();
     void Modified();
     void DeleteAsksOnlyForNotesWithText();
@@ -237,6 +238,26 @@ void TestPdfViewCtrlAnnotations::EmptyDialogTextChangesNothing()
     w.Ctrl->SetAnnotationMode(false);
     w.Ctrl->ShowAnnTextDialog(QString(), QStringLiteral("x"), 10, 10);
     QCOMPARE(w.Dialogs->NoteQuestions.size(), 2);
+}
+
+void TestPdfViewCtrlAnnotations::RightClickOpensTheNoteDialogLikeALongTap()
+{
+    TViewerWindow w;
+    w.Load(PagesWithNotes());
+    w.Ctrl->SetPageIndex(1);
+    Click(w.View(), QPoint(500, 500), Qt::RightButton); // viewing mode: nothing
+    QVERIFY(w.Dialogs->NoteQuestions.isEmpty());
+    w.Ctrl->SetAnnotationMode(true);
+    w.Dialogs->Answers << QStringLiteral("Neu") << QStringLiteral("Alt und neu");
+    Click(w.View(), QPoint(500, 500), Qt::RightButton);
+    QCOMPARE(w.Ctrl->PdfDocument()->AnnotationCount(1), 2);
+    QCOMPARE(w.Ctrl->PdfDocument()->Annotation(1, 1).ContentsText, QStringLiteral("Neu"));
+    QCOMPARE(w.Ctrl->PdfDocument()->Annotation(1, 1).Rectangle, w.Ctrl->NoteRectAt(500, 500));
+    Click(w.View(), Centre(w.Ctrl, TFPdfRect{100, 650, 200, 600}), Qt::RightButton);
+    QCOMPARE(w.Dialogs->NoteQuestions, (QStringList{QString(), QStringLiteral("Alt")}));
+    QCOMPARE(w.Dialogs->Errors.join(";"), QString());
+    QCOMPARE(w.Ctrl->PdfDocument()->Annotation(1, 0).ContentsText, QStringLiteral("Alt und neu"));
+    QCOMPARE(ListLines(w.List), (QStringList{"2-Alt und neu", "2-Neu", "3-Text", "3-"}));
 }
 
 void TestPdfViewCtrlAnnotations::Modified_data()

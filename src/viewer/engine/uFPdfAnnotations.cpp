@@ -141,14 +141,21 @@ void RequireAnnotIndex(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aAnnotIndex)
 pdf_annot* FindAnnot(TFPdfEngine& aEngine, int aPageIndex, pdf_obj* aAnnots, int aAnnotIndex)
 {
     fz_context* ctx = aEngine.Ctx;
-    pdf_page* page = aEngine.Page(aPageIndex);
     pdf_annot* found = nullptr;
-    FzCall(ctx, QStringLiteral("Die Notizen auf %1 können nicht gelesen werden").arg(FPdfPageText(aPageIndex)), [&] {
-        pdf_obj* wanted = pdf_resolve_indirect(ctx, pdf_array_get(ctx, aAnnots, aAnnotIndex));
-        for (pdf_annot* a = pdf_first_annot(ctx, page); a && !found; a = pdf_next_annot(ctx, a))
-            if (pdf_resolve_indirect(ctx, pdf_annot_obj(ctx, a)) == wanted)
-                found = a;
-    });
+    // A page loaded before its annotation dictionaries were stored as indirect objects (annotations
+    // written inline into /Annots by other programs) lists them apart from the array: loading the page
+    // once more pairs them again.
+    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+        if (attempt > 0)
+            aEngine.DropPage();
+        pdf_page* page = aEngine.Page(aPageIndex);
+        FzCall(ctx, QStringLiteral("Die Notizen auf %1 können nicht gelesen werden").arg(FPdfPageText(aPageIndex)), [&] {
+            pdf_obj* wanted = pdf_resolve_indirect(ctx, pdf_array_get(ctx, aAnnots, aAnnotIndex));
+            for (pdf_annot* a = pdf_first_annot(ctx, page); a && !found; a = pdf_next_annot(ctx, a))
+                if (pdf_resolve_indirect(ctx, pdf_annot_obj(ctx, a)) == wanted)
+                    found = a;
+        });
+    }
     return found;
 }
 
