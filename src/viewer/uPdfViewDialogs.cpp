@@ -1,8 +1,9 @@
 #include "uPdfViewDialogs.h"
 
 #include "fPdfTextQuery.h"
+#include "uMessageDialogs.h"
 
-#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -13,25 +14,19 @@ public:
         return TAnnQueryForm::QueryTextSync(aParent, aText, 0, false);
     }
 
-    void ConfirmAsync(QWidget* aParent, const QString& aMessage, std::function<void(bool)> aOnClosed) override
+    // The shared message boxes wait for their answer; asked from the event loop, the caller goes on at
+    // once and the answer arrives later.
+    void ConfirmAsync(QWidget*, const QString& aMessage, std::function<void(bool)> aOnClosed) override
     {
-        auto* box = new QMessageBox(QMessageBox::Question, QString(), aMessage, QMessageBox::Ok | QMessageBox::Cancel,
-                                    aParent ? aParent->window() : nullptr);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, box,
-                         [box, onClosed = std::move(aOnClosed)](int) {
-                             onClosed(box->standardButton(box->clickedButton()) == QMessageBox::Ok);
-                         });
-        box->open();
+        QTimer::singleShot(0, [aMessage, onClosed = std::move(aOnClosed)] {
+            TMessageDialogs::ConfirmOkCancel(aMessage, TDialogType::dtConfirmation, [onClosed] { onClosed(false); },
+                                             [onClosed] { onClosed(true); });
+        });
     }
 
-    void ShowError(QWidget* aParent, const QString& aMessage) override
+    void ShowError(QWidget*, const QString& aMessage) override
     {
-        auto* box = new QMessageBox(QMessageBox::Critical, QString(), aMessage, QMessageBox::Ok,
-                                    aParent ? aParent->window() : nullptr);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        QTimer::singleShot(0, [aMessage] { TMessageDialogs::Error(aMessage); });
     }
 };
 

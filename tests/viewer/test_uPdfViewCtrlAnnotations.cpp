@@ -1,6 +1,7 @@
 // The annotation workflow of the view control: list, hit test, selection, creation by mouse and
 // dialog, text changes, deletion with its confirmation, the Modified bookkeeping and saving.
 #include "ViewerTestSupport.h"
+#include "uMessageDialogs.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void Modified();
     void DeleteAsksOnlyForNotesWithText();
     void DeleteAnswerAfterAPageTurnDeletesNothing();
+    void ProgramDialogsConfirmThroughTheSharedMessageBoxesWithoutBlocking();
     void DeleteOnClickAndKeyboardTools();
     void ReversedAndEmptyRectangles();
     void ModeAndTypeRules();
@@ -336,6 +338,22 @@ void TestPdfViewCtrlAnnotations::DeleteAnswerAfterAPageTurnDeletesNothing()
     w.Dialogs->Answer(true);
     QCOMPARE(w.Ctrl->PdfDocument()->AnnotationCount(0), 1);
     QCOMPARE(w.Ctrl->PdfDocument()->AnnotationCount(1), 1);
+}
+
+void TestPdfViewCtrlAnnotations::ProgramDialogsConfirmThroughTheSharedMessageBoxesWithoutBlocking()
+{
+    TScopedQueuedMessages boxes;
+    TViewerWindow w;
+    w.Ctrl->SetDialogs(nullptr); // back to the program's dialogs
+    w.Load(PagesWithNotes());
+    w.Ctrl->SetPageIndex(1);
+    boxes->SetNextAnswer(TModalResult::mrOk);
+    w.Ctrl->DeleteAnnListViewItemWithQuery(0, 1);
+    QVERIFY(boxes->Shown().isEmpty()); // the call returned before the box opened
+    QCOMPARE(w.Ctrl->PdfDocument()->AnnotationCount(1), 1);
+    QTRY_COMPARE(w.Ctrl->PdfDocument()->AnnotationCount(1), 0);
+    QCOMPARE(boxes->ShownTexts(), QStringList{"Soll \"Alt\" wirklich gelöscht werden?"});
+    QCOMPARE(boxes->Shown()[0].Buttons, TDialogButtons::dbOKCancel);
 }
 
 void TestPdfViewCtrlAnnotations::DeleteOnClickAndKeyboardTools()
