@@ -12,6 +12,7 @@
 #include "uListFrameRefresh.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
+#include "uSessionWatcher.h"
 #include "uStatusNotifier.h"
 #include "uSupport.h"
 
@@ -934,4 +935,8 @@ void TfrmTavolindMain::SessionLocked() { Core().ResetLockAppTimeout(); }
 
 void TfrmTavolindMain::SessionUnlocked() { Core().CheckLockAppTimeout(); }
 
-void TfrmTavolindMain::WatchSessionSignals() {}
+void TfrmTavolindMain::WatchSessionSignals() {
+    auto* watcher = new TSessionWatcher(this);
+    connect(watcher, &TSessionWatcher::Locked, this, Guarded([this]() { SessionLocked(); }));
+    connect(watcher, &TSessionWatcher::Unlocked, this, Guarded([this]() { SessionUnlocked(); }));
+}
