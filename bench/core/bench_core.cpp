@@ -1,8 +1,8 @@
 // bench_core [WORDS]  (default 300000)
 // Times `tavolind-cli status` on an instance synchronised from the demo server whose word list is replaced
-// by WORDS synthetic words, and, in-process, its two expensive parts: the key derivation of the login and
-// the word-list load (decryption and parsing). Prints each part's share of the status time; the word-list
-// load should stay well below it (target: under 300 ms for 300,000 words).
+// by WORDS synthetic words (status never loads the list; target <= 60 ms), the key derivation of the login,
+// and in-process the background word-list load after a login (decryption, parsing, index) and the first
+// search after a login, which waits for that load (target: not more than the load plus the search alone).
 
 #include "uDatabase.h"
 #include "uDemoServerProcess.h"
@@ -115,10 +115,24 @@ int main(int argc, char* argv[]) {
             TCipherData c(1048576);
             c.DecryptGlobalHeader(Password, header);
         });
-        // As at login: a new data access object loads the list into an empty one (freeing it is not timed).
+        // As after a login: a new data access object loads its list in the background (freeing is not timed).
+        const auto open = [&] { return std::make_unique<TDBData>(id, dataFolder, &cipher); };
         std::vector<std::unique_ptr<TDBData>> opened;
-        const double loadMs = MedianMs(5, [&] { opened.push_back(std::make_unique<TDBData>(id, dataFolder, &cipher)); });
+        const double loadMs = MedianMs(5, [&] {
+            opened.push_back(open());
+            opened.back()->StartWordListLoad();
+            opened.back()->WaitForWordListLoad();
+        });
         const qsizetype loaded = opened.front()->GetWordListEntries().size();
+        const QString term = QStringLiteral("ABC");
+        const double searchMs = MedianMs(5, [&] { opened.front()->PerformFulltextSearch(term, false); });
+        opened.clear();
+        // The first search right after the login waits for the background load.
+        const double firstSearchMs = MedianMs(5, [&] {
+            opened.push_back(open());
+            opened.back()->StartWordListLoad();
+            opened.back()->PerformFulltextSearch(term, false);
+        });
         opened.clear();
         const double decryptMs = MedianMs(5, [&] {
             QByteArray out;
@@ -127,13 +141,16 @@ int main(int argc, char* argv[]) {
             cipher.DecryptFileToStream(id, dataFolder + id + QStringLiteral("/Wordlist.txt"), sink);
         });
 
+        const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
         std::printf("words: %d (%lld loaded, %.1f MB as text)\n", words, static_cast<long long>(loaded),
                     double(textBytes) / 1e6);
-        std::printf("tavolind-cli status (median of 5): %.1f ms\n", statusMs);
+        std::printf("tavolind-cli status (median of 5): %.1f ms (target <= 60 ms: %s; the word list is not loaded)\n",
+                    statusMs, verdict(statusMs <= 60));
         std::printf("  key derivation of the login: %.1f ms (%.0f %% of status)\n", keyMs, 100 * keyMs / statusMs);
-        std::printf("  word list load: %.1f ms (%.0f %% of status; target < 300 ms: %s)\n", loadMs,
-                    100 * loadMs / statusMs, loadMs < 300 ? "met" : "MISSED");
-        std::printf("    of it decryption: %.1f ms, parsing into the list: %.1f ms\n", decryptMs, loadMs - decryptMs);
+        std::printf("word list load in the background after login: %.1f ms\n", loadMs);
+        std::printf("  of it decryption: %.1f ms, parsing and indexing: %.1f ms\n", decryptMs, loadMs - decryptMs);
+        std::printf("first search after login: %.1f ms; load + search alone: %.1f + %.2f ms (target: not more: %s)\n",
+                    firstSearchMs, loadMs, searchMs, verdict(firstSearchMs <= loadMs + searchMs));
         return loaded == words ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_core: %s\n", e.what());

@@ -397,6 +397,6 @@ private:
 
     QString FInstanceID;
     std::function<bool()> FTimeZoneCheck;
-    QMutex FLoaderLock;          // guards FWordListLoader
+    std::mutex FLoaderLock;      // guards FWordListLoader
     std::thread FWordListLoader; // the background load, joined by WaitForWordListLoad and the destructor
 };

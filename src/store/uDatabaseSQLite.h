@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -125,8 +126,9 @@ public:
 protected:
     // The statement lock (re-entrant) and the word-list lock. Order: the word-list lock may be held
     // while statements run; never wait for the word-list lock while holding the statement lock.
-    QRecursiveMutex FCritSectionSQL;
-    QRecursiveMutex FCritSectionWordList;
+    // Standard (pthread) mutexes, so the thread sanitizer sees every hand-over between threads.
+    std::recursive_mutex FCritSectionSQL;
+    std::recursive_mutex FCritSectionWordList;
 
 private:
     struct TStatement;

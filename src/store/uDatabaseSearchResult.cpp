@@ -44,12 +44,9 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     // costs the passes of its terms, never a probe per object and term.
     const QStringList wordGroups = DatabaseHelpers::WordIDGroups(AWordIdList);
     std::array<QSet<QString>, std::size(GroupQueries)> matched;
-    QString types;
-    for (const TGroupQuery& group : GroupQueries)
-        types += (types.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(int(group.Type));
+    // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
     const QString mappings = QStringLiteral("select objecttype, objectid from wordobjectmapping where wordid in "
-                                            "(select value from json_each(:ids)) and objecttype in (%1)")
-                                 .arg(types);
+                                            "(select value from json_each(:ids))");
     for (qsizetype g = 0; g < wordGroups.size(); ++g) {
         if (wordGroups[g].isEmpty())
             return result; // an empty group matches nothing

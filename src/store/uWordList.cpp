@@ -4,6 +4,7 @@
 #include "uErrors.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string.h> // memmem
@@ -27,6 +28,7 @@ struct TFoldTables {
     uchar Fold[256];
     quint16 Weight[256]; // folded byte -> UTF-16 code of its folded character: the list's sort key
     std::unordered_map<char16_t, uchar> Inverse; // folded character -> folded byte
+    qint16 Latin1[256];                          // the same for characters below 256 (-1: none)
 };
 
 const TFoldTables& Tables() {
@@ -41,6 +43,11 @@ const TFoldTables& Tables() {
             t.Weight[folded] = f.unicode();
             t.Inverse[f.unicode()] = folded;
         }
+        for (int c = 0; c < 256; ++c) {
+            const char16_t f = QChar(c).toCaseFolded().unicode();
+            const auto it = t.Inverse.find(f);
+            t.Latin1[c] = it == t.Inverse.end() ? qint16(-1) : qint16(it->second);
+        }
         return t;
     }();
     return tables;
@@ -51,13 +58,20 @@ std::optional<QByteArray> FoldText(QStringView AText) {
     const TFoldTables& t = Tables();
     QByteArray result(AText.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < AText.size(); ++i) {
-        const char16_t f = AText[i].toCaseFolded().unicode();
-        if (f == u'\n' || f == u'\r')
+        const char16_t c = AText[i].unicode();
+        if (c == u'\n' || c == u'\r')
             return std::nullopt;
-        const auto it = t.Inverse.find(f);
-        if (it == t.Inverse.end())
+        int folded = -1;
+        if (c < 256) {
+            folded = t.Latin1[c];
+        } else {
+            const auto it = t.Inverse.find(AText[i].toCaseFolded().unicode());
+            if (it != t.Inverse.end())
+                folded = it->second;
+        }
+        if (folded < 0)
             return std::nullopt;
-        result[i] = char(it->second);
+        result[i] = char(folded);
     }
     return result;
 }
@@ -348,8 +362,8 @@ quint32 TWordList::SlotAt(qsizetype AOffset) const {
     return quint32(it - FSlots.begin()) - 1;
 }
 
-void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, int ATerm,
-                          std::vector<std::pair<quint32, int>>& AHits) const {
+void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo,
+                          std::vector<quint64>& AHits) const {
     const char* const data = FFolded.constData();
     qsizetype pos = AFrom;
     while (pos < ATo) {
@@ -360,14 +374,14 @@ void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetyp
             return;
         // Words are separated by '\n', which no fragment holds: a match lies inside one word.
         const quint32 slot = SlotAt(static_cast<const char*>(found) - data);
-        AHits.emplace_back(slot, ATerm);
+        Mark(AHits, slot);
         pos = qsizetype(FSlots[slot].Offset) + FSlots[slot].Length + 1;
     }
 }
 
-void TWordList::Collect(const QByteArray& AFragment, int ATerm, std::vector<std::pair<quint32, int>>& AHits) const {
+void TWordList::Collect(const QByteArray& AFragment, std::vector<quint64>& AHits) const {
     if (AFragment.size() < 3 || FIndexedSlots == 0) {
-        ScanRange(AFragment, 0, FFolded.size(), ATerm, AHits);
+        ScanRange(AFragment, 0, FFolded.size(), AHits);
         return;
     }
     // Candidates: the postings of the fragment's rarest trigram bucket, each checked.
@@ -381,33 +395,49 @@ void TWordList::Collect(const QByteArray& AFragment, int ATerm, std::vector<std:
     for (quint32 p = FBucketStart[best]; p < FBucketStart[best + 1]; ++p) {
         const TSlot& slot = FSlots[FPostings[p]];
         if (Contains(folded + slot.Offset, slot.Length, AFragment))
-            AHits.emplace_back(FPostings[p], ATerm);
+            Mark(AHits, FPostings[p]);
     }
     if (FIndexedSlots < FSlots.size())
-        ScanRange(AFragment, FSlots[FIndexedSlots].Offset, FFolded.size(), ATerm, AHits);
+        ScanRange(AFragment, FSlots[FIndexedSlots].Offset, FFolded.size(), AHits);
+}
+
+void TWordList::Mark(std::vector<quint64>& AHits, quint32 ASlot) const {
+    const quint32 rank = FRank[ASlot];
+    AHits[rank / 64] |= quint64(1) << (rank % 64);
 }
 
 QString TWordList::Search(const QStringList& ASubTerms) const {
     TAVOLIND_ASSERT(FRankValid && FSortedCount == FOrder.size(), QStringLiteral("TWordList.Search: PrepareSearch fehlt"));
-    std::vector<std::pair<quint32, int>> hits;
-    for (qsizetype term = 0; term < ASubTerms.size(); ++term) {
-        const std::optional<QByteArray> fragment = FoldText(ASubTerms[term]);
+    // One bit per list position and sub-term: reading the bits in order gives list order, and within an
+    // entry the order of the sub-terms, without sorting the hits.
+    const size_t words = (FSlots.size() + 63) / 64;
+    std::vector<std::vector<quint64>> hits;
+    for (const QString& term : ASubTerms) {
+        hits.emplace_back(words, 0);
+        const std::optional<QByteArray> fragment = FoldText(term);
         if (fragment && !fragment->isEmpty())
-            Collect(*fragment, int(term), hits);
+            Collect(*fragment, hits.back());
     }
-    // List order, and within an entry the order of the sub-terms.
-    for (auto& hit : hits)
-        hit.first = FRank[hit.first];
-    std::sort(hits.begin(), hits.end());
-    QString result;
-    result.reserve(qsizetype(hits.size()) * 8);
+    QByteArray text;
     char number[24];
-    for (const auto& hit : hits) {
-        const auto end = std::to_chars(number, number + sizeof(number), FSlots[FOrder[hit.first]].ID).ptr;
-        result.append(QLatin1String(number, end - number));
-        result += QLatin1Char(',');
+    for (size_t w = 0; w < words; ++w) {
+        quint64 any = 0;
+        for (const std::vector<quint64>& bits : hits)
+            any |= bits[w];
+        while (any != 0) {
+            const int bit = std::countr_zero(any);
+            any &= any - 1;
+            const size_t rank = w * 64 + size_t(bit);
+            const auto end = std::to_chars(number, number + sizeof(number), FSlots[FOrder[rank]].ID).ptr;
+            for (const std::vector<quint64>& bits : hits) {
+                if (bits[w] >> bit & 1) {
+                    text.append(number, end - number);
+                    text += ',';
+                }
+            }
+        }
     }
-    return result;
+    return QString::fromLatin1(text);
 }
 
 size_t TWordList::ListBytes() const {

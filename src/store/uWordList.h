@@ -83,10 +83,10 @@ private:
     bool Less(quint32 ALeft, quint32 ARight) const;
     // Rebuilds the trigram index over all slots.
     void BuildIndex();
-    // Slots whose folded word contains the folded fragment, appended to AHits with ATerm.
-    void Collect(const QByteArray& AFragment, int ATerm, std::vector<std::pair<quint32, int>>& AHits) const;
-    void ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, int ATerm,
-                   std::vector<std::pair<quint32, int>>& AHits) const;
+    // Marks the list positions of the words whose folded word contains the folded fragment (one bit each).
+    void Collect(const QByteArray& AFragment, std::vector<quint64>& AHits) const;
+    void ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, std::vector<quint64>& AHits) const;
+    void Mark(std::vector<quint64>& AHits, quint32 ASlot) const;
     quint32 SlotAt(qsizetype AOffset) const;
 
     QByteArray FText;            // stored words, each followed by '\n'

@@ -317,3 +317,41 @@ TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) {
     EXPECT_TRUE(FDB->GetFulltextSearchResult(QStringLiteral("-1"), QString()).IsEmpty());
     EXPECT_TRUE(FDB->GetFulltextSearchResult(QString(), QString()).IsEmpty());
 }
+
+TEST_F(WordIndexDB, BadSearchInputIsPlainTextAndTooManyTermsAreRefused) {
+    // Word lines are taken as they are, so the list can hold the characters SQL patterns would treat
+    // specially; here they are plain characters.
+    Index(QStringLiteral("1"), TObjectType::otMeeting, QStringLiteral("A%B\nC_D\nE*F\nG'H\nRathaus\n") + WordFileMarker);
+    struct TCase {
+        QString Text;
+        QString Expected;    // OR search
+        QString ExpectedAnd; // AND search: "-1" when a term matches nothing, "" without any term
+    };
+    const TCase cases[] = {
+        {QStringLiteral("%"), Id("A%B"), Id("A%B")},
+        {QStringLiteral("_"), Id("C_D"), Id("C_D")},
+        {QStringLiteral("*"), Id("E*F"), Id("E*F")},
+        {QStringLiteral("'"), Id("G'H"), Id("G'H")},
+        {QStringLiteral("\"\""), QString(), QString()},
+        {QStringLiteral("   "), QString(), QString()},
+        {QStringLiteral("\t\x01\x1f"), QString(), QString()},
+        {QStringLiteral("\x01haus\x02"), Id("RATHAUS"), Id("RATHAUS")}, // control characters separate like blanks
+        {QString(51, QLatin1Char('a')), QString(), QStringLiteral("-1")},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(FDB->PerformFulltextSearch(c.Text, false), c.Expected) << c.Text.toStdString();
+        EXPECT_EQ(FDB->PerformFulltextSearch(c.Text, true), c.ExpectedAnd) << c.Text.toStdString();
+    }
+    // 50 terms are searched; 1,000 are refused at once with a message.
+    QStringList fifty(TDBData::MaxSearchTerms, QStringLiteral("haus"));
+    EXPECT_EQ(FDB->PerformFulltextSearch(fifty.join(' '), false).split(',').size(), TDBData::MaxSearchTerms);
+    QStringList many(1000, QStringLiteral("haus"));
+    for (const bool andSearch : {false, true}) {
+        try {
+            FDB->PerformFulltextSearch(many.join(andSearch ? ", " : " "), andSearch);
+            ADD_FAILURE() << "1,000 terms were searched";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("zu viele Begriffe"))) << e.Message().toStdString();
+        }
+    }
+}
