@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -31,14 +32,31 @@ constexpr int ObjectCount = 50000;
 constexpr int WordsPerObject = 40;
 constexpr int FileWords = 400;
 
+// With --cpu every time is the calling thread's CPU time instead of the elapsed time: on a machine
+// shared with other work the elapsed times grow with the load, the CPU times much less.
+bool CpuTimes = false;
+
+double NowMs() {
+    if (!CpuTimes) {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Median milliseconds of ARuns calls.
 double MedianMs(int ARuns, const std::function<void()>& ACall) {
     std::vector<double> times;
     for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = NowMs();
         ACall();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(NowMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -225,6 +243,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result line as soon as it is measured
     const QStringList args = app.arguments().mid(1).filter(QRegularExpression(QStringLiteral("^[^-]")));
     const QString base = args.isEmpty() ? QStringLiteral("/tmp") : args.first();
+    CpuTimes = app.arguments().contains(QStringLiteral("--cpu"));
+    std::printf("times: %s\n", CpuTimes ? "CPU time of the measuring thread (--cpu)" : "elapsed");
     QTemporaryDir dir(base + QStringLiteral("/bench_wordindex_XXXXXX"));
     if (!dir.isValid())
         return 1;
@@ -388,10 +408,9 @@ int main(int argc, char** argv) {
             WriteWordFile(cipher, db->GetInstanceDir() + QStringLiteral("c1/docm%1.wl").arg(AFirstID + f), words);
         }
         TWordIndexBuilder builder(*db, cipher, [](const QString&, TStatusType) {}, [] { return false; }, ASaveEvery);
-        QElapsedTimer t;
-        t.start();
+        const double start = NowMs();
         builder.Run();
-        const double runSeconds = double(t.nsecsElapsed()) / 1e9;
+        const double runSeconds = (NowMs() - start) / 1000;
         // The end of a complete run (cleanup of the mappings, final save) is the same for both: left out.
         const double tailSeconds = MedianMs(1, [&] {
                                        db->CleanupWordList();

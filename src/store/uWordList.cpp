@@ -267,17 +267,19 @@ void TWordList::Clear() { *this = TWordList(); }
 
 QByteArray TWordList::ToText() {
     Sort();
-    QByteArray text;
-    text.reserve(FText.size() + qsizetype(FSlots.size()) * 22);
-    char number[24];
+    // Written through a pointer into one allocation: a call per piece would cost more than the copying.
+    QByteArray text(FText.size() + qsizetype(FSlots.size()) * 22, Qt::Uninitialized);
+    char* out = text.data();
     for (const quint32 s : FOrder) {
         const TSlot& slot = FSlots[s];
-        text.append(FText.constData() + slot.Offset, slot.Length);
-        text += '=';
-        const auto end = std::to_chars(number, number + sizeof(number), slot.ID).ptr;
-        text.append(number, end - number);
-        text += "\r\n";
+        std::memcpy(out, FText.constData() + slot.Offset, slot.Length);
+        out += slot.Length;
+        *out++ = '=';
+        out = std::to_chars(out, out + 20, slot.ID).ptr;
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
@@ -286,11 +288,15 @@ void TWordList::FromText(QByteArrayView AText) {
     const char* const data = AText.data();
     const qsizetype length = AText.size();
     const auto lines = size_t(std::count(AText.begin(), AText.end(), '\n') + 1);
-    FText.reserve(length);
-    FFolded.reserve(length);
+    // First pass: the words into the two blocks through pointers (the file is larger than its words), one
+    // slot per line with an ID.
+    FText.resize(length + 1);
+    FFolded.resize(length + 1);
+    char* text = FText.data();
+    char* folded = FFolded.data();
+    const uchar* fold = Tables().Fold;
     FSlots.reserve(lines);
-    FOrder.reserve(lines);
-    GrowTable(lines);
+    qsizetype used = 0;
     qsizetype start = 0;
     while (start < length) {
         const char* newline = static_cast<const char*>(memchr(data + start, '\n', size_t(length - start)));
@@ -307,13 +313,55 @@ void TWordList::FromText(QByteArrayView AText) {
         if (eq <= 0)
             continue;
         const qint64 id = ParseID(line.sliced(eq + 1));
-        if (id > 0)
-            Insert(line.data(), eq, id);
+        if (id <= 0)
+            continue;
+        std::memcpy(text + used, line.data(), size_t(eq));
+        for (qsizetype i = 0; i < eq; ++i)
+            folded[used + i] = char(fold[uchar(line[i])]);
+        text[used + eq] = '\n';
+        folded[used + eq] = '\n';
+        FSlots.push_back(TSlot{quint32(used), quint32(eq), id});
+        used += eq + 1;
+    }
+    FText.truncate(used);
+    FFolded.truncate(used);
+    // Second pass: the lookup; a word present already (ignoring case) is dropped, the first one wins.
+    size_t size = 1024;
+    while (size < (FSlots.size() + 1) * 2)
+        size *= 2;
+    FTable.assign(size, 0);
+    const size_t mask = size - 1;
+    bool duplicates = false;
+    for (quint32 s = 0; s < FSlots.size(); ++s) {
+        const char* word = FFolded.constData() + FSlots[s].Offset;
+        const quint64 hash = Hash(word, FSlots[s].Length);
+        if (Lookup(word, FSlots[s].Length, hash) != 0) {
+            FSlots[s].ID = 0; // marks the duplicate
+            duplicates = true;
+            continue;
+        }
+        size_t i = hash & mask;
+        while (FTable[i] != 0)
+            i = (i + 1) & mask;
+        FTable[i] = s + 1;
+    }
+    if (duplicates) {
+        // Rare (a list we did not write): rebuilt without them through the checked insert.
+        TWordList kept;
+        for (const TSlot& slot : FSlots)
+            if (slot.ID != 0)
+                kept.Insert(FText.constData() + slot.Offset, slot.Length, slot.ID);
+        *this = std::move(kept);
+    } else {
+        FOrder.resize(FSlots.size());
+        for (quint32 s = 0; s < FSlots.size(); ++s)
+            FOrder[s] = s;
     }
     // A list we saved is in list order already: one check instead of a sort.
     FSortedCount = 0;
     if (std::is_sorted(FOrder.begin(), FOrder.end(), [this](quint32 a, quint32 b) { return Less(a, b); }))
         FSortedCount = FOrder.size();
+    FRankValid = false;
     Sort();
     BuildIndex();
 }
