@@ -374,6 +374,8 @@ private:
     void StartWordThreadForInstance(const TInstance& AInst);
     void SyncThreadDone(QThread* AThread);
     void WordThreadDone(QThread* AThread);
+    // Delivers what a finished thread still has queued (AThread may be null: freed meanwhile).
+    static void DeliverQueuedMessages(QThread* AThread);
     void BindThreadStatus(TBaseThread* AThread, QStringList& AFailedRuns);
     static void NoteFailedRun(QStringList& AFailedRuns, const QString& AInstanceID);
     static bool StartNextWaiting(const QList<TBaseThread*>& AList);

@@ -62,6 +62,7 @@ void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
 // stopped). The running flag is recomputed from the list rather than cleared, so that a late completion
 // never lets a second thread of the kind start.
 void TBaseSystem::SyncThreadDone(QThread* AThread) {
+    DeliverQueuedMessages(AThread); // a run's messages arrive before its completion is handled
     if (FDisableThreadEvents)
         return;
     for (TBaseThread* t : QList<TBaseThread*>(FSyncThreadList)) {
@@ -116,6 +117,7 @@ void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
 }
 
 void TBaseSystem::WordThreadDone(QThread* AThread) {
+    DeliverQueuedMessages(AThread);
     if (FDisableThreadEvents)
         return;
     for (TBaseThread* t : std::as_const(FWordThreadList))
@@ -124,6 +126,11 @@ void TBaseSystem::WordThreadDone(QThread* AThread) {
     FWordThreadRunning = StartNextWaiting(FWordThreadList);
     if (HasActiveDB())
         ReadIndexState();
+}
+
+void TBaseSystem::DeliverQueuedMessages(QThread* AThread) {
+    if (auto* t = qobject_cast<THandOverThread*>(AThread))
+        t->DeliverQueuedMessages();
 }
 
 // A run's verdict is its own: besides ErrorOnExecute, any error it reports marks it failed (a run whose
@@ -251,8 +258,14 @@ void TBaseSystem::CheckForProgramUpdate() {
     FUpdateThread->SetOnStatusEvent([this](const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
         DoStatus(AMessage, AStatusType, ALogTo);
     });
-    connect(FUpdateThread, &QThread::finished, this, [this] { FUpdateThreadRunning = false; },
-            Qt::QueuedConnection);
+    QPointer<QThread> guard(FUpdateThread);
+    connect(
+        FUpdateThread, &QThread::finished, this,
+        [this, guard] {
+            DeliverQueuedMessages(guard.data());
+            FUpdateThreadRunning = false;
+        },
+        Qt::QueuedConnection);
     FUpdateThread->start();
     FUpdateThreadRunning = true;
 }

@@ -2,14 +2,12 @@
 
 #include "uDatabase.h"
 #include "uSettings.h"
+#include "uSupport.h"
 
-#include <QDeadlineTimer>
-#include <QMetaObject>
-
-struct THandOverThread::TPendingCall {
-    std::function<void()> Call;
-    bool Done = false;
-};
+namespace {
+// Status-bar-only messages (progress) share one coalescing key.
+constexpr int ProgressKey = 0;
+} // namespace
 
 THandOverThread::THandOverThread(QObject* AParent) : QThread(AParent) {}
 
@@ -20,64 +18,27 @@ THandOverThread::~THandOverThread() {
 
 void THandOverThread::StopThread(bool AStopStatusMessages) {
     if (AStopStatusMessages) {
-        QMutexLocker lock(&FHandOverLock);
         FTerminateImmediately.store(true);
-        FHandOverDone.wakeAll(); // a silenced worker must not wait for its pending hand-over
+        FMessages.Silence();
     }
     FTerminated.store(true);
     requestInterruption();
 }
 
 void THandOverThread::WaitFor() {
-    // A worker blocked in a hand-over needs this thread to run it; so wait in short slices and serve it.
-    while (!wait(QDeadlineTimer(5)))
-        RunPendingHandOvers();
-    RunPendingHandOvers();
-}
-
-void THandOverThread::HandOver(std::function<void()> ACall) {
-    if (FTerminateImmediately.load())
-        return;
-    if (QThread::currentThread() == thread()) { // called by the owner itself (tests, direct use)
-        ACall();
-        return;
-    }
-    auto pending = std::make_shared<TPendingCall>();
-    pending->Call = std::move(ACall);
-    QMutexLocker lock(&FHandOverLock);
-    FPending.push_back(pending);
-    QMetaObject::invokeMethod(this, [this] { RunPendingHandOvers(); }, Qt::QueuedConnection);
-    while (!pending->Done && !FTerminateImmediately.load())
-        FHandOverDone.wait(&FHandOverLock);
-}
-
-void THandOverThread::RunPendingHandOvers() {
-    for (;;) {
-        std::shared_ptr<TPendingCall> next;
-        {
-            QMutexLocker lock(&FHandOverLock);
-            if (FPending.empty())
-                return;
-            next = FPending.front();
-            FPending.pop_front();
-        }
-        // Receivers run on the owner thread; a failing receiver must not leave the worker waiting.
-        try {
-            if (!FTerminateImmediately.load())
-                next->Call();
-        } catch (...) {
-        }
-        QMutexLocker lock(&FHandOverLock);
-        next->Done = true;
-        FHandOverDone.wakeAll();
-    }
+    wait();
+    FMessages.DeliverAll();
 }
 
 void THandOverThread::SetStatus(const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) {
-    HandOver([this, AMessage, AStatusType, ALogTo] {
-        if (!FTerminateImmediately.load() && FOnStatusEvent)
-            FOnStatusEvent(AMessage, AStatusType, ALogTo);
-    });
+    Log(QStringLiteral("Status: ") + AMessage);
+    const bool progress = ALogTo == TStatusTargets{TStatusTarget::sltStatusbar};
+    FMessages.Post(
+        [this, AMessage, AStatusType, ALogTo] {
+            if (FOnStatusEvent)
+                FOnStatusEvent(AMessage, AStatusType, ALogTo);
+        },
+        progress ? ProgressKey : TMessageQueue::NoCoalescing);
 }
 
 void THandOverThread::ReportException(const std::exception& e) {

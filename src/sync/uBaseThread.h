@@ -1,26 +1,26 @@
 #pragma once
-// The base of the background threads: status (and refresh) messages handed over to the owning thread with a
-// blocking call, stop requests with and without silencing, and the per-instance data every instance thread
+// The base of the background threads: status (and refresh) messages handed to the owning thread through an
+// ordered queue, stop requests with and without silencing, and the per-instance data every instance thread
 // works on.
 //
-// Hand-over protocol. The thread object lives in the thread that created it (the owner, normally the
-// user-interface thread). The worker posts each message to the owner's event loop and waits until the owner
-// has run it. A stop request never deadlocks against a pending hand-over:
-//   - StopThread(true) silences the thread and releases a worker waiting in a hand-over at once, so the owner
-//     may even use a plain QThread::wait();
-//   - after StopThread(false) the messages are still wanted ("... wurde abgebrochen."), so the owner waits
-//     with WaitFor(), which runs the pending hand-overs itself while it waits.
-// Without a running event loop on the owner the worker blocks in its first hand-over until WaitFor() runs.
-
+// Hand-over. The thread object lives in the thread that created it (the owner, normally the user-interface
+// thread). The worker posts each message into the thread's TMessageQueue and goes on at once; the owner's
+// event loop runs the receivers in posting order. Status messages meant only for the status bar (progress)
+// are coalesced: a newer one replaces one not yet shown. Log lines and refresh messages are never dropped
+// or reordered. No stop order can deadlock, because the worker never waits for the owner:
+//   - StopThread(true) silences the thread: what it queued and anything it posts later is dropped;
+//   - after StopThread(false) the messages are still wanted ("... wurde abgebrochen."): WaitFor() waits for
+//     the end and then delivers what is still queued;
+//   - the owner's completion handler calls DeliverQueuedMessages() first, so that every message of a run
+//     arrives before its completion is handled.
 #include "uConsts.h"
 #include "uDataObjects.h"
 
-#include <QMutex>
+#include "uMessageQueue.h"
+
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -28,7 +28,7 @@ class TDBData;
 class TCipherData;
 struct TSettings;
 
-// A QThread with the blocking hand-over of status messages to its owner and the stop flags.
+// A QThread with the queued hand-over of status messages to its owner and the stop flags.
 // Thread: created, started, stopped and freed by the owner; the worker calls the protected members.
 class THandOverThread : public QThread {
     Q_OBJECT
@@ -44,35 +44,32 @@ public:
     // Started at some point (running or finished).
     bool WasStarted() const { return isRunning() || isFinished(); }
 
-    // Owner thread: ask the worker to end; with AStopStatusMessages nothing more is delivered and a pending
-    // hand-over is released at once. Returns immediately.
+    // Owner thread: ask the worker to end; with AStopStatusMessages nothing more is delivered (queued
+    // messages are dropped). Returns immediately.
     virtual void StopThread(bool AStopStatusMessages);
-    // Owner thread: waits until the thread ended (or was never started), running pending hand-overs meanwhile.
+    // Owner thread: waits until the thread ended (or was never started), then delivers what it queued.
     void WaitFor();
+    // Owner thread: runs the receivers of every message queued so far.
+    void DeliverQueuedMessages() { FMessages.DeliverAll(); }
     // Any thread: termination was requested.
     bool Terminated() const { return FTerminated.load(); }
 
 protected:
-    // Worker: log "Status: " + message and deliver it to the status receiver on the owner thread.
+    // Any thread of the run: log "Status: " + message and queue it for the status receiver. A message
+    // meant only for the status bar replaces one of its kind not yet shown.
     void SetStatus(const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo);
     // Worker: the exception's message as stError to status bar and log.
     void ReportException(const std::exception& e);
-    // Worker: runs ACall on the owner thread and waits for it; skipped once silenced.
-    void HandOver(std::function<void()> ACall);
-    bool IsSilenced() const { return FTerminateImmediately.load(); }
+    // Any thread of the run: queues ACall to run on the owner thread, in order; dropped once silenced.
+    void HandOver(std::function<void()> ACall) { FMessages.Post(std::move(ACall)); }
     void SetErrorOnExecute() { FErrorOnExecute.store(true); }
 
 private:
-    struct TPendingCall;
-    void RunPendingHandOvers();
-
     TStatusEvent FOnStatusEvent;
     std::atomic<bool> FTerminateImmediately{false};
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FErrorOnExecute{false};
-    QMutex FHandOverLock;
-    QWaitCondition FHandOverDone;
-    std::deque<std::shared_ptr<TPendingCall>> FPending;
+    TMessageQueue FMessages;
 };
 
 // The base of all instance threads (synchronisation, word index): the instance record, its store, the

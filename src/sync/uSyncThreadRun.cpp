@@ -99,7 +99,7 @@ void TSyncThread::run() {
 void TSyncThread::Refresh(TRefreshType AType) {
     const QString instanceID = FInst.FID;
     HandOver([this, AType, instanceID] {
-        if (!IsSilenced() && FOnRefreshEvent)
+        if (FOnRefreshEvent)
             FOnRefreshEvent(AType, instanceID);
     });
 }

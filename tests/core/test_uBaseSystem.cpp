@@ -343,7 +343,7 @@ TEST_F(BaseSystemTest, ImmediateStopReportsOnlyTheSummaryMessages) {
     EXPECT_FALSE(FCore->SyncThreadRunning());
 }
 
-TEST_F(BaseSystemTest, StoppingWhileAWorkerWaitsInTheStatusHandOverDoesNotDeadlock) {
+TEST_F(BaseSystemTest, StoppingWithMessagesStillQueuedDeliversThemAndDoesNotDeadlock) {
     SetUpData();
     LoginQuietly();
     FCore->StopThreads(true);
@@ -354,7 +354,7 @@ TEST_F(BaseSystemTest, StoppingWhileAWorkerWaitsInTheStatusHandOverDoesNotDeadlo
     LoginQuietly();
     const TInstance b = AddInstance(QStringLiteral("B"));
     FCore->SynchronizeInstanceByID(b.FID);
-    // No events are processed here, so the worker blocks in its hand-over of "working ...".
+    // No events are processed here, so "working ..." waits in the thread's queue (the worker goes on).
     QThread::msleep(100);
     FStatus.clear();
     FCore->StopThreads(false);
