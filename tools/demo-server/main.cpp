@@ -113,6 +113,7 @@ int main(int argc, char *argv[])
       {"update-version", "Version offered by /download/tavolind/update.txt (default 1.0.1.0).", "V", "1.0.1.0"},
       {"signer-name", "Common name of the installer's signing certificate.", "NAME", "Tavolind Demo"},
       {"control-stdin", "Read admin commands from standard input; end of input stops the server."},
+      {"latency", "Every answer waits MS milliseconds (a distant server).", "MS", "0"},
       {"verbose", "Log every request to standard error."},
   });
   Parser.process(App);
@@ -132,6 +133,10 @@ int main(int argc, char *argv[])
   Config.Password = Parser.value("password");
   Config.UpdateVersion = Parser.value("update-version");
   Config.Verbose = Parser.isSet("verbose");
+  bool LatencyOk = false;
+  Config.LatencyMs = Parser.value("latency").toInt(&LatencyOk);
+  if (!LatencyOk || Config.LatencyMs < 0 || Config.LatencyMs > 60000)
+    Usage(QStringLiteral("--latency expects 0-60000 (milliseconds)"));
 
   TDemoDataOptions Data;
   Data.Today = Parser.isSet("today") ? QDate::fromString(Parser.value("today"), Qt::ISODate)

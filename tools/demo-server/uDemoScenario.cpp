@@ -8,6 +8,7 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
       {"malformed-json", true, false, false, "list LIST answers broken JSON (LIST: see below)"},
       {"bad-member", true, false, false, "first row of list LIST carries a non-numeric integer and an unreadable date"},
       {"slow-downloads", true, true, false, "content sent in 16 KiB pieces with MS ms pauses (default 200)"},
+      {"busy", false, false, false, "a content request answers 503 while another one is being answered"},
       {"wrong-userid", false, false, false, "/info reports another user ID"},
       {"session-timeout", true, false, false, "/info reports N days as session time-out"},
       {"version", true, false, false, "/info reports server version N"},

@@ -11,7 +11,11 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <chrono>
+#include <regex>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -81,6 +85,15 @@ const char *const PrivacyHtml =
     "<h1>Datenschutzerklärung</h1><p>Der Demo-Server speichert Daten nur im Arbeitsspeicher; "
     "beim Beenden sind alle Änderungen verloren.</p></body></html>";
 
+// Content and word-list paths (the routes registered by TImpl::Content).
+bool IsContentPath(const std::string &APath)
+{
+  static const std::regex Pattern(R"(/api/(agendaitems/documents/[^/]+(/indexwords)?|agendaitems/[^/]+/(pdf|indexwords)|)"
+                                  R"(meetings/documents/[^/]+(/indexwords)?|documents/[^/]+(/indexwords)?|)"
+                                  R"(users/(ddata|dindexwords|pvdata)/[^/]+))");
+  return std::regex_match(APath, Pattern);
+}
+
 } // namespace
 
 struct TDemoServer::TImpl {
@@ -97,6 +110,22 @@ struct TDemoServer::TImpl {
   {
     SetText(ARes, 200, Faulty(AValue, Store.Scenario("malformed-json"), Store.Scenario("bad-member"), AList),
             "application/json; charset=utf-8");
+  }
+
+  // Content requests being answered right now (the busy scenario refuses a second one).
+  std::atomic<int> ContentInFlight{0};
+
+  // A content answer: straight from the shared bytes in memory, in one large write.
+  void SendContent(Response &ARes, const TDemoReply &AReply)
+  {
+    if (AReply.Status != 200 || Store.Scenario("slow-downloads"))
+      return SendReply(ARes, AReply);
+    const QByteArray Body = AReply.Body;
+    ARes.status = 200;
+    ARes.set_content_provider(size_t(Body.size()), AReply.ContentType.toStdString(),
+                              [Body](size_t AOffset, size_t, httplib::DataSink &ASink) {
+                                return ASink.write(Body.constData() + AOffset, size_t(Body.size()) - AOffset);
+                              });
   }
 
   void SendReply(Response &ARes, const TDemoReply &AReply)
@@ -122,7 +151,16 @@ struct TDemoServer::TImpl {
   void Content(const char *APattern, TDemoContentKind AKind, bool AWordList)
   {
     Http->Get(APattern, [this, AKind, AWordList](const Request &AReq, Response &ARes) {
-      SendReply(ARes, Store.Content(AKind, Match(AReq, 1), AWordList));
+      // Counted until the answer is built; with --latency the requests of a parallel client overlap.
+      const int Others = ContentInFlight.fetch_add(1);
+      const auto Release = qScopeGuard([this] { ContentInFlight.fetch_sub(1); });
+      if (Others > 0 && Store.Scenario("busy")) {
+        ARes.set_header("Retry-After", "1");
+        return SetText(ARes, 503, "Server ausgelastet", "text/plain; charset=utf-8");
+      }
+      if (Config.LatencyMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(Config.LatencyMs));
+      SendContent(ARes, Store.Content(AKind, Match(AReq, 1), AWordList));
     });
   }
 
@@ -133,6 +171,9 @@ struct TDemoServer::TImpl {
 
   httplib::Server::HandlerResponse PreRoute(const Request &AReq, Response &ARes)
   {
+    // Every answer waits (contents wait in their handler, so that the busy scenario sees them overlap).
+    if (Config.LatencyMs > 0 && !IsContentPath(AReq.path))
+      std::this_thread::sleep_for(std::chrono::milliseconds(Config.LatencyMs));
     if (Config.Verbose)
       std::fprintf(stderr, "%s %s\n", AReq.method.c_str(), AReq.path.c_str());
     if (AReq.path.rfind("/admin/", 0) == 0 && !IsLoopback(AReq.remote_addr)) {
@@ -313,6 +354,9 @@ TDemoServer::TDemoServer(TDemoStore &AStore, TDemoPki &APki, const TDemoServerCo
   if (!FImpl->Http->is_valid())
     throw std::runtime_error("TLS context could not be set up");
   FImpl->Http->set_payload_max_length(512 * 1024 * 1024);
+  // Clients keep their connections for a whole run; each kept-alive connection holds a worker thread.
+  FImpl->Http->set_keep_alive_max_count(1000000);
+  FImpl->Http->new_task_queue = [] { return new httplib::ThreadPool(32); };
   // Small answers on a kept-alive connection would otherwise wait for the peer's delayed ACK (~40 ms each).
   FImpl->Http->set_tcp_nodelay(true);
   FImpl->Routes();

@@ -17,6 +17,7 @@ struct TDemoServerConfig {
   QString Password = QStringLiteral("demo");
   QString UpdateVersion = QStringLiteral("1.0.1.0");
   bool Verbose = false;
+  int LatencyMs = 0; // every answer waits this long (a distant server)
 };
 
 class TDemoServer {

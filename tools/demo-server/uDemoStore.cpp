@@ -115,6 +115,7 @@ QJsonObject Digest(const QByteArray &AData)
 TDemoStore::TDemoStore(const TDemoDataOptions &AOptions, QString AUserID) : FOptions(AOptions), FUserID(std::move(AUserID))
 {
   GenerateDemoData(FData, FOptions);
+  WarmContentCache();
 }
 
 QJsonArray TDemoStore::Rows(const QString &AList, const QString &AParent) const
@@ -232,6 +233,30 @@ QByteArray TDemoStore::GeneratedContent(TDemoContentKind AKind, const QJsonObjec
   return MakeDemoPdf(Doc.Title, Doc.Paragraphs, MinBytes);
 }
 
+QByteArray TDemoStore::CachedContent(TDemoContentKind AKind, const QJsonObject &ARow, bool AWordList) const
+{
+  const QString Key = QString::number(int(AKind)) + (AWordList ? "w" : "c") + ARow.value("id").toVariant().toString();
+  auto It = FContentCache.constFind(Key);
+  if (It != FContentCache.constEnd() && It->Row == ARow)
+    return It->Body;
+  const QByteArray Body = GeneratedContent(AKind, ARow, AWordList);
+  FContentCache.insert(Key, TCachedContent{ARow, Body});
+  return Body;
+}
+
+void TDemoStore::WarmContentCache() const
+{
+  const std::pair<TDemoContentKind, const TDemoTable *> Tables[] = {
+      {TDemoContentKind::AgendaItemPdf, &FData.AgendaItems},
+      {TDemoContentKind::AgendaItemDocument, &FData.AgendaItemDocuments},
+      {TDemoContentKind::MeetingDocument, &FData.MeetingDocuments},
+      {TDemoContentKind::WebDocument, &FData.WebDocuments}};
+  for (const auto &[Kind, Table] : Tables)
+    for (const QJsonObject &Row : Table->Rows())
+      for (bool WordList : {false, true})
+        CachedContent(Kind, Row, WordList);
+}
+
 TDemoReply TDemoStore::Content(TDemoContentKind AKind, const QString &AID, bool AWordList) const
 {
   std::lock_guard Guard(FLock);
@@ -271,7 +296,7 @@ TDemoReply TDemoStore::Content(TDemoContentKind AKind, const QString &AID, bool 
   }
   if (!Row)
     return Status(404, QStringLiteral("Dokument nicht gefunden"));
-  return Bytes(GeneratedContent(AKind, *Row, AWordList), AWordList ? Words : Pdf);
+  return Bytes(CachedContent(AKind, *Row, AWordList), AWordList ? Words : Pdf);
 }
 
 TDemoReply TDemoStore::NoteText(const QString &AID) const
@@ -515,6 +540,8 @@ void TDemoStore::Reset()
   GenerateDemoData(FData, FOptions);
   FScenarios.clear();
   FChangeCount = 0;
+  FContentCache.clear();
+  WarmContentCache();
 }
 
 void TDemoStore::ApplyChange(const QString &AName)

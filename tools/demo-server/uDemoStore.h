@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,10 @@ public:
 private:
   bool IsFaultObject(TDemoContentKind AKind, const QString &AID) const;
   QByteArray GeneratedContent(TDemoContentKind AKind, const QJsonObject &ARow, bool AWordList) const;
+  // The generated content of a row, made once and served from memory while the row stays the same.
+  QByteArray CachedContent(TDemoContentKind AKind, const QJsonObject &ARow, bool AWordList) const;
+  // Makes the contents of all generated objects ahead, so that no request has to.
+  void WarmContentCache() const;
   void ApplyChange(const QString &AName);
   QString AddScenarioLocked(const QString &AScenario);
 
@@ -74,4 +79,9 @@ private:
   TDemoData FData;
   QMap<QString, QString> FScenarios;
   int FChangeCount = 0;
+  struct TCachedContent {
+    QJsonObject Row; // the row the content was made from
+    QByteArray Body;
+  };
+  mutable QHash<QString, TCachedContent> FContentCache;
 };
