@@ -26,19 +26,20 @@ function(tavolind_add_gtest)
     LABELS "${T_LABELS}")
 endfunction()
 
-# tavolind_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# tavolind_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [PREFIX cmd ...])
 # One QtTest executable = one ctest entry, for the layers with widgets. Runs on the offscreen platform in
 # the Berlin time zone with a private XDG runtime/data folder per test (so no test sees a user's data);
 # tests needing a real display or a session bus start Xvfb/dbus-run-session themselves.
 function(tavolind_add_qtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;PREFIX" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVOLIND_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVOLIND_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TAVOLIND_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-output")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # PREFIX runs the test through a wrapper, e.g. dbus-run-session -- for a private session bus.
+  add_test(NAME ${T_NAME} COMMAND ${T_PREFIX} $<TARGET_FILE:${T_NAME}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

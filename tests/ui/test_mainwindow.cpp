@@ -10,9 +10,14 @@
 #include "uBaseThread.h"
 #include "uListFrameRefresh.h"
 #include "uPopupMenu.h"
+#include "uSupport.h"
+#include "fDialogWebBrowser.h"
 #include "ui_test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QLayout>
 #include <QLineEdit>
 #include "uFormSupport.h"
@@ -99,6 +104,8 @@ private Q_SLOTS:
     void PagesAreFilledByRegisteredFactoriesAndRefreshed();
     void StoppingARunningSyncReturns();
     void MainMenuListsTheApplicationActions();
+    void BackgroundPictureUsesAGoodInstanceLogoOnly();
+    void ImprintIsShownFromALocalFileThatIsWipedOnClose();
 };
 
 void TestMainWindow::FirstStartCreatesPasswordThenLogsIn() {
@@ -375,6 +382,53 @@ void TestMainWindow::MainMenuListsTheApplicationActions() {
     f.Login();
     QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
     QVERIFY(main->isVisible());
+}
+
+void TestMainWindow::BackgroundPictureUsesAGoodInstanceLogoOnly() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    TfrmTavolindMain& w = f.Window();
+    QVERIFY(!w.BackgroundImage().isNull()); // the shipped picture before the login
+    f.Login();
+    const QString logo = w.Core().GetActiveInstanceDir() + QStringLiteral("Logo.png");
+    QDir().mkpath(QFileInfo(logo).absolutePath());
+    // A broken logo is ignored: the shipped picture stays.
+    QFile broken(logo);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG\r\n\x1a\n not really");
+    broken.close();
+    w.Refresh(TRefreshType::rtBackgroundImage);
+    QVERIFY(!w.BackgroundShowsInstanceLogo());
+    QVERIFY(!w.BackgroundImage().isNull());
+    // A real logo is shown, scaled with the window.
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(logo, "PNG"));
+    w.Refresh(TRefreshType::rtBackgroundImage);
+    QVERIFY(w.BackgroundShowsInstanceLogo());
+    QCOMPARE(w.BackgroundImage().size(), QSize(40, 20));
+    // Switched off in the settings: back to the shipped picture at the next refresh.
+    w.Core().MutableSettings().ShowSynchronizedBackground = false;
+    w.Refresh(TRefreshType::rtAll);
+    QVERIFY(!w.BackgroundShowsInstanceLogo());
+}
+
+void TestMainWindow::ImprintIsShownFromALocalFileThatIsWipedOnClose() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    TfrmDialogWebBrowser dialog(&f.Window(), &f.Window(), Texts::Impressum);
+    dialog.ShowHtml(QStringLiteral("<h1>Impressum</h1><p>Stadt Musterstadt</p>"
+                                   "<img src=\"http://127.0.0.1:1/tracker.png\"><script>alert(1)</script>"));
+    const QString shown = dialog.ShownFile();
+    QVERIFY(shown.endsWith(QStringLiteral("/x.html")));
+    QVERIFY(shown.startsWith(GetTempDir()));
+    QVERIFY(QFileInfo::exists(shown));
+    QVERIFY(dialog.Browser()->toPlainText().contains(QStringLiteral("Stadt Musterstadt")));
+    QVERIFY(!dialog.Browser()->toPlainText().contains(QStringLiteral("alert")));
+    // Remote resources are never fetched.
+    QCOMPARE(dialog.Browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:1/t.png"))),
+             QVariant());
+    dialog.btnDone->click();
+    QVERIFY(!QFileInfo::exists(shown));
 }
 
 int main(int argc, char** argv) {
