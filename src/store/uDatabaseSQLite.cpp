@@ -1,5 +1,8 @@
 #include "uDatabaseSQLite.h"
 
+#include <array>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,10 +33,37 @@ struct TSQLiteDatabase::TStatement {
 
 // ---- TSQLiteRow -------------------------------------------------------------------------------
 
+namespace {
+// Column positions by name for the running queries of a thread: readers ask by name for every value of
+// every row, and a text conversion plus hash lookup each time cost more than reading the value. Entries
+// hold the statement and a copy of the name (a name buffer may be reused); every query start clears the
+// cache (a nested query too: the outer one then looks its columns up again).
+struct TColumnCacheEntry {
+    const void* Stmt = nullptr;
+    char Name[32] = {};
+    int Index = 0;
+};
+constexpr size_t ColumnCacheSize = 64;
+thread_local std::array<TColumnCacheEntry, ColumnCacheSize> ColumnCache{};
+void ClearColumnCache() { ColumnCache.fill(TColumnCacheEntry{}); }
+} // namespace
+
 int TSQLiteRow::Index(const char* AColumn) const {
+    const size_t length = std::strlen(AColumn);
+    TColumnCacheEntry* entry = nullptr;
+    if (length < sizeof(TColumnCacheEntry::Name)) {
+        entry = &ColumnCache[(reinterpret_cast<quintptr>(AColumn) >> 3) % ColumnCacheSize];
+        if (entry->Stmt == FStmt && std::strcmp(entry->Name, AColumn) == 0)
+            return entry->Index;
+    }
     const auto it = FColumns.constFind(QString::fromLatin1(AColumn));
     if (it == FColumns.constEnd())
         throw EDatabaseError(QStringLiteral("Spalte %1 nicht im Ergebnis").arg(QLatin1String(AColumn)));
+    if (entry) {
+        entry->Stmt = FStmt;
+        std::memcpy(entry->Name, AColumn, length + 1);
+        entry->Index = it.value();
+    }
     return it.value();
 }
 
@@ -195,6 +225,7 @@ void TSQLiteDatabase::Query(const QString& ASQL, const TSQLParams& AParams,
                             const std::function<void(const TSQLiteRow&)>& ARow) {
     QMutexLocker lock(&FCritSectionSQL);
     auto st = Prepare(ASQL, AParams);
+    ClearColumnCache();
     const TSQLiteRow row(st->Stmt, st->Columns, *this);
     int rc;
     while ((rc = sqlite3_step(st->Stmt)) == SQLITE_ROW)
