@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -50,6 +51,15 @@ void ResetPeakMemory()
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
+}
+
+// Handles events for aMs milliseconds, sleeping while there are none (no busy loop that would take
+// the processor from the render thread).
+void WaitEvents(int aMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QByteArray TextDocument(int aPages, int aLines)
@@ -96,7 +106,13 @@ void PageTurn()
     TPdfView* view = bench.Ctrl->PdfView();
     const QSize size = view->size() * view->devicePixelRatioF();
 
+    // The reference: the engine alone, same pages, same pixel size, in this run, each page right after
+    // the control turned to it (so both see the same load of the machine).
+    TFPdf pdf;
+    pdf.SetBytes(bytes);
+    pdf.SetActive(true);
     QList<double> turns;
+    QList<double> renders;
     bool painted = false;
     QObject::connect(view, &TPdfView::PageRendered, [&] { painted = true; });
     for (int page = 1; page < pages; ++page) {
@@ -105,18 +121,9 @@ void PageTurn()
         timer.start();
         bench.Ctrl->Next();
         while (!(painted && view->VisibleTilesReady()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         turns << timer.nsecsElapsed() / 1e6;
-    }
-
-    // The reference: the engine alone, same pages, same pixel size, in this run.
-    TFPdf pdf;
-    pdf.SetBytes(bytes);
-    pdf.SetActive(true);
-    QList<double> renders;
-    for (int page = 1; page < pages; ++page) {
-        QElapsedTimer timer;
-        timer.start();
+        timer.restart();
         const QImage image = pdf.RenderPage(page, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
                                             TFPdfRenderOptions(reAnnotations | reLcdText));
         renders << timer.nsecsElapsed() / 1e6;
@@ -167,8 +174,8 @@ void Panning()
             bench.Ctrl->ScrollView()->viewport()->repaint();
             QCoreApplication::processEvents();
             frames << timer.nsecsElapsed() / 1e6;
-            while (pace.elapsed() < (frame + 1) * 16)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+            if (const qint64 rest = (frame + 1) * 16 - pace.elapsed(); rest > 0)
+                WaitEvents(int(rest));
         }
         send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
         std::printf("panning at %d %% (%lld frames, view %d x %d px):\n", zoom, qlonglong(frames.size()), view->width(),

@@ -53,10 +53,8 @@ void TPdfRenderWorker::Run()
         lock.unlock();
         QImage image;
         try {
-            image = document->RenderPage(job.Key.Page, job.Geometry, job.Key.Rect, job.Options);
-            // The raster paint engine's native format: the GUI thread then makes the pixmap without
-            // converting pixels.
-            image = std::move(image).convertToFormat(QImage::Format_RGB32);
+            // In the raster paint engine's own format: the GUI thread makes the pixmap without converting.
+            image = document->RenderPage(job.Key.Page, job.Geometry, job.Key.Rect, job.Options | reScreenFormat);
         } catch (const std::exception&) {
             image = QImage(); // closed or damaged document: the view paints the tile white
         }

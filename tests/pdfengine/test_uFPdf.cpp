@@ -117,6 +117,12 @@ TEST(FPdfRender, RendersTextAndTilesMatchTheWholePage)
         EXPECT_TRUE(DifferenceBox(part, whole.copy(tile)).isEmpty()) << tile.width();
     }
 
+    // The screen format holds the same pixels, opaque.
+    const QImage screen = pdf->RenderPage(0, g, QRect(61, 70, 157, 33), reAnnotations | reScreenFormat);
+    EXPECT_EQ(screen.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(DifferenceBox(screen, whole.copy(61, 70, 157, 33).convertToFormat(QImage::Format_RGB32)).isEmpty());
+    EXPECT_EQ(qAlpha(screen.pixel(0, 0)), 255);
+
     EXPECT_THROW(pdf->RenderPage(0, TFPdfRenderGeometry{0, 0, 0, 600, rot0}, {}), EFPdfError);
     EXPECT_THROW(pdf->RenderPage(2, g, {}), EFPdfError);
 }

@@ -58,7 +58,8 @@ public:
     double PageHeight(int aPageIndex) const;
 
     // Renders the part aDeviceRect of the page placed by aGeometry into a new image of that size on
-    // white (Format_RGB888). The one-rectangle form renders the whole placed page.
+    // white (Format_RGB888, or Format_RGB32 with reScreenFormat). The one-rectangle form renders the
+    // whole placed page.
     QImage RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QRect& aDeviceRect,
                       TFPdfRenderOptions aOptions) const;
     QImage RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, TFPdfRenderOptions aOptions) const;

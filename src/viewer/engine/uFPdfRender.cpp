@@ -5,6 +5,9 @@
 
 namespace {
 
+// Format_RGB32 is B, G, R, A in memory only on little-endian machines (MuPDF keeps alpha last).
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "reScreenFormat needs a little-endian machine");
+
 // Largest image one call renders (about 1 GB of pixels); beyond it the caller must use tiles.
 constexpr qint64 MaxRenderPixels = qint64(256) * 1024 * 1024;
 
@@ -48,7 +51,8 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, c
         throw EFPdfError(QStringLiteral("Ungültige Bildgröße für die PDF-Seite (%1 x %2).")
                              .arg(aDeviceRect.width())
                              .arg(aDeviceRect.height()));
-    QImage image(aDeviceRect.size(), QImage::Format_RGB888);
+    const bool screen = aOptions.testFlag(reScreenFormat);
+    QImage image(aDeviceRect.size(), screen ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         throw EFPdfError(QStringLiteral("Zu wenig Speicher für das Bild der PDF-Seite."));
 
@@ -60,13 +64,16 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, c
                                     fz_translate(-float(aDeviceRect.left()), -float(aDeviceRect.top())));
     const char* usage = aOptions.testFlag(rePrinting) ? "Print" : "View";
     const bool annotations = aOptions.testFlag(reAnnotations);
-    // MuPDF draws straight into the image: RGB without alpha (its fastest path), rows at the image's
-    // 4-byte aligned line length, white first.
+    // MuPDF draws straight into the image, rows at the image's 4-byte aligned line length, white first:
+    // RGB without alpha (its fastest path), or for the screen BGRA, which is Format_RGB32's byte order on
+    // little-endian machines (the alpha byte stays 255: everything is drawn on opaque white).
     TFzPixmap pixmap(ctx);
     TFzDevice device(ctx);
     FzCall(ctx, QStringLiteral("%1 kann nicht gezeichnet werden").arg(FPdfPageText(aPageIndex)), [&] {
-        pixmap.P = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), image.width(), image.height(), nullptr, 0,
-                                           int(image.bytesPerLine()), image.bits());
+        pixmap.P = screen ? fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), image.width(), image.height(), nullptr, 1,
+                                                    int(image.bytesPerLine()), image.bits())
+                          : fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), image.width(), image.height(), nullptr, 0,
+                                                    int(image.bytesPerLine()), image.bits());
         fz_clear_pixmap_with_value(ctx, pixmap.P, 255);
         device.P = fz_new_draw_device(ctx, fz_identity, pixmap.P);
         pdf_run_page_contents_with_usage(ctx, page, device.P, ctm, usage, nullptr);
