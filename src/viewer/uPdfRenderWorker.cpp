@@ -26,9 +26,12 @@ void TPdfRenderWorker::Schedule(const QList<TPdfRenderJob>& aJobs)
     {
         std::lock_guard lock(FMutex);
         FJobs.clear();
-        for (const TPdfRenderJob& job : aJobs)
-            if (!(FBusy && job.Key == FCurrent))
+        for (TPdfRenderJob job : aJobs) {
+            if (FBusy)
+                job.Tiles.removeIf([this](const TPdfTileKey& aKey) { return FCurrent.contains(aKey); });
+            if (!job.Tiles.isEmpty())
                 FJobs.append(job);
+        }
     }
     FWake.notify_one();
 }
@@ -49,16 +52,21 @@ void TPdfRenderWorker::Run()
         const TPdfRenderJob job = FJobs.takeFirst();
         const TFPdf* document = FDocument;
         FBusy = true;
-        FCurrent = job.Key;
+        FCurrent = job.Tiles;
         lock.unlock();
         QImage image;
         try {
             // In the raster paint engine's own format: the GUI thread makes the pixmap without converting.
-            image = document->RenderPage(job.Key.Page, job.Geometry, job.Key.Rect, job.Options | reScreenFormat);
+            image = document->RenderPage(job.Tiles.first().Page, job.Geometry, job.Area, job.Options | reScreenFormat);
         } catch (const std::exception&) {
-            image = QImage(); // closed or damaged document: the view paints the tile white
+            image = QImage(); // closed or damaged document: the view paints the tiles white
         }
-        FDone(job.Key, std::move(image));
+        for (const TPdfTileKey& key : job.Tiles) {
+            if (image.isNull() || key.Rect == job.Area)
+                FDone(key, image);
+            else
+                FDone(key, image.copy(key.Rect.translated(-job.Area.topLeft())));
+        }
         lock.lock();
         FBusy = false;
         FIdle.notify_all();

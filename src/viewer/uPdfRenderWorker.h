@@ -1,7 +1,9 @@
 #pragma once
 // The render thread of one page view: renders tiles with the engine and hands each result back as a
 // QImage through a callback that runs on the worker thread (the view posts it to the GUI thread).
-// Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never rendered.
+// A job renders several neighbouring tiles in one engine call (the page's content is read once) and
+// cuts them apart. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
+// rendered.
 // The document is shared with the GUI thread; the engine's own mutex serialises the calls into it.
 
 #include "uFPdf.h"
@@ -14,7 +16,8 @@
 #include <thread>
 
 struct TPdfRenderJob {
-    TPdfTileKey Key;
+    QList<TPdfTileKey> Tiles;     // of one page, size, rotation and revision
+    QRect Area;                   // device pixels covering all the tiles, rendered at once
     TFPdfRenderGeometry Geometry; // the whole placed page in device pixels
     TFPdfRenderOptions Options;
 };
@@ -31,8 +34,8 @@ public:
     // The document to render from; returns only when no job uses the previous one any more, so
     // the caller may destroy it afterwards. Drops all waiting jobs.
     void SetDocument(const TFPdf* aDocument);
-    // Replaces the waiting jobs by aJobs (first = most urgent); a job equal to the one being
-    // rendered is not repeated.
+    // Replaces the waiting jobs by aJobs (first = most urgent); tiles of the job being rendered are
+    // not repeated.
     void Schedule(const QList<TPdfRenderJob>& aJobs);
     void Cancel();
 
@@ -45,7 +48,7 @@ private:
     QList<TPdfRenderJob> FJobs;
     const TFPdf* FDocument = nullptr;
     bool FBusy = false;
-    TPdfTileKey FCurrent;
+    QList<TPdfTileKey> FCurrent;
     bool FStop = false;
     std::thread FThread;
 };

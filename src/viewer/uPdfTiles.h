@@ -30,8 +30,9 @@ struct TPdfTileKey {
 };
 size_t qHash(const TPdfTileKey& aKey, size_t aSeed = 0);
 
-// A page up to this many device pixels is one tile; larger pages are cut into TileSize squares.
-inline constexpr qint64 WholePageTilePixels = qint64(4) * 1024 * 1024;
+// A page up to this many device pixels is one tile; larger pages are cut into TileSize squares (the
+// visible ones are rendered together, so a page turn renders only what shows).
+inline constexpr qint64 WholePageTilePixels = qint64(1024) * 1024;
 inline constexpr int TileSize = 512;
 
 // The tile rectangles of a page of aPageSize device pixels that intersect aArea, row by row.

@@ -200,34 +200,37 @@ void TPdfView::RequestTiles()
     if (visible.isEmpty())
         return;
     const QSize pageSize = DevicePageSize();
-    // The visible tiles nearest the centre first, then a ring of one tile around them, so that
-    // panning finds its next tiles ready.
-    const QPoint centre = visible.center();
-    QList<QRect> wanted = TilesCovering(pageSize, visible);
-    std::sort(wanted.begin(), wanted.end(), [&](const QRect& a, const QRect& b) {
-        return (a.center() - centre).manhattanLength() < (b.center() - centre).manhattanLength();
-    });
+    const TFPdfRenderGeometry geometry{0, 0, pageSize.width(), pageSize.height(), FRotation};
     QList<TPdfTileKey> keep;
-    for (const QRect& tile : wanted)
-        keep.append(KeyFor(tile));
-    const QRect ring = visible.adjusted(-TileSize, -TileSize, TileSize, TileSize);
-    for (const QRect& tile : TilesCovering(pageSize, ring))
-        if (!wanted.contains(tile))
-            wanted.append(tile);
-
-    QList<TPdfRenderJob> jobs;
     QList<TPdfTileKey> pending;
-    for (const QRect& tile : wanted) {
-        const TPdfTileKey key = KeyFor(tile);
-        if (FTiles.Find(key) || FFailed.contains(key))
-            continue;
+    QList<TPdfRenderJob> jobs;
+    // One job for the missing tiles of a group: rendered in one engine call over their bounding area.
+    const auto addJob = [&](const QList<QRect>& aTiles) {
         TPdfRenderJob job;
-        job.Key = key;
-        job.Geometry = TFPdfRenderGeometry{0, 0, pageSize.width(), pageSize.height(), FRotation};
+        for (const QRect& tile : aTiles) {
+            const TPdfTileKey key = KeyFor(tile);
+            if (FTiles.Find(key) || FFailed.contains(key) || pending.contains(key))
+                continue;
+            job.Tiles.append(key);
+            job.Area |= tile;
+            pending.append(key);
+        }
+        if (job.Tiles.isEmpty())
+            return;
+        job.Geometry = geometry;
         job.Options = FOptions;
         jobs.append(job);
-        pending.append(key);
-    }
+    };
+    // The visible tiles first, together, then the ring of one tile around them one by one (short jobs,
+    // so that tiles panned into view wait for little), so that panning finds its next tiles ready.
+    const QList<QRect> visibleTiles = TilesCovering(pageSize, visible);
+    for (const QRect& tile : visibleTiles)
+        keep.append(KeyFor(tile));
+    addJob(visibleTiles);
+    const QRect ring = visible.adjusted(-TileSize, -TileSize, TileSize, TileSize);
+    for (const QRect& tile : TilesCovering(pageSize, ring))
+        if (!visibleTiles.contains(tile))
+            addJob({tile});
     FTiles.Evict(keep);
     if (pending == FPending)
         return; // already asked for exactly these

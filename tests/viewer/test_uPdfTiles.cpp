@@ -127,23 +127,31 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
             ++failed;
     });
     worker.SetDocument(pdf.get());
+    // Page 1 whole; page 2 as two tiles cut from one render of their common area.
     QList<TPdfRenderJob> jobs;
     for (int page = 0; page < 2; ++page) {
         TPdfRenderJob job;
-        job.Key = Key(page, QSize(600, 800), QRect(0, 0, 600, 800));
+        job.Area = QRect(0, 0, 600, 800);
+        job.Tiles << (page == 0 ? Key(0, QSize(600, 800), job.Area) : Key(1, QSize(600, 800), QRect(0, 0, 600, 512)));
+        if (page == 1)
+            job.Tiles << Key(1, QSize(600, 800), QRect(0, 512, 600, 288));
         job.Geometry = TFPdfRenderGeometry{0, 0, 600, 800, rot0};
         jobs << job;
     }
     worker.Schedule(jobs);
-    QVERIFY(QTest::qWaitFor([&] { std::lock_guard lock(mutex); return done.size() == 2; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { std::lock_guard lock(mutex); return done.size() == 3; }, 10000));
     QCOMPARE(failed.load(), 0);
+    {
+        std::lock_guard lock(mutex);
+        QCOMPARE(done[2].Rect, QRect(0, 512, 600, 288));
+    }
     // After SetDocument(nullptr) the document may go: nothing renders from it any more.
     worker.Schedule(jobs);
     worker.SetDocument(nullptr);
     pdf.reset();
     QTest::qWait(50);
     std::lock_guard lock(mutex);
-    QVERIFY(done.size() <= 4);
+    QVERIFY(done.size() <= 6);
 }
 
 QTEST_MAIN(TestPdfTiles)

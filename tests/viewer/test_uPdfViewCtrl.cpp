@@ -496,9 +496,9 @@ void TestPdfViewCtrl::ANewDocumentWhileTilesOfTheOldOneRender()
     w.Load(heavy);
     w.Ctrl->SetZoom(400); // many tiles queued
     QApplication::processEvents();
-    TTestPage small;
-    small.Width = 200;
-    small.Height = 200;
+    TTestPage small; // one tile at the 400 % that stays set
+    small.Width = 100;
+    small.Height = 100;
     small.Lines << QStringLiteral("neu");
     w.Load({small});
     QVERIFY(w.WaitRendered());
