@@ -266,15 +266,9 @@ int CmdExport(TBaseSystem& ACore, const TCliArgs& AArgs) {
     const QString internal = InternalFileOf(ACore, type, id, ext);
     if (internal.isEmpty() || !ACore.ObjectExists(id, type))
         throw Exception(QStringLiteral("Zu %1 %2 ist keine Datei vorhanden.").arg(ObjectTypeCaption(type), id));
-    const QString plain = ACore.DecryptInternalFileAndGetFullname(internal, ext);
-    if (!plain.startsWith(GetTempDir()))
+    if (!ACore.ExportInternalFile(internal, outFile))
         throw Exception(QStringLiteral("Die Datei zu %1 %2 konnte nicht entschlüsselt werden.")
                             .arg(ObjectTypeCaption(type), id));
-    QFile::remove(outFile);
-    const bool copied = QFile::copy(plain, outFile);
-    WipeAndDeleteFile(plain);
-    if (!copied)
-        throw EInOutError(QStringLiteral("Datei \"%1\" konnte nicht geschrieben werden.").arg(outFile));
     return 0;
 }
 

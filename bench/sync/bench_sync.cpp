@@ -1,9 +1,14 @@
-// bench_sync [MEETINGS ITEMS DOCS BYTES]  (default 200 8 3 204800, about 1 GB)
-// Synchronises a fresh instance from the demo server over loopback HTTPS, then downloads the same content
-// and word-list URLs with one curl process (keep-alive, sequential) as the reference. Prints the ratio of
-// the times, the peak memory of the synchronisation and the time of a second, unchanged run.
+// bench_sync [MEETINGS ITEMS DOCS BYTES [LATENCY_MEETINGS]]  (default 200 8 3 204800 50)
+// A fresh instance synchronised from the demo server against curl fetching the same content and
+// word-list URLs, each measured in the same run:
+//   1. plain HTTP on loopback: curl on one kept-alive connection (its rate is measured first; below
+//      200 MB/s the reference measures the server, not us, and no ratio is printed), first sync, resync,
+//      peak memory;
+//   2. HTTPS on loopback: the same with TLS;
+//   3. a distant server (every answer waits 20 ms, LATENCY_MEETINGS meetings): curl --parallel
+//      --parallel-max 4 against the first sync with its default of 4 transfers in flight.
+// Exits 1 when a run fails or a reference is unusable.
 
-#include "dOzkRest.h"
 #include "dOzkRestWire.h"
 #include "uDatabase.h"
 #include "uDemoServerProcess.h"
@@ -14,6 +19,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -24,9 +31,17 @@
 
 namespace {
 
-double RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACipher, const TRestOptions& AOptions,
-               TStats& AStats, bool& AOk) {
-    TSettings settings;
+constexpr double MiB = 1048576.0;
+constexpr double MinReferenceRate = 200e6; // bytes per second
+
+struct TSyncRun {
+    double Seconds = 0;
+    TStats Stats;
+    bool Ok = false;
+};
+
+TSyncRun RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACipher, const TRestOptions& AOptions) {
+    TSettings settings; // default: 4 transfers in flight
     TSyncThread thread(AInstance, &AData, settings, &ACipher);
     thread.SetRestOptions(AOptions);
     QString last;
@@ -38,54 +53,174 @@ double RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACipher,
     QElapsedTimer timer;
     timer.start();
     thread.start();
+    // Like a window: the event loop delivers the messages while the run goes on.
+    while (!thread.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     thread.WaitFor();
-    AStats = thread.Stats();
-    AOk = !thread.ErrorOnExecute() && last.endsWith(QStringLiteral("erfolgreich durchgeführt."));
-    return timer.elapsed() / 1000.0;
+    TSyncRun run;
+    run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.Stats = thread.Stats();
+    run.Ok = !thread.ErrorOnExecute() && last.endsWith(QStringLiteral("erfolgreich durchgeführt."));
+    return run;
 }
 
-// The content and word-list URLs of everything the run stored.
-QStringList ContentUrls(TDBData& AData, const QString& AApi) {
+// Every content and word-list URL of the server's meetings, agenda items and documents.
+QStringList ContentUrls(TDemoServerProcess& AServer) {
+    const QJsonObject lists = AServer.State().value(QStringLiteral("lists")).toObject();
+    const QString api = AServer.ApiUrl();
     QStringList urls;
-    TMeetingList meetings;
-    AData.GetMeetingList(meetings, QString());
-    for (const TMeeting& meeting : meetings) {
-        TAgendaItemList items;
-        AData.GetAgendaItemListByMeetingID(items, meeting.FID);
-        for (const TAgendaItem& item : items) {
-            urls << AApi + "/agendaitems/" + item.FID + "/pdf" << AApi + "/agendaitems/" + item.FID + "/indexwords";
-            TAgendaItemDocumentList documents;
-            AData.GetAgendaItemDocumentListByAgendaItemId(documents, item.FID);
-            for (const TAgendaItemDocument& d : documents)
-                urls << AApi + "/agendaitems/documents/" + d.FID << AApi + "/agendaitems/documents/" + d.FID + "/indexwords";
+    const auto add = [&](const QString& AList, const QString& AContent, const QString& AWords) {
+        for (const QJsonValue& row : lists.value(AList).toArray()) {
+            const QString id = row.toObject().value(QStringLiteral("id")).toVariant().toString();
+            urls << api + AContent.arg(id) << api + AWords.arg(id);
         }
-        TMeetingDocumentList documents;
-        AData.GetMeetingDocumentListByMeetingID(documents, meeting.FID);
-        for (const TMeetingDocument& d : documents)
-            urls << AApi + "/meetings/documents/" + d.FID << AApi + "/meetings/documents/" + d.FID + "/indexwords";
-    }
+    };
+    add(QStringLiteral("agendaitems"), QStringLiteral("/agendaitems/%1/pdf"), QStringLiteral("/agendaitems/%1/indexwords"));
+    add(QStringLiteral("agendaitems/documents"), QStringLiteral("/agendaitems/documents/%1"),
+        QStringLiteral("/agendaitems/documents/%1/indexwords"));
+    add(QStringLiteral("meetings/documents"), QStringLiteral("/meetings/documents/%1"),
+        QStringLiteral("/meetings/documents/%1/indexwords"));
+    add(QStringLiteral("documents"), QStringLiteral("/documents/%1"), QStringLiteral("/documents/%1/indexwords"));
     return urls;
 }
 
-double RunCurl(const QStringList& AUrls, const TDemoServerProcess& AServer, const QString& AFolder) {
+struct TCurlRun {
+    double Seconds = 0;
+    qint64 Bytes = 0;
+    bool Ok = false;
+};
+
+// curl reading AUrls to /dev/null: on one kept-alive connection, or with up to AParallel transfers.
+TCurlRun RunCurl(const QStringList& AUrls, const TDemoServerProcess& AServer, const QString& AFolder, int AParallel) {
     QFile config(AFolder + "/curl.cfg");
     config.open(QIODevice::WriteOnly);
     QTextStream out(&config);
     const QString user = OzkWire::EncBase64(AServer.User(), QStringConverter::Utf16LE) + ":" +
                          OzkWire::EncBase64(AServer.Password(), QStringConverter::Utf16LE);
-    out << "user = \"" << user << "\"\ncacert = \"" << AServer.CaFile() << "\"\nsilent\nfail\n";
+    out << "user = \"" << user << "\"\nsilent\nfail\nwrite-out = \"%{size_download}\\n\"\n";
+    if (!AServer.CaFile().isEmpty())
+        out << "cacert = \"" << AServer.CaFile() << "\"\n";
     for (const QString& url : AUrls)
         out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     out.flush();
     config.close();
+    QStringList arguments{QStringLiteral("-K"), config.fileName()};
+    if (AParallel > 1)
+        arguments << QStringLiteral("--parallel") << QStringLiteral("--parallel-max") << QString::number(AParallel);
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-K"), config.fileName()});
+    curl.start(QStringLiteral("curl"), arguments);
     curl.waitForFinished(-1);
-    if (curl.exitCode() != 0)
+    TCurlRun run;
+    run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.Ok = curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    if (!run.Ok)
         std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-    return timer.elapsed() / 1000.0;
+    for (const QByteArray& line : curl.readAllStandardOutput().split('\n'))
+        run.Bytes += line.trimmed().toLongLong();
+    return run;
+}
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A fresh instance against AServer: its own folder and database.
+struct TBenchInstance {
+    QTemporaryDir Dir;
+    std::unique_ptr<TDBData> Data;
+    TInstance Instance;
+    TRestOptions Options;
+
+    TBenchInstance(const TDemoServerProcess& AServer, TCipherData& ACipher) {
+        Data = std::make_unique<TDBData>(QStringLiteral("1"), Dir.path() + "/", &ACipher);
+        Data->Open();
+        Data->CreateTables();
+        Instance = TInstance::Create(QStringLiteral("1"), QStringLiteral("Bench"), AServer.BaseUrl(), AServer.User(),
+                                     AServer.Password(), true);
+        if (AServer.CaFile().isEmpty()) {
+            Options.Certificates = TCertificateSettings(); // plain loopback HTTP
+        } else {
+            QFile ca(AServer.CaFile());
+            ca.open(QIODevice::ReadOnly);
+            Options.Certificates.ServerUrl = AServer.BaseUrl();
+            Options.Certificates.RootCertificate = ca.readAll();
+            Options.Certificates.CacheFile = Dir.path() + "/sslcert";
+        }
+    }
+};
+
+bool Loopback(const QString& AScale, bool ATls, TCipherData& ACipher, double ATarget) {
+    const char* name = ATls ? "HTTPS" : "HTTP";
+    TDemoServerOptions options;
+    options.Tls = ATls;
+    options.Scale = AScale;
+    TDemoServerProcess server(options);
+    QTemporaryDir work;
+    const QStringList urls = ContentUrls(server);
+
+    // The reference first: it must run at its own speed.
+    const TCurlRun curl = RunCurl(urls, server, work.path(), 1);
+    const double curlRate = curl.Bytes / curl.Seconds;
+    std::printf("%s curl reference: %lld requests, %.1f MiB in %.2f s = %.0f MB/s (one kept-alive connection)\n", name,
+                qlonglong(urls.size()), curl.Bytes / MiB, curl.Seconds, curlRate / 1e6);
+
+    TBenchInstance instance(server, ACipher);
+    ResetPeak();
+    const TSyncRun first = RunSync(*instance.Data, instance.Instance, ACipher, instance.Options);
+    const double peak = PeakMiB();
+    std::printf("%s first sync: %.2f s, %u files, %.1f MiB = %.0f MB/s, %s\n", name, first.Seconds,
+                first.Stats.DownloadedFiles, first.Stats.DownloadedBytes / MiB,
+                first.Stats.DownloadedBytes / first.Seconds / 1e6, first.Ok ? "ok" : "FAILED");
+    const TSyncRun second = RunSync(*instance.Data, instance.Instance, ACipher, instance.Options);
+    std::printf("%s resync (unchanged): %.2f s = %.1f %% of the first (target <= 2 %%), %s\n", name, second.Seconds,
+                100.0 * second.Seconds / first.Seconds, second.Ok ? "ok" : "FAILED");
+    std::printf("%s peak resident memory of the process during the first sync: %.1f MiB (target <= 64)\n", name, peak);
+    if (qAbs(double(curl.Bytes - qint64(first.Stats.DownloadedBytes))) > 0.01 * double(curl.Bytes))
+        std::printf("%s note: curl read %lld bytes, the sync %lld\n", name, qlonglong(curl.Bytes),
+                    qlonglong(first.Stats.DownloadedBytes));
+    bool ok = curl.Ok && first.Ok && second.Ok;
+    if (!curl.Ok || curlRate < MinReferenceRate) {
+        std::printf("%s ratio refused: curl read at %.0f MB/s, below %.0f MB/s (the reference would measure the "
+                    "server)\n", name, curlRate / 1e6, MinReferenceRate / 1e6);
+        return false;
+    }
+    std::printf("%s ratio first sync / curl: %.2f (target <= %.1f)\n", name, first.Seconds / curl.Seconds, ATarget);
+    return ok;
+}
+
+bool Distant(const QString& AScale, TCipherData& ACipher) {
+    constexpr int LatencyMs = 20;
+    TDemoServerOptions options;
+    options.Scale = AScale;
+    options.ExtraArguments = {QStringLiteral("--latency"), QString::number(LatencyMs)};
+    TDemoServerProcess server(options);
+    QTemporaryDir work;
+    const QStringList urls = ContentUrls(server);
+    const TCurlRun curl = RunCurl(urls, server, work.path(), 4);
+    // The floor of any client with 4 transfers in flight: every answer waits LatencyMs.
+    const double floor = urls.size() * LatencyMs / 1000.0 / 4;
+    std::printf("latency %d ms, scale %s: curl --parallel-max 4: %lld requests, %.1f MiB in %.2f s (floor %.2f s)\n",
+                LatencyMs, qPrintable(AScale), qlonglong(urls.size()), curl.Bytes / MiB, curl.Seconds, floor);
+    TBenchInstance instance(server, ACipher);
+    const TSyncRun first = RunSync(*instance.Data, instance.Instance, ACipher, instance.Options);
+    std::printf("latency %d ms: first sync (4 transfers in flight): %.2f s, %u files, %s\n", LatencyMs, first.Seconds,
+                first.Stats.DownloadedFiles, first.Ok ? "ok" : "FAILED");
+    if (!curl.Ok || curl.Seconds > 2 * floor) {
+        std::printf("latency ratio refused: curl took more than twice the floor (the reference is slowed down)\n");
+        return false;
+    }
+    std::printf("latency ratio first sync / curl --parallel-max 4: %.2f (target <= 1.5)\n", first.Seconds / curl.Seconds);
+    return first.Ok;
 }
 
 } // namespace
@@ -94,52 +229,18 @@ int main(int argc, char** argv) {
     QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const QString scale = args.size() >= 5 ? QStringLiteral("%1,%2,%3,%4").arg(args[1], args[2], args[3], args[4])
                                            : QStringLiteral("200,8,3,204800");
+    const QString latencyScale = QStringLiteral("%1,%2").arg(args.size() >= 6 ? args[5] : QStringLiteral("50"),
+                                                              scale.section(u',', 1));
+    std::printf("scale %s (meetings, items, documents, bytes)\n", qPrintable(scale));
 
-    TDemoServerOptions serverOptions;
-    serverOptions.Tls = true;
-    serverOptions.Scale = scale;
-    TDemoServerProcess server(serverOptions);
-
-    QTemporaryDir dataDir;
     TCipherData cipher(1048576);
     cipher.NewGlobalHeader(QStringLiteral("Benchmark"));
-    TDBData data(QStringLiteral("1"), dataDir.path() + "/", &cipher);
-    data.Open();
-    data.CreateTables();
-    const TInstance instance = TInstance::Create(QStringLiteral("1"), QStringLiteral("Bench"), server.BaseUrl(),
-                                                 server.User(), server.Password(), true);
-    TRestOptions options;
-    QFile ca(server.CaFile());
-    ca.open(QIODevice::ReadOnly);
-    options.Certificates.ServerUrl = server.BaseUrl();
-    options.Certificates.RootCertificate = ca.readAll();
-    options.Certificates.CacheFile = dataDir.path() + "/sslcert";
-
-    std::printf("scale %s (meetings, items, documents, bytes)\n", qPrintable(scale));
-    TStats first;
-    bool ok = false;
-    const double syncSeconds = RunSync(data, instance, cipher, options, first, ok);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double peakMiB = usage.ru_maxrss / 1024.0;
-    std::printf("first sync: %.2f s, %u files, %.1f MiB, %s\n", syncSeconds, first.DownloadedFiles,
-                first.DownloadedBytes / 1048576.0, ok ? "ok" : "FAILED");
-
-    const QStringList urls = ContentUrls(data, server.ApiUrl());
-    const double curlSeconds = RunCurl(urls, server, dataDir.path());
-    std::printf("curl reference (%lld requests, one connection): %.2f s\n", qlonglong(urls.size()), curlSeconds);
-
-    TStats second;
-    bool secondOk = false;
-    const double secondSeconds = RunSync(data, instance, cipher, options, second, secondOk);
-    std::printf("second sync (unchanged): %.2f s, %u files, %s\n", secondSeconds, second.DownloadedFiles,
-                secondOk ? "ok" : "FAILED");
-
-    std::printf("ratio sync/curl: %.2f (target <= 2.0)\n", syncSeconds / curlSeconds);
-    std::printf("peak memory: %.1f MiB (target < 200)\n", peakMiB);
-    std::printf("second/first: %.1f %% (target < 10 %%)\n", 100.0 * secondSeconds / syncSeconds);
-    return ok && secondOk ? 0 : 1;
+    bool ok = Loopback(scale, false, cipher, 1.5);
+    ok = Loopback(scale, true, cipher, 2.0) && ok;
+    ok = Distant(latencyScale, cipher) && ok;
+    return ok ? 0 : 1;
 }

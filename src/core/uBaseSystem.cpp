@@ -6,6 +6,8 @@
 #include "uSupport.h"
 #include "uBaseThread.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -126,6 +128,8 @@ void TBaseSystem::LoadGlobalSettings() {
     FSettings.Sync.OnLogin = m.GetMetaFieldValueAsBool(K::SyncOnLogin, true);
     FSettings.Sync.IntervalEnabled = m.GetMetaFieldValueAsBool(K::SyncIntervalEnabled, true);
     FSettings.Sync.Interval = m.GetMetaFieldValueAsInt(K::SyncInterval, 60);
+    FSettings.Sync.ParallelTransfers = std::clamp(m.GetMetaFieldValueAsInt(K::SyncParallelTransfers, 4), 1,
+                                                  TSyncSettings::MaxParallelTransfers);
     FSettings.LockAppTimeout = m.GetMetaFieldValueAsInt(K::LockAppTimeout, 10);
     FSettings.ShowSynchronizedBackground = m.GetMetaFieldValueAsBool(K::ShowSynchronizedBackground, true);
     FSettings.UseTouchID = m.GetMetaFieldValueAsBool(K::UseTouchID, false);
@@ -180,6 +184,7 @@ void TBaseSystem::SaveGlobalSettings() {
     m.SetMetaFieldValue(K::SyncOnLogin, FSettings.Sync.OnLogin);
     m.SetMetaFieldValue(K::SyncIntervalEnabled, FSettings.Sync.IntervalEnabled);
     m.SetMetaFieldValue(K::SyncInterval, FSettings.Sync.Interval);
+    m.SetMetaFieldValue(K::SyncParallelTransfers, FSettings.Sync.ParallelTransfers);
     m.SetMetaFieldValue(K::LockAppTimeout, FSettings.LockAppTimeout);
     m.SetMetaFieldValue(K::ShowSynchronizedBackground, FSettings.ShowSynchronizedBackground);
     m.SetMetaFieldValue(K::UseTouchID, FSettings.UseTouchID);

@@ -331,6 +331,10 @@ public:
     TPDFVersion SavePDFVersionFromBytes(const QByteArray& AContent, const QString& APDFVersionID,
                                         const QString& AOriginalInternalFilename, const QString& AObjectID,
                                         TObjectType AObjectType);
+    // Decrypts a stored file straight into ATarget (through a temporary name beside it, renamed into place
+    // only when the file authenticates; no working copy). False when there is no such stored file or it
+    // fails authentication; EInOutError when ATarget cannot be written.
+    bool ExportInternalFile(const QString& AInternalFilename, const QString& ATarget);
 
 private:
 

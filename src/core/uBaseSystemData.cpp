@@ -333,6 +333,22 @@ void TBaseSystem::DeletePDFVersion(const QString& APDFVersionID) {
     ActiveDB().DeletePDFVersion(APDFVersionID, FNow());
 }
 
+bool TBaseSystem::ExportInternalFile(const QString& AInternalFilename, const QString& ATarget) {
+    QString stored;
+    try {
+        stored = InternalNameToDiskPath(GetActiveInstanceDir(), AInternalFilename);
+    } catch (const EInOutError&) {
+        return false; // not a name inside the instance folder
+    }
+    if (!QFileInfo(stored).isFile())
+        return false;
+    try {
+        return FCipher->DecryptFileIfAuthentic(AInternalFilename, stored, ATarget);
+    } catch (const ECipherError&) {
+        return false;
+    }
+}
+
 QString TBaseSystem::DecryptInternalFileAndGetFullname(const QString& AInternalFilename,
                                                        const QString& AFileExtension) {
     const QString temp = GetTempDir();

@@ -9,6 +9,7 @@
 #include "uErrors.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <array>
@@ -16,7 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-class QIODevice;
+class QTemporaryFile;
+class TEncryptedFileWriter;
 
 // A malformed header, file or text. Its message is one of the system's fixed texts:
 // "Error Message", "Unknown format", "Unsupported version", "Decryption failed".
@@ -72,18 +74,29 @@ public:
     // I/O failures raise EInOutError; a foreign or truncated encrypted file raises ECipherError
     // "Unknown format".
 
+    // Encrypted files that hold user data (EncryptFile, EncryptStreamToFile) reach the disk before the call
+    // returns; plain copies (DecryptFile*) are not synced, they can always be made again.
+
     // False if AFullnameFrom does not exist; otherwise encrypts it into AFullnameEncryptedTo, true.
     bool EncryptFile(const QString& AKey, const QString& AFullnameFrom, const QString& AFullnameEncryptedTo) const;
     // False if the source does not exist; otherwise writes the content to AFullnameTo (also when the tag
     // does not match) and returns whether the tag matched.
     bool DecryptFile(const QString& AKey, const QString& AFullnameEncryptedFrom, const QString& AFullnameTo) const;
+    // As DecryptFile, but AFullnameTo is written only when the tag matches; otherwise nothing is left and
+    // the result is false. Also false if the source does not exist.
+    bool DecryptFileIfAuthentic(const QString& AKey, const QString& AFullnameEncryptedFrom,
+                                const QString& AFullnameTo) const;
     // As DecryptFile, but writes the content into AStream (open for writing, not owned) at its position.
     bool DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom, QIODevice& AStream) const;
     // Encrypts the whole of AStream (open for reading, not owned; read from position 0 unless sequential)
     // into AFullnameEncryptedTo.
     void EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const;
+    // A new encrypted file for AFullnameEncryptedTo, written in one pass as its content arrives (see
+    // TEncryptedFileWriter). Errors: EInOutError when the folder or the ".part" file cannot be created.
+    std::unique_ptr<TEncryptedFileWriter> NewFileWriter(const QString& AKey, const QString& AFullnameEncryptedTo) const;
 
 private:
+    friend class TEncryptedFileWriter;
     struct TContentKeys;
 
     void RequireKeys() const;
@@ -97,4 +110,44 @@ private:
     // CEK and CAK, held only inside their prepared cipher and MAC.
     std::atomic<std::shared_ptr<const TContentKeys>> fContentKeys;
     bool fHasKeys = false;
+};
+
+// An encrypted file written in one pass: every write is encrypted and authenticated in cache-sized
+// blocks straight into a ".part" file beside the target (no plain copy on disk); Finish writes the tag,
+// Commit renames the file over the target. Until then the target is untouched, and a writer freed
+// without Commit deletes its ".part" file. Write failures (a full disk) make write() fail with
+// errorString(); Finish and Commit raise EInOutError.
+// Thread: one thread at a time; the cipher must outlive the writer and keep its keys.
+class TEncryptedFileWriter : public QIODevice {
+public:
+    ~TEncryptedFileWriter() override;
+
+    bool isSequential() const override { return true; }
+    // Content bytes written so far.
+    qint64 ContentSize() const { return FContentSize; }
+    QString PartFileName() const;
+    QString TargetFileName() const { return FTarget; }
+    // Writes the tag and closes the file; with ASyncToDisk the file reaches the disk first (user data).
+    void Finish(bool ASyncToDisk);
+    // Finishes (without syncing) if not done yet, then renames the ".part" file over the target; after a
+    // synced Finish the folder entry is synced too.
+    void Commit();
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* AData, qint64 ALength) override;
+
+private:
+    friend class TCipherData;
+    struct TState;
+    TEncryptedFileWriter(const TCipherData& ACipher, const QString& AKey, const QString& ATarget);
+    bool FlushBuffer();
+
+    std::unique_ptr<TState> FState;
+    std::unique_ptr<QTemporaryFile> FPart;
+    QString FTarget;
+    qint64 FContentSize = 0;
+    bool FFinished = false;
+    bool FSynced = false;
+    bool FCommitted = false;
 };

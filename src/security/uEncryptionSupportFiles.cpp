@@ -1,5 +1,8 @@
 // Encrypted files: an 80-byte file header (tag, wrapped per-file keys, counter block, version, magic)
-// followed by the AES-128-CTR ciphertext, processed in chunks of fStreamBlockSize bytes.
+// followed by the AES-128-CTR ciphertext. Content is read in chunks of fStreamBlockSize bytes and run
+// through CTR and HMAC in cache-sized blocks, in place where the direction allows, so every byte is
+// touched once while it is in cache. Targets are written under a unique name beside them and renamed
+// into place at the end.
 
 #include "uEncryptionSupport.h"
 
@@ -7,9 +10,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace CryptSupport;
@@ -23,6 +30,10 @@ constexpr std::size_t KeysOffset = 32; // data key 32-47, authentication key 48-
 constexpr std::size_t CounterOffset = 64;
 constexpr std::size_t VersionOffset = 76;
 constexpr char Magic[3] = {'O', 'z', 'k'};
+// CTR and HMAC run over blocks of this size one after the other, so the second pass finds the block
+// still in the first-level caches; the writer collects this much ciphertext per write call.
+constexpr std::size_t CacheBlock = 64 * 1024;
+constexpr std::size_t WriteBlock = 256 * 1024;
 
 [[noreturn]] void RaiseIo(const QString& aText, const QIODevice& aDevice, const QString& aName)
 {
@@ -64,46 +75,65 @@ void OpenSource(QFile& aFile)
                 QDir::toNativeSeparators(aFile.fileName()));
 }
 
-// Opens a temporary file beside aFullname (created with its folder); commit renames it into place.
-void OpenTarget(QSaveFile& aFile)
-{
-    const QString folder = QFileInfo(aFile.fileName()).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw EInOutError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.")
-                              .arg(QDir::toNativeSeparators(folder)));
-    if (!aFile.open(QIODevice::WriteOnly))
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2"), aFile,
-                QDir::toNativeSeparators(aFile.fileName()));
-}
-
-void Commit(QSaveFile& aFile)
-{
-    if (!aFile.commit())
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), aFile,
-                QDir::toNativeSeparators(aFile.fileName()));
-}
-
 bool IsExistingFile(const QString& aFullname)
 {
     return QFileInfo::exists(aFullname);
 }
 
-// Runs the content through CTR and HMAC chunk by chunk. The ciphertext goes into the MAC: after the
-// transformation when encrypting, before it when decrypting. Stops after the first short chunk.
-void TransformChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aEncrypt)
+// A new file with a unique name beside aTarget (created with its folder), removed unless renamed.
+std::unique_ptr<QTemporaryFile> NewPartFile(const QString& aTarget)
 {
-    std::vector<std::uint8_t> in(static_cast<std::size_t>(aBlockSize));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(aBlockSize) + AesBlockSize);
-    for (;;) {
-        const qint64 n = ReadChunk(aIn, in.data(), aBlockSize);
-        if (n > 0) {
-            if (!aEncrypt)
-                aMac.Update(in.data(), std::size_t(n));
-            aCtr.Update(in.data(), std::size_t(n), out.data());
-            if (aEncrypt)
-                aMac.Update(out.data(), std::size_t(n));
-            WriteAll(aOut, out.data(), n);
+    const QString folder = QFileInfo(aTarget).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EInOutError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.")
+                              .arg(QDir::toNativeSeparators(folder)));
+    auto part = std::make_unique<QTemporaryFile>(aTarget + QStringLiteral(".XXXXXX.part"));
+    if (!part->open())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2"), *part,
+                QDir::toNativeSeparators(aTarget));
+    return part;
+}
+
+void SyncToDisk(QFile& aFile)
+{
+    if (!aFile.flush() || ::fsync(aFile.handle()) != 0)
+        throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht auf den Datenträger geschrieben werden.")
+                              .arg(QDir::toNativeSeparators(aFile.fileName())));
+}
+
+// Renames aPart over aTarget (replacing it atomically); with aSyncFolder the folder entry is made durable.
+void RenameInto(QTemporaryFile& aPart, const QString& aTarget, bool aSyncFolder)
+{
+    aPart.close();
+    if (std::rename(QFile::encodeName(aPart.fileName()).constData(), QFile::encodeName(aTarget).constData()) != 0)
+        throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
+                              .arg(QDir::toNativeSeparators(aTarget), QString::fromLocal8Bit(std::strerror(errno))));
+    aPart.setAutoRemove(false); // renamed away
+    if (aSyncFolder) {
+        const int folder = ::open(QFile::encodeName(QFileInfo(aTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
         }
+    }
+}
+
+// Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
+// decrypted in place. Stops after the first short chunk.
+void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(aBlockSize) + AesBlockSize);
+    for (;;) {
+        const qint64 n = ReadChunk(aIn, buffer.data(), aBlockSize);
+        for (qint64 done = 0; done < n;) {
+            const std::size_t m = std::min<std::size_t>(CacheBlock, std::size_t(n - done));
+            std::uint8_t* block = buffer.data() + done;
+            aMac.Update(block, m);
+            aCtr.Update(block, m, block);
+            done += qint64(m);
+        }
+        if (n > 0)
+            WriteAll(aOut, buffer.data(), n);
         if (n < aBlockSize)
             break;
     }
@@ -111,40 +141,136 @@ void TransformChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr
 
 } // namespace
 
+// ---- writing ------------------------------------------------------------------------------------------
+
+struct TEncryptedFileWriter::TState {
+    TKeyBuffer<FileHeaderSize> Header;
+    TKeyBuffer<32> FileKeys; // data key, authentication key
+    std::unique_ptr<TAes> Ctr;
+    std::unique_ptr<THmac> Mac;
+    std::vector<std::uint8_t> Buffer; // ciphertext waiting to be written
+    std::size_t Filled = 0;
+};
+
+TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QString& AKey, const QString& ATarget)
+    : FState(std::make_unique<TState>()), FTarget(ATarget)
+{
+    ACipher.RequireKeys();
+    TState& s = *FState;
+    // Bytes 16-79 random; 76-79 version and magic, so the counter block ends with them.
+    RandomBytes(s.Header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
+    s.Header.Bytes[VersionOffset] = 0;
+    std::memcpy(s.Header.data() + VersionOffset + 1, Magic, 3);
+    std::memcpy(s.FileKeys.data(), s.Header.data() + KeysOffset, s.FileKeys.size());
+    s.Ctr = std::make_unique<TAes>(TAes::TMode::Ctr128, true, s.FileKeys.data(), s.Header.data() + CounterOffset);
+    WrapKey32(true, ACipher.fKEK.data(), s.Header.data() + WrapIvOffset, s.Header.data() + KeysOffset,
+              s.Header.data() + KeysOffset);
+    s.Mac = std::make_unique<THmac>(THmac::THash::Sha256, s.FileKeys.data() + 16, 16);
+    s.Mac->Update(AKey.toUtf8());
+    s.Mac->Update(s.Header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
+    s.Buffer.resize(WriteBlock + AesBlockSize);
+
+    FPart = NewPartFile(ATarget);
+    WriteAll(*FPart, s.Header.data(), FileHeaderSize); // bytes 0-15: placeholder for the tag
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+// An uncommitted ".part" file is removed with its QTemporaryFile.
+TEncryptedFileWriter::~TEncryptedFileWriter() = default;
+
+QString TEncryptedFileWriter::PartFileName() const
+{
+    return FPart ? FPart->fileName() : QString();
+}
+
+bool TEncryptedFileWriter::FlushBuffer()
+{
+    TState& s = *FState;
+    if (s.Filled == 0)
+        return true;
+    const qint64 n = FPart->write(reinterpret_cast<const char*>(s.Buffer.data()), qint64(s.Filled));
+    if (n != qint64(s.Filled)) {
+        setErrorString(FPart->errorString());
+        return false;
+    }
+    s.Filled = 0;
+    return true;
+}
+
+qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength)
+{
+    if (FFinished)
+        return -1;
+    TState& s = *FState;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(AData);
+    for (qint64 done = 0; done < ALength;) {
+        if (s.Filled == WriteBlock && !FlushBuffer())
+            return -1;
+        const std::size_t m = std::min({CacheBlock, WriteBlock - s.Filled, std::size_t(ALength - done)});
+        std::uint8_t* out = s.Buffer.data() + s.Filled;
+        s.Ctr->Update(in + done, m, out);
+        s.Mac->Update(out, m);
+        s.Filled += m;
+        done += qint64(m);
+    }
+    FContentSize += ALength;
+    return ALength;
+}
+
+void TEncryptedFileWriter::Finish(bool ASyncToDisk)
+{
+    if (FFinished)
+        return;
+    const QString name = QDir::toNativeSeparators(FTarget);
+    if (!FlushBuffer())
+        throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(name, errorString()));
+    std::uint8_t fullTag[32];
+    FState->Mac->Final(fullTag, sizeof fullTag);
+    if (!FPart->seek(0))
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *FPart, name);
+    WriteAll(*FPart, fullTag, TagSize);
+    if (ASyncToDisk)
+        SyncToDisk(*FPart);
+    else if (!FPart->flush())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *FPart, name);
+    FPart->close();
+    QIODevice::close();
+    FState.reset(); // the file keys are no longer needed
+    FFinished = true;
+    FSynced = ASyncToDisk;
+}
+
+void TEncryptedFileWriter::Commit()
+{
+    Finish(false);
+    RenameInto(*FPart, FTarget, FSynced);
+    FCommitted = true;
+}
+
+std::unique_ptr<TEncryptedFileWriter> TCipherData::NewFileWriter(const QString& AKey,
+                                                                 const QString& AFullnameEncryptedTo) const
+{
+    return std::unique_ptr<TEncryptedFileWriter>(new TEncryptedFileWriter(*this, AKey, AFullnameEncryptedTo));
+}
+
 void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const
 {
     RequireKeys();
     TAVOLIND_ASSERT(AStream.isReadable(), QStringLiteral("Der Datenstrom ist nicht lesbar."));
     if (!AStream.isSequential() && !AStream.seek(0))
         RaiseIo(QStringLiteral("\"%1\" konnte nicht gelesen werden: %2"), AStream, NameOf(AStream));
-
-    // Bytes 16-79 random; 76-79 version and magic, so the counter block ends with them.
-    TKeyBuffer<FileHeaderSize> header;
-    RandomBytes(header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
-    header.Bytes[VersionOffset] = 0;
-    std::memcpy(header.data() + VersionOffset + 1, Magic, 3);
-
-    TKeyBuffer<32> fileKeys; // data key, authentication key
-    std::memcpy(fileKeys.data(), header.data() + KeysOffset, fileKeys.size());
-    TAes ctr(TAes::TMode::Ctr128, true, fileKeys.data(), header.data() + CounterOffset);
-    WrapKey32(true, fKEK.data(), header.data() + WrapIvOffset, header.data() + KeysOffset, header.data() + KeysOffset);
-
-    THmac mac(THmac::THash::Sha256, fileKeys.data() + 16, 16);
-    mac.Update(AKey.toUtf8());
-    mac.Update(header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
-
-    QSaveFile target(AFullnameEncryptedTo);
-    OpenTarget(target);
-    WriteAll(target, header.data(), FileHeaderSize); // bytes 0-15: placeholder for the tag
-    TransformChunks(AStream, target, fStreamBlockSize, ctr, mac, true);
-
-    std::uint8_t fullTag[32];
-    mac.Final(fullTag, sizeof fullTag);
-    if (!target.seek(0))
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), target,
-                QDir::toNativeSeparators(AFullnameEncryptedTo));
-    WriteAll(target, fullTag, TagSize);
-    Commit(target);
+    const std::unique_ptr<TEncryptedFileWriter> writer = NewFileWriter(AKey, AFullnameEncryptedTo);
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(fStreamBlockSize));
+    for (;;) {
+        const qint64 n = ReadChunk(AStream, chunk.data(), fStreamBlockSize);
+        if (n > 0 && writer->write(reinterpret_cast<const char*>(chunk.data()), n) != n)
+            throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                                  .arg(QDir::toNativeSeparators(AFullnameEncryptedTo), writer->errorString()));
+        if (n < fStreamBlockSize)
+            break;
+    }
+    writer->Finish(true);
+    writer->Commit();
 }
 
 bool TCipherData::EncryptFile(const QString& AKey, const QString& AFullnameFrom, const QString& AFullnameEncryptedTo) const
@@ -157,6 +283,8 @@ bool TCipherData::EncryptFile(const QString& AKey, const QString& AFullnameFrom,
     EncryptStreamToFile(AKey, source, AFullnameEncryptedTo);
     return true;
 }
+
+// ---- reading ------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -176,7 +304,7 @@ bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, con
     mac.Update(aKey.toUtf8());
     mac.Update(header + WrapIvOffset, FileHeaderSize - WrapIvOffset);
     TAes ctr(TAes::TMode::Ctr128, false, fileKeys.data(), header + CounterOffset);
-    TransformChunks(aIn, aOut, aBlockSize, ctr, mac, false);
+    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac);
 
     std::uint8_t fullTag[32];
     mac.Final(fullTag, sizeof fullTag);
@@ -192,11 +320,31 @@ bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncry
         return false;
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
-    QSaveFile target(AFullnameTo);
-    OpenTarget(target);
-    const bool authentic = DecryptStream(fKEK, fStreamBlockSize, AKey, source, target);
-    Commit(target);
+    const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
+    const bool authentic = DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target);
+    if (!target->flush())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
+                QDir::toNativeSeparators(AFullnameTo));
+    RenameInto(*target, AFullnameTo, false);
     return authentic;
+}
+
+bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFullnameEncryptedFrom,
+                                         const QString& AFullnameTo) const
+{
+    RequireKeys();
+    if (!IsExistingFile(AFullnameEncryptedFrom))
+        return false;
+    QFile source(AFullnameEncryptedFrom);
+    OpenSource(source);
+    const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
+    if (!DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target))
+        return false; // the unauthenticated plain text goes with the ".part" file
+    if (!target->flush())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
+                QDir::toNativeSeparators(AFullnameTo));
+    RenameInto(*target, AFullnameTo, false);
+    return true;
 }
 
 bool TCipherData::DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom, QIODevice& AStream) const

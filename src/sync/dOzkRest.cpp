@@ -176,7 +176,10 @@ void TdmOzkRest::Get(const QString& APath, TRestList AList, TMemTable& ADataSet)
 
 void TdmOzkRest::GetStream(const QString& AUrl, QIODevice& AStream)
 {
-    AStream.seek(0);
+    // A sequential stream (a file encrypted as it arrives) is written from where it stands.
+    const bool rewind = !AStream.isSequential();
+    if (rewind)
+        AStream.seek(0);
     try {
         FHttp->Get(AUrl, AStream);
     } catch (const Exception& e) {
@@ -185,7 +188,8 @@ void TdmOzkRest::GetStream(const QString& AUrl, QIODevice& AStream)
             return;
         throw;
     }
-    AStream.seek(0);
+    if (rewind)
+        AStream.seek(0);
 }
 
 void TdmOzkRest::Send(const QString& AMethod, const QString& APath, QIODevice& ABody, const QString& AContentType)

@@ -27,6 +27,9 @@ struct TSyncSettings {
     int Interval = 60; // minutes
     bool OnLogin = true;
     bool WithoutWifi = true;
+    // Content transfers in flight during a synchronisation (1: one after the other).
+    int ParallelTransfers = 4;
+    static constexpr int MaxParallelTransfers = 8;
 };
 
 struct TSettings {
@@ -67,6 +70,7 @@ inline const QString SyncWithoutWifi = QStringLiteral("SYNCWITHOUTWIFI");
 inline const QString SyncOnLogin = QStringLiteral("SYNCONLOGIN");
 inline const QString SyncIntervalEnabled = QStringLiteral("SYNCINTERVALENABLED");
 inline const QString SyncInterval = QStringLiteral("SYNCINTERVAL");
+inline const QString SyncParallelTransfers = QStringLiteral("SYNCPARALLELTRANSFERS");
 inline const QString LockAppTimeout = QStringLiteral("LOCKAPPTIMEOUT");
 inline const QString ShowSynchronizedBackground = QStringLiteral("SHOWSYNCHRONIZEDBACKGROUND");
 inline const QString UseTouchID = QStringLiteral("USETOUCHID");

@@ -8,6 +8,7 @@
 #include "uBaseThread.h"
 #include "uSyncThreadRules.h"
 #include "uSyncThreadStats.h"
+#include "uSyncThreadTransfers.h"
 
 #include <QHash>
 #include <QSet>
@@ -77,6 +78,9 @@ protected:
 private:
     // ---- run (uSyncThreadRun.cpp) ----
     void RunSync();
+    // The transfer pool of a run (when the settings allow more than one transfer), and its end.
+    void OpenTransfers();
+    void CloseTransfers();
     void RunPhases(const TDateTime AMeetingsFrom, const TDateTime AMeetingsUntil, const TDateTime ADocsFrom,
                    const TDateTime ADocsUntil);
     // One phase: label report, list request, run flag rule.
@@ -92,14 +96,24 @@ private:
     // ---- download (uSyncThreadDownload.cpp) ----
     bool GetBlobAndSaveAsFile(const QString& AObjectID, const QString& AInternalFilename, const QString& AIndexText,
                               TObjectType AObjectType, QString& AErrorCode);
-    void DownloadContent(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
-    void DownloadIndexWords(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
-    // Encrypts APlainFile into the instance folder under ATargetName with AKeyName as associated text
-    // (written under a temporary name in the target folder, then renamed over the old file).
-    void EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, const QString& APlainFile);
-    void EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, QIODevice& APlainStream);
-    // Writes ATargetName through AWrite (given a temporary path beside it), then renames it into place.
-    void ReplaceInstanceFile(const QString& ATargetName, const std::function<void(const QString&)>& AWrite);
+    void DownloadContent(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
+    void DownloadIndexWords(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream);
+    // Any thread of the run: fetches AJob's content (encrypted into its ".part" file) and word list on
+    // ARest; failures are kept in the job.
+    void FetchObject(TdmOzkRest& ARest, TFetchJob& AJob);
+    // Reports a fetched object as the run does, counts it, renames its content into place and writes its
+    // word file (AIndexText appended). Returns false when the run must not store the object.
+    bool StoreObject(TFetchJob& AJob, const QString& AIndexText, QString& AErrorCode);
+    // Lets the transfer pool fetch an object the run will store soon (nothing without a pool).
+    void Prefetch(TObjectType AObjectType, const QString& AObjectID, const QString& AInternalName,
+                  const QString& AObjectText);
+    // The prefetched job of an object, fetched; null when there is none the run can use.
+    std::shared_ptr<TFetchJob> TakePrefetched(TObjectType AObjectType, const QString& AObjectID,
+                                              const QString& AInternalName);
+    // Drops every prefetched job the run has not taken (end of a phase).
+    void ForgetPrefetched();
+    // Progress and cancellation of the transfers on a pool connection.
+    void ObserveTransfer(TdmOzkRest& ARest, const QString& AObjectText);
     // Removes a stored file and its word file ("404"/"498" markers and empty names are no files).
     void RemoveStoredFile(const QString& AInternalName, bool AWithWordFile);
     void RemoveInstanceFolder(const QString& ARelativeFolder);
@@ -163,4 +177,6 @@ private:
     int FLastDownloadStatusPercent = 0;
     bool FRunFlag = false;
     std::unique_ptr<TMemTable> FTable; // the work table shared by the phases
+    std::unique_ptr<TTransferPool> FTransfers; // transfers in flight (null: one after the other); FRESTLock
+    QHash<QString, std::shared_ptr<TFetchJob>> FPrefetched; // by object type and ID; run's thread only
 };

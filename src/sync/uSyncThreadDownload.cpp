@@ -1,5 +1,8 @@
 // Download of one object's content and word list into the encrypted instance folder, and the removal of
-// stored files.
+// stored files. A download is fetched (content through the cipher straight into a ".part" file beside its
+// target, the word list into memory) and then stored (reports, counters, rename, word file): with
+// transfers in flight the fetching runs ahead on the pool's connections, the storing always on the run's
+// thread in the run's order.
 
 #include "uSyncThread.h"
 
@@ -8,16 +11,14 @@
 #include "uEncryptionSupport.h"
 #include "uSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStringEncoder>
-#include <QTemporaryFile>
-
-#include <filesystem>
 
 namespace {
 const TStatusTargets BarLog = StatusTargetsDefault;
+const TStatusTargets Bar{TStatusTarget::sltStatusbar};
 
 // Separates the server's word list from the object's own metadata text in a word file.
 const QByteArray IndexTextMarker = "{43C7A291-85F5-4863-85C6-41B0FE90177B}";
@@ -27,85 +28,129 @@ QString MessageOf(const std::exception& e) {
     return ex ? ex->Message() : QString::fromLocal8Bit(e.what());
 }
 
-// A new, exclusively created file in the private temporary folder; names never collide between runs.
-std::unique_ptr<QTemporaryFile> NewTempFile(const QString& ABaseName, const QString& AExtension) {
-    auto file = std::make_unique<QTemporaryFile>(GetTempDir() + ABaseName + QStringLiteral(".XXXXXX") + AExtension);
-    file->setAutoRemove(false);
-    if (!file->open())
-        throw EInOutError(QStringLiteral("Temporäre Datei konnte nicht angelegt werden: %1").arg(file->errorString()));
-    return file;
-}
-
-void WipeTempFile(QTemporaryFile& AFile) {
-    AFile.close();
-    try {
-        WipeAndDeleteFile(AFile.fileName());
-    } catch (const std::exception&) {
-        QFile::remove(AFile.fileName()); // last resort: never leave a plain copy behind
-    }
-}
-
 bool IsMissingContentMarker(const QString& AInternalName) {
     return AInternalName.isEmpty() || AInternalName == QLatin1String("404") || AInternalName == QLatin1String("498") ||
            AInternalName == QLatin1String("999");
 }
+
+QString JobKey(TObjectType AType, const QString& AObjectID) {
+    return QString::number(int(AType)) + QLatin1Char(':') + AObjectID;
+}
+
+// "%1 KB" values: bytes / 1024 rounded up.
+qint64 KiloBytesUp(qint64 ABytes) { return (ABytes + 1023) / 1024; }
 } // namespace
 
-void TSyncThread::DownloadContent(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream) {
-    TdmOzkRest& rest = *FRESTConnection;
+void TSyncThread::DownloadContent(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType,
+                                  QIODevice& AStream) {
     switch (AObjectType) {
-    case TObjectType::otAgendaItem: rest.GetAgendaitemPDFBlob(AObjectID, AStream); break;
-    case TObjectType::otWebDocument: rest.GetWebDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otMeetingDocument: rest.GetMeetingDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otAgendaItemDocument: rest.GetAgendaitemDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otUserDocument: rest.GetUserDocumentBlob(AObjectID, AStream); break;
+    case TObjectType::otAgendaItem: ARest.GetAgendaitemPDFBlob(AObjectID, AStream); break;
+    case TObjectType::otWebDocument: ARest.GetWebDocumentBlob(AObjectID, AStream); break;
+    case TObjectType::otMeetingDocument: ARest.GetMeetingDocumentBlob(AObjectID, AStream); break;
+    case TObjectType::otAgendaItemDocument: ARest.GetAgendaitemDocumentBlob(AObjectID, AStream); break;
+    case TObjectType::otUserDocument: ARest.GetUserDocumentBlob(AObjectID, AStream); break;
     default: break;
     }
 }
 
-void TSyncThread::DownloadIndexWords(const QString& AObjectID, TObjectType AObjectType, QIODevice& AStream) {
-    TdmOzkRest& rest = *FRESTConnection;
+void TSyncThread::DownloadIndexWords(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType,
+                                     QIODevice& AStream) {
     switch (AObjectType) {
-    case TObjectType::otAgendaItem: rest.GetAgendaitemIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otWebDocument: rest.GetWebDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otMeetingDocument: rest.GetMeetingDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otAgendaItemDocument: rest.GetAgendaitemDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otUserDocument: rest.GetUserDocumentIndexWordsBlob(AObjectID, AStream); break;
+    case TObjectType::otAgendaItem: ARest.GetAgendaitemIndexWordsBlob(AObjectID, AStream); break;
+    case TObjectType::otWebDocument: ARest.GetWebDocumentIndexWordsBlob(AObjectID, AStream); break;
+    case TObjectType::otMeetingDocument: ARest.GetMeetingDocumentIndexWordsBlob(AObjectID, AStream); break;
+    case TObjectType::otAgendaItemDocument: ARest.GetAgendaitemDocumentIndexWordsBlob(AObjectID, AStream); break;
+    case TObjectType::otUserDocument: ARest.GetUserDocumentIndexWordsBlob(AObjectID, AStream); break;
     default: break;
     }
 }
 
-void TSyncThread::ReplaceInstanceFile(const QString& ATargetName, const std::function<void(const QString&)>& AWrite) {
-    const QString target = InternalNameToDiskPath(FInstanceDir, ATargetName);
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw EInOutError(QStringLiteral("Ordner konnte nicht angelegt werden: %1").arg(folder));
-    // Written beside the target and renamed over it at the end: a failure never leaves a damaged file.
-    QTemporaryFile part(target + QStringLiteral(".XXXXXX.part"));
-    if (!part.open())
-        throw EInOutError(QStringLiteral("Datei konnte nicht angelegt werden: %1").arg(part.errorString()));
-    part.close();
-    AWrite(part.fileName());
-    std::error_code error;
-    std::filesystem::rename(part.fileName().toStdString(), target.toStdString(), error);
-    if (error)
-        throw EInOutError(QStringLiteral("Datei konnte nicht gespeichert werden: %1: %2")
-                              .arg(target, QString::fromLocal8Bit(error.message().c_str())));
-    part.setAutoRemove(false); // renamed away
+void TSyncThread::FetchObject(TdmOzkRest& ARest, TFetchJob& AJob) {
+    AJob.Reset();
+    const bool contentRequested = AJob.ObjectType != TObjectType::otMeeting;
+    try {
+        if (contentRequested) {
+            AJob.Content =
+                FCipher->NewFileWriter(AJob.InternalName, InternalNameToDiskPath(FInstanceDir, AJob.InternalName));
+            DownloadContent(ARest, AJob.ObjectID, AJob.ObjectType, *AJob.Content);
+        }
+        AJob.ContentCode = ARest.Http().ResponseCode();
+        AJob.ContentText = ARest.Http().ResponseText();
+    } catch (...) {
+        AJob.ContentError = std::current_exception();
+        return;
+    }
+    if (!contentRequested || AJob.ContentCode != 200 || Terminated())
+        return;
+    QBuffer words(&AJob.WordList);
+    words.open(QIODevice::WriteOnly);
+    try {
+        DownloadIndexWords(ARest, AJob.ObjectID, AJob.ObjectType, words);
+    } catch (...) {
+        AJob.WordListError = std::current_exception();
+    }
 }
 
-void TSyncThread::EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, const QString& APlainFile) {
-    ReplaceInstanceFile(ATargetName, [&](const QString& APart) {
-        if (!FCipher->EncryptFile(AKeyName, APlainFile, APart))
-            throw EInOutError(QStringLiteral("Datei konnte nicht verschlüsselt werden: %1").arg(ATargetName));
-    });
+void TSyncThread::Prefetch(TObjectType AObjectType, const QString& AObjectID, const QString& AInternalName,
+                           const QString& AObjectText) {
+    if (!FTransfers || FTransfers->FellBack() || Terminated())
+        return;
+    auto job = std::make_shared<TFetchJob>();
+    job->ObjectID = AObjectID;
+    job->ObjectType = AObjectType;
+    job->InternalName = AInternalName;
+    job->ObjectText = AObjectText;
+    const QString key = JobKey(AObjectType, AObjectID);
+    if (const auto old = FPrefetched.take(key))
+        FTransfers->Forget(old);
+    FPrefetched.insert(key, job);
+    FTransfers->Submit(job);
 }
 
-void TSyncThread::EncryptIntoInstance(const QString& AKeyName, const QString& ATargetName, QIODevice& APlainStream) {
-    ReplaceInstanceFile(ATargetName, [&](const QString& APart) {
-        APlainStream.seek(0);
-        FCipher->EncryptStreamToFile(AKeyName, APlainStream, APart);
-    });
+void TSyncThread::ForgetPrefetched() {
+    for (const auto& job : std::as_const(FPrefetched))
+        FTransfers->Forget(job);
+    FPrefetched.clear();
+}
+
+std::shared_ptr<TFetchJob> TSyncThread::TakePrefetched(TObjectType AObjectType, const QString& AObjectID,
+                                                       const QString& AInternalName) {
+    const std::shared_ptr<TFetchJob> job = FPrefetched.take(JobKey(AObjectType, AObjectID));
+    if (!job)
+        return nullptr;
+    if (job->InternalName != AInternalName) { // fetched for another place: never used there
+        FTransfers->Forget(job);
+        return nullptr;
+    }
+    if (!FTransfers->Await(job))
+        return nullptr; // no worker got to it
+    if (job->ServerBusy()) {
+        // The server refuses parallel load: one transfer at a time for the rest of the run, and this
+        // object once more on the run's own connection.
+        Log(QStringLiteral("TSyncThread(%1): Server ausgelastet, Übertragungen nacheinander").arg(ThreadID()));
+        FTransfers->FallBackToOne();
+        ForgetPrefetched();
+        return nullptr;
+    }
+    return job;
+}
+
+void TSyncThread::ObserveTransfer(TdmOzkRest& ARest, const QString& AObjectText) {
+    // Progress and cancellation of a transfer on one of the pool's connections.
+    ARest.Http().OnWork = [this, &ARest, AObjectText, lastPercent = 0](qint64 AWorkCount, qint64 AContentLength,
+                                                                       bool AChunked) mutable {
+        if (AContentLength > 10000 && Terminated()) {
+            ARest.HttpDisconnect(false);
+            throw EDownloadCanceledException(QStringLiteral("Download abgebrochen"));
+        }
+        if (AContentLength > 750 && !AChunked) {
+            const int percent = int(AWorkCount * 100 / AContentLength);
+            if (percent >= 1 && (percent == 100 || (percent != lastPercent && percent % 5 == 0)))
+                SetStatus(QStringLiteral("%1 %2% von %3 KB").arg(AObjectText).arg(percent).arg(KiloBytesUp(AContentLength)),
+                          TStatusType::stInfo, Bar);
+            lastPercent = percent;
+        }
+    };
 }
 
 void TSyncThread::RemoveStoredFile(const QString& AInternalName, bool AWithWordFile) {
@@ -142,33 +187,32 @@ bool TSyncThread::GetBlobAndSaveAsFile(const QString& AObjectID, const QString& 
     CheckNetwork();
     if (FStopDownloadingFiles)
         return false;
-
-    std::unique_ptr<QTemporaryFile> content;
-    std::unique_ptr<QTemporaryFile> words;
-    const auto cleanup = qScopeGuard([&] {
-        if (content)
-            WipeTempFile(*content);
-        if (words)
-            WipeTempFile(*words);
-    });
-    try {
-        content = NewTempFile(QStringLiteral("temp"), QStringLiteral(".bin"));
-        words = NewTempFile(QStringLiteral("tempwl"), QStringLiteral(".bin"));
-    } catch (const std::exception& e) {
-        SetStatus(QStringLiteral("Sync: Fehler (Inhalt): ") + MessageOf(e), TStatusType::stError, BarLog);
-        AErrorCode = QStringLiteral("999");
-        return false;
+    std::shared_ptr<TFetchJob> job = FTransfers ? TakePrefetched(AObjectType, AObjectID, AInternalFilename) : nullptr;
+    if (!job) {
+        job = std::make_shared<TFetchJob>();
+        job->ObjectID = AObjectID;
+        job->ObjectType = AObjectType;
+        job->InternalName = AInternalFilename;
+        FetchObject(*FRESTConnection, *job);
+        if (job->ServerBusy() && FTransfers && !FTransfers->FellBack()) {
+            // Refused while transfers of the pool were under way: one at a time from now on, and once more.
+            FTransfers->FallBackToOne();
+            ForgetPrefetched();
+            FetchObject(*FRESTConnection, *job);
+        }
     }
+    return StoreObject(*job, AIndexText, AErrorCode);
+}
 
-    const bool contentRequested = AObjectType != TObjectType::otMeeting;
+bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QString& AErrorCode) {
+    const bool contentRequested = AJob.ObjectType != TObjectType::otMeeting;
     try {
-        DownloadContent(AObjectID, AObjectType, *content);
-        FStats.AddDownloaded(true, content->size());
-        if (Terminated() || (contentRequested && !IsResponseCode(200))) {
+        if (AJob.ContentError)
+            std::rethrow_exception(AJob.ContentError);
+        FStats.AddDownloaded(true, AJob.Content ? AJob.Content->ContentSize() : 0);
+        if (Terminated() || (contentRequested && AJob.ContentCode != 200)) {
             if (!Terminated())
-                SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)")
-                              .arg(FRESTConnection->Http().ResponseCode())
-                              .arg(FRESTConnection->Http().ResponseText()),
+                SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)").arg(AJob.ContentCode).arg(AJob.ContentText),
                           TStatusType::stError, BarLog);
             AErrorCode = QStringLiteral("999");
             return false;
@@ -198,38 +242,40 @@ bool TSyncThread::GetBlobAndSaveAsFile(const QString& AObjectID, const QString& 
         return false;
     }
 
-    // Content that the server refused or misses is not stored; the word file still makes the metadata
-    // searchable.
+    // Content that the server refused or misses is not stored (its ".part" file goes with the job); the
+    // word file still makes the metadata searchable.
     const bool contentFetched = contentRequested && AErrorCode.isEmpty();
     try {
+        QByteArray words = contentFetched ? AJob.WordList : QByteArray();
         if (contentFetched) {
-            try {
-                DownloadIndexWords(AObjectID, AObjectType, *words);
-                FStats.AddDownloaded(false, words->size());
-            } catch (const EDownloadCanceledException&) {
-                throw;
-            } catch (const std::exception& e) {
-                words->resize(0); // a half-read word list would poison the index
-                words->seek(0);
-                SetStatus(QStringLiteral("Sync: Fehler (Inhalt-Index): ") + MessageOf(e), TStatusType::stWarning,
-                          BarLog);
+            if (AJob.WordListError) {
+                try {
+                    std::rethrow_exception(AJob.WordListError);
+                } catch (const EDownloadCanceledException&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    words.clear(); // a half-read word list would poison the index
+                    SetStatus(QStringLiteral("Sync: Fehler (Inhalt-Index): ") + MessageOf(e), TStatusType::stWarning,
+                              BarLog);
+                }
+            } else {
+                FStats.AddDownloaded(false, words.size());
             }
         }
         if (Terminated())
             return false;
         if (!AIndexText.isEmpty()) {
-            words->seek(words->size());
             QStringEncoder ansi("windows-1252");
-            QByteArray lines = IndexTextMarker + "\r\n";
-            lines += QByteArray(ansi.encode(AIndexText)) + "\r\n";
-            if (words->write(lines) != lines.size())
-                throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(words->errorString()));
+            words += IndexTextMarker + "\r\n" + QByteArray(ansi.encode(AIndexText)) + "\r\n";
         }
-        content->close();
-        words->close();
         if (contentFetched)
-            EncryptIntoInstance(AInternalFilename, AInternalFilename, content->fileName());
-        EncryptIntoInstance(AInternalFilename, AInternalFilename + QStringLiteral(".wl"), words->fileName());
+            AJob.Content->Commit();
+        // Server content: a crash only costs a fetch in the next run, so nothing is synced to disk here.
+        const QString wordTarget = InternalNameToDiskPath(FInstanceDir, AJob.InternalName) + QStringLiteral(".wl");
+        const std::unique_ptr<TEncryptedFileWriter> wordFile = FCipher->NewFileWriter(AJob.InternalName, wordTarget);
+        if (wordFile->write(words) != words.size())
+            throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(wordFile->errorString()));
+        wordFile->Commit();
         FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
     } catch (const EDownloadCanceledException&) {
         SetStatus(QStringLiteral("%1 Download abgebrochen").arg(FCurrentObjectText), TStatusType::stWarning, BarLog);

@@ -89,6 +89,7 @@ bool TSyncThread::ProcessMeetings() {
             return false;
         FDataSQL->SetSyncState(id, TObjectType::otMeeting, TSyncState::ssSuccessful, TDateTime::Now());
         Refresh(TRefreshType::rtMeetingList);
+        ForgetPrefetched(); // whatever the meeting did not take
     }
     return true;
 }
@@ -201,17 +202,29 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
+        // The decisions first, so that the contents to fetch can be on their way while earlier ones are stored.
+        QList<std::optional<TAgendaItem>> storedItems;
+        QList<TSyncState> decisions;
+        for (int row = 0; row < count; ++row) {
+            const QString id = t.AsString(row, QStringLiteral("id"));
+            storedItems.append(StoredOrNothing<TAgendaItem>([&] { return FDataSQL->GetAgendaItemById(id); }));
+            const auto& stored = storedItems.last();
+            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, t.AsString(row, QStringLiteral("committeeid")),
+                                                            AMeetingSnapshot, stored->FSnapdatetime, stored->FLastSync)
+                                    : TSyncState::ssNone);
+            if (decisions.last() != TSyncState::ssSuccessful && decisions.last() != TSyncState::ssUpdateMetaOnly &&
+                IsSafeFileNamePart(id))
+                Prefetch(TObjectType::otAgendaItem, id, GetAgendaItemFilename(AMeeting.FClientID, AMeeting.FID, id),
+                         QStringLiteral("%1 TOP [%2/%3]").arg(ALabel).arg(row + 1).arg(count));
+        }
         for (int row = 0; row < count; ++row) {
             if (Terminated())
                 return false;
             const auto s = [&t, row](const char* c) { return t.AsString(row, QString::fromLatin1(c)); };
             const QString id = s("id");
             const QString committeeID = s("committeeid");
-            const auto stored = StoredOrNothing<TAgendaItem>([&] { return FDataSQL->GetAgendaItemById(id); });
-            const TSyncState decision =
-                stored ? EffectiveSyncStateFor(stored->FSyncState, committeeID, AMeetingSnapshot, stored->FSnapdatetime,
-                                               stored->FLastSync)
-                       : TSyncState::ssNone;
+            const auto& stored = storedItems[row];
+            const TSyncState decision = decisions[row];
             FCurrentObjectText = QStringLiteral("%1 TOP [%2/%3]").arg(ALabel).arg(row + 1).arg(count);
             if (decision == TSyncState::ssSuccessful)
                 continue;
@@ -296,17 +309,25 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
+        QList<TSyncState> decisions;
+        for (int row = 0; row < count; ++row) {
+            const QString id = t.AsString(row, QStringLiteral("id"));
+            const auto stored =
+                StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
+            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, AItem.FCommitteeID, AMeetingSnapshot,
+                                                            stored->FSnapdatetime, stored->FLastSync)
+                                    : TSyncState::ssNone);
+            if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
+                Prefetch(TObjectType::otAgendaItemDocument, id,
+                         GetAgendaItemDocumentFilename(AItem.FClientID, AItem.FMeetingID, AItem.FID, id),
+                         QStringLiteral("%1 TOP-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count));
+        }
         for (int row = 0; row < count; ++row) {
             if (Terminated())
                 return false;
             const auto s = [&t, row](const char* c) { return t.AsString(row, QString::fromLatin1(c)); };
             const QString id = s("id");
-            const auto stored =
-                StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
-            const TSyncState decision =
-                stored ? EffectiveSyncStateFor(stored->FSyncState, AItem.FCommitteeID, AMeetingSnapshot,
-                                               stored->FSnapdatetime, stored->FLastSync)
-                       : TSyncState::ssNone;
+            const TSyncState decision = decisions[row];
             FCurrentObjectText = QStringLiteral("%1 TOP-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count);
             if (decision == TSyncState::ssSuccessful)
                 continue;
@@ -350,16 +371,23 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
+        QList<TSyncState> decisions;
+        for (int row = 0; row < count; ++row) {
+            const QString id = t.AsString(row, QStringLiteral("id"));
+            const auto stored = StoredOrNothing<TMeetingDocument>([&] { return FDataSQL->GetMeetingDocumentById(id); });
+            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, ACommitteeID, AMeetingSnapshot,
+                                                            stored->FSnapdatetime, stored->FLastSync)
+                                    : TSyncState::ssNone);
+            if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
+                Prefetch(TObjectType::otMeetingDocument, id, GetMeetingDocumentFilename(AMeeting.FClientID, AMeeting.FID, id),
+                         QStringLiteral("%1 Sitz-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count));
+        }
         for (int row = 0; row < count; ++row) {
             if (Terminated())
                 return false;
             const auto s = [&t, row](const char* c) { return t.AsString(row, QString::fromLatin1(c)); };
             const QString id = s("id");
-            const auto stored = StoredOrNothing<TMeetingDocument>([&] { return FDataSQL->GetMeetingDocumentById(id); });
-            const TSyncState decision =
-                stored ? EffectiveSyncStateFor(stored->FSyncState, ACommitteeID, AMeetingSnapshot,
-                                               stored->FSnapdatetime, stored->FLastSync)
-                       : TSyncState::ssNone;
+            const TSyncState decision = decisions[row];
             FCurrentObjectText = QStringLiteral("%1 Sitz-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count);
             if (decision == TSyncState::ssSuccessful)
                 continue;
@@ -395,6 +423,23 @@ bool TSyncThread::ProcessWebDocuments() {
     const bool withFolders = FRESTConnection->RISInfo().Version > 8;
     const TMemTable& t = *FTable;
     const int count = t.RecordCount();
+    // Which documents need fetching, so that their contents can be on their way early.
+    const auto upToDate = [&](int ARow, const QString& AInternalName) {
+        const QString id = t.AsString(ARow, QStringLiteral("id"));
+        const auto found = std::find_if(local.cbegin(), local.cend(), [&id](const TWebDocument& w) { return w.FID == id; });
+        return found != local.cend() && !(t.AsDateTime(ARow, QStringLiteral("lastchanged")) > found->FSnapDatetime) &&
+               QFile::exists(InternalNameToDiskPath(FInstanceDir, AInternalName));
+    };
+    for (int row = 0; row < count; ++row) {
+        const QString id = t.AsString(row, QStringLiteral("id"));
+        const QString clientID = t.AsString(row, QStringLiteral("clientid"));
+        if (!IsSafeFileNamePart(id) || !IsSafeFileNamePart(clientID))
+            continue;
+        const QString internalName = GetWebDocumentFilename(clientID, id);
+        if (!upToDate(row, internalName))
+            Prefetch(TObjectType::otWebDocument, id, internalName,
+                     QStringLiteral("Sync %1 Dokument [%2/%3] %4").arg(inst).arg(row + 1).arg(count).arg(id));
+    }
     bool stored = false;
     bool result = true;
     for (int row = 0; row < count; ++row) {
@@ -413,10 +458,7 @@ bool TSyncThread::ProcessWebDocuments() {
             break;
         }
         QString internalName = GetWebDocumentFilename(clientID, id);
-        const auto found = std::find_if(local.cbegin(), local.cend(), [&id](const TWebDocument& w) { return w.FID == id; });
-        const bool upToDate = found != local.cend() && !(lastChanged > found->FSnapDatetime) &&
-                              QFile::exists(InternalNameToDiskPath(FInstanceDir, internalName));
-        if (upToDate)
+        if (upToDate(row, internalName))
             continue;
         SetStatus(QStringLiteral("Synchronisiere Dokument %1 von %2 (%3%)").arg(n).arg(count).arg(n * 100 / count),
                   TStatusType::stInfo, Notification);
@@ -443,6 +485,7 @@ bool TSyncThread::ProcessWebDocuments() {
                                                        withFolders ? s("folderid") : QStringLiteral("-1")));
         stored = true;
     }
+    ForgetPrefetched();
     if (stored)
         Refresh(TRefreshType::rtWebDocumentList);
     return result;

@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 const TStatusTargets BarLog = StatusTargetsDefault;
 const TStatusTargets Notification{TStatusTarget::sltStatusNotification};
@@ -83,6 +85,40 @@ void TSyncThread::StopThread(bool AStopStatusMessages) {
     QMutexLocker lock(&FRESTLock);
     if (FRESTConnection)
         FRESTConnection->HttpDisconnect(true);
+    if (FTransfers)
+        FTransfers->Abort();
+}
+
+void TSyncThread::OpenTransfers() {
+    const int transfers = std::clamp(FSettings->Sync.ParallelTransfers, 1, TSyncSettings::MaxParallelTransfers);
+    if (transfers <= 1)
+        return;
+    auto pool = std::make_unique<TTransferPool>(
+        transfers,
+        [this] {
+            auto rest = std::make_unique<TdmOzkRest>(FInst.FRISURL, FInst.FRISUsername, FInst.FRISPassword,
+                                                     FSettings->Proxy, *FCipher, FRestOptions);
+            rest->RISInfo(); // the session (cookie) as the run's own connection has it
+            return rest;
+        },
+        [this](TdmOzkRest& ARest, TFetchJob& AJob) {
+            ObserveTransfer(ARest, AJob.ObjectText);
+            FetchObject(ARest, AJob);
+        });
+    QMutexLocker lock(&FRESTLock);
+    FTransfers = std::move(pool);
+    if (Terminated())
+        FTransfers->Abort();
+}
+
+void TSyncThread::CloseTransfers() {
+    FPrefetched.clear();
+    std::unique_ptr<TTransferPool> pool;
+    {
+        QMutexLocker lock(&FRESTLock);
+        pool = std::move(FTransfers);
+    }
+    // Freed outside the lock: it waits for its workers.
 }
 
 void TSyncThread::run() {
@@ -177,6 +213,7 @@ void TSyncThread::RunSync() {
                           TStatusType::stInfo, BarLog);
                 FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNC"), TDateTime::Now());
                 SetStatus(QStringLiteral("Synchronisierung wird durchgeführt"), TStatusType::stInfo, Notification);
+                OpenTransfers();
                 RunPhases(meetingsFrom, meetingsUntil, docsFrom, docsUntil);
             }
         }
@@ -193,6 +230,7 @@ void TSyncThread::RunSync() {
                       TStatusType::stError, BarLog);
         }
     }
+    CloseTransfers();
     {
         QMutexLocker lock(&FRESTLock);
         if (FRESTConnection)

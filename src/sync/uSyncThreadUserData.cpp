@@ -409,15 +409,15 @@ bool TSyncThread::ProcessPDFVersions() {
             return TOutcome::oSkipped;
         if (!CheckFileID(id))
             return TOutcome::oFailed;
-        QBuffer content;
-        content.open(QIODevice::ReadWrite);
-        const auto wipe = qScopeGuard([&content] { content.buffer().fill('\0'); });
-        FRESTConnection->GetPDFVersionBlob(id, content);
-        FStats.AddDownloaded(true, content.size());
+        // Straight through the cipher into a ".part" file beside the target, renamed over it when complete.
+        const QString internalName = GetPDFVersionFilename(id);
+        const std::unique_ptr<TEncryptedFileWriter> content =
+            FCipher->NewFileWriter(internalName, InternalNameToDiskPath(FInstanceDir, internalName));
+        FRESTConnection->GetPDFVersionBlob(id, *content);
+        FStats.AddDownloaded(true, content->ContentSize());
         if (!IsResponseCode(200))
             return TOutcome::oFailed;
-        const QString internalName = GetPDFVersionFilename(id);
-        EncryptIntoInstance(internalName, internalName, content);
+        content->Commit();
         FDataSQL->SavePDFVersion(TPDFVersion::Create(id, objectID, objectType, internalName,
                                                      t.AsDateTime(row, QStringLiteral("creationdate")),
                                                      t.AsDateTime(row, QStringLiteral("lastchangeddate")), false,

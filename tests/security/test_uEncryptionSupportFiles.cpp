@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -236,3 +238,82 @@ TEST_F(EncryptedFile, OneCipherServesManyThreads)
 }
 
 } // namespace
+
+// The one-pass writer: content written in pieces of any size gives the same file as EncryptFile, and
+// nothing reaches the target before Commit.
+TEST_F(EncryptedFile, WriterEncryptsInOnePassAndCommitsByRename)
+{
+    const TCipherData& cipher = ReferenceCipher();
+    const QByteArray content = Content(3 * MiB + 5);
+    const QString target = Path(QStringLiteral("sub/target"));
+    {
+        const auto writer = cipher.NewFileWriter(Key, target);
+        for (qsizetype done = 0, piece = 1; done < content.size(); done += piece, piece = piece * 3 + 7)
+            ASSERT_EQ(writer->write(content.mid(done, piece)), qMin(piece, content.size() - done));
+        EXPECT_EQ(writer->ContentSize(), content.size());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(writer->PartFileName().startsWith(target + QStringLiteral(".")));
+        EXPECT_TRUE(writer->PartFileName().endsWith(QStringLiteral(".part")));
+        writer->Commit();
+    }
+    EXPECT_TRUE(cipher.DecryptFile(Key, target, Path(QStringLiteral("out"))));
+    EXPECT_EQ(Read(Path(QStringLiteral("out"))), content);
+    EXPECT_EQ(QDir(Path(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("target")});
+
+    // A writer given up before Commit leaves the old file as it was and no ".part" file.
+    const QByteArray before = Read(target);
+    {
+        const auto writer = cipher.NewFileWriter(Key, target);
+        writer->write(Content(1000));
+        writer->Finish(false);
+    }
+    EXPECT_EQ(Read(target), before);
+    EXPECT_EQ(QDir(Path(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("target")});
+}
+
+// A full disk while the ".part" file grows: the write fails with the system's reason, nothing is left
+// beside the old file, which stays intact. (The file size limit of the process stands in for the disk.)
+TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile)
+{
+    const TCipherData& cipher = ReferenceCipher();
+    const QString target = Encrypt(cipher, Content(1000));
+    const QByteArray before = Read(target);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 512 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool writeFailed = false;
+    QString error;
+    {
+        const auto writer = cipher.NewFileWriter(Key, target);
+        const QByteArray piece = Content(64 * 1024);
+        for (int i = 0; i < 32 && !writeFailed; ++i)
+            writeFailed = writer->write(piece) != piece.size();
+        try {
+            writer->Commit();
+        } catch (const EInOutError& e) {
+            error = e.Message();
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(writeFailed || !error.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Read(target), before);
+    EXPECT_EQ(Entries().filter(QStringLiteral(".part")), QStringList());
+}
+
+// Export: the target appears only when the file authenticates; otherwise nothing is left.
+TEST_F(EncryptedFile, DecryptIfAuthenticWritesOnlyAuthenticContent)
+{
+    const TCipherData& cipher = ReferenceCipher();
+    const QByteArray content = Content(2 * MiB + 3);
+    const QString encrypted = Encrypt(cipher, content);
+    EXPECT_TRUE(cipher.DecryptFileIfAuthentic(Key, encrypted, Path(QStringLiteral("export/out.pdf"))));
+    EXPECT_EQ(Read(Path(QStringLiteral("export/out.pdf"))), content);
+    EXPECT_FALSE(cipher.DecryptFileIfAuthentic(QStringLiteral("c5\\m12\\docm8"), encrypted, Path(QStringLiteral("export/other.pdf"))));
+    EXPECT_EQ(QDir(Path(QStringLiteral("export"))).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
+    EXPECT_FALSE(cipher.DecryptFileIfAuthentic(Key, Path(QStringLiteral("missing")), Path(QStringLiteral("export/x"))));
+}

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -458,6 +460,176 @@ TEST(SyncThreadStop, StopDuringDownloadLeavesNothingHalfWritten) {
         EXPECT_GE(size, 2000000);
     for (const TMeeting& meeting : meetings)
         EXPECT_EQ(meeting.FSyncState, TSyncState::ssSuccessful);
+}
+
+// Everything a run stored, independent of how it was fetched: the records with their file names, every
+// stored file decrypted (by its path below the instance folder), and the log lines (times taken out).
+struct TStoredResult {
+    QStringList Records;
+    QMap<QString, QByteArray> Files;
+    QStringList LogLines;
+};
+
+TStoredResult StoredResult(TSyncTestInstance& AInstance) {
+    TStoredResult result;
+    TMeetingList meetings;
+    AInstance.Data().GetMeetingList(meetings, QString());
+    for (const TMeeting& meeting : meetings) {
+        result.Records << QStringLiteral("meeting %1 %2 %3").arg(meeting.FID, meeting.FName).arg(int(meeting.FSyncState));
+        TAgendaItemList items;
+        AInstance.Data().GetAgendaItemListByMeetingID(items, meeting.FID);
+        for (const TAgendaItem& item : items) {
+            result.Records << QStringLiteral("item %1 %2").arg(item.FID, item.FInternalFilename);
+            TAgendaItemDocumentList documents;
+            AInstance.Data().GetAgendaItemDocumentListByAgendaItemId(documents, item.FID);
+            for (const TAgendaItemDocument& d : documents)
+                result.Records << QStringLiteral("itemdoc %1 %2").arg(d.FID, d.FInternalFilename);
+        }
+        TMeetingDocumentList documents;
+        AInstance.Data().GetMeetingDocumentListByMeetingID(documents, meeting.FID);
+        for (const TMeetingDocument& d : documents)
+            result.Records << QStringLiteral("meetingdoc %1 %2").arg(d.FID, d.FInternalFilename);
+    }
+    TWebDocumentList webDocuments;
+    AInstance.Data().GetWebDocumentList(webDocuments, QString());
+    for (const TWebDocument& d : webDocuments)
+        result.Records << QStringLiteral("webdoc %1 %2").arg(d.FID, d.FInternalFilename);
+    const QDir root(AInstance.InstanceDir());
+    for (const QString& path : FilesBelow(AInstance.InstanceDir())) {
+        QString internalName = QDir::toNativeSeparators(root.relativeFilePath(path)).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        if (internalName.endsWith(QStringLiteral(".wl")))
+            result.Files.insert(internalName, AInstance.DecryptedWordFile(internalName.chopped(3)));
+        else if (internalName.contains(QLatin1Char('\\')))
+            result.Files.insert(internalName, AInstance.Decrypted(internalName));
+    }
+    static const QRegularExpression duration(QStringLiteral("Dauer: [^;]*;"));
+    for (const TStatusLine& line : AInstance.Status)
+        if (line.Targets.Contains(TStatusTarget::sltLog))
+            result.LogLines << QString(line.Message).replace(duration, QStringLiteral("Dauer: -;"));
+    return result;
+}
+
+void ExpectSameStoredResult(const TStoredResult& AExpected, const TStoredResult& AActual) {
+    EXPECT_EQ(AExpected.Records, AActual.Records);
+    EXPECT_EQ(AExpected.Files.keys(), AActual.Files.keys());
+    for (auto it = AExpected.Files.cbegin(); it != AExpected.Files.cend(); ++it) {
+        EXPECT_TRUE(AActual.Files.value(it.key()) == it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(AExpected.LogLines, AActual.LogLines);
+}
+
+// A distant server (every answer waits): with transfers in flight the run stores exactly what a run with
+// one transfer at a time stores, in the same order and with the same messages; a server that refuses
+// parallel load (503) makes the run fall back to one transfer and still store everything.
+TEST(SyncThreadTransfers, ParallelRunStoresTheSameAsASequentialOne) {
+    for (const QStringList& scenarios : {QStringList(), QStringList{QStringLiteral("busy")}}) {
+        SCOPED_TRACE(scenarios.join(u',').toStdString());
+        TDemoServerOptions options;
+        options.Scale = QStringLiteral("3,3,2,60000");
+        options.Scenarios = scenarios;
+        options.ExtraArguments = {QStringLiteral("--latency"), QStringLiteral("20")};
+        TDemoServerProcess server(options);
+        TSyncTestInstance sequential(server, QStringLiteral("1"));
+        sequential.Settings.Sync.ParallelTransfers = 1;
+        ASSERT_TRUE(sequential.Sync()) << sequential.StatusText().toStdString();
+        TSyncTestInstance parallel(server, QStringLiteral("1"));
+        parallel.Settings.Sync.ParallelTransfers = 4;
+        ASSERT_TRUE(parallel.Sync()) << parallel.StatusText().toStdString();
+        const TStoredResult expected = StoredResult(sequential);
+        EXPECT_GE(expected.Files.size(), 3 * 3 * 2 * 2);
+        ExpectSameStoredResult(expected, StoredResult(parallel));
+        EXPECT_TRUE(FilesBelow(parallel.InstanceDir(), {QStringLiteral("*.part")}).isEmpty());
+    }
+}
+
+// A stop while several large documents are on their way ends every transfer; nothing half-written stays.
+TEST(SyncThreadTransfers, StopDuringParallelTransfersLeavesNothingHalfWritten) {
+    TDemoServerOptions options;
+    options.Scale = QStringLiteral("2,2,2,2000000");
+    options.Scenarios = {QStringLiteral("slow-downloads=30")};
+    TDemoServerProcess server(options);
+    TSyncTestInstance local(server);
+    local.Settings.Sync.ParallelTransfers = 4;
+    QSet<QString> inFlight;
+    const bool ok = local.Sync([&](TSyncThread& AThread) {
+        // Until two documents are partly downloaded at once (their progress lines name them).
+        static const QRegularExpression progress(QStringLiteral("^(.*) \\d+% von "));
+        while (inFlight.size() < 2 && !AThread.isFinished()) {
+            AThread.DeliverQueuedMessages();
+            for (const TStatusLine& line : std::as_const(local.Status)) {
+                const auto match = progress.match(line.Message);
+                if (match.hasMatch() && !line.Message.contains(QStringLiteral("100% von ")))
+                    inFlight.insert(match.captured(1));
+            }
+            QThread::msleep(10);
+        }
+        AThread.StopThread(false);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_GE(inFlight.size(), 2);
+    EXPECT_EQ(local.Status.last().Message, QStringLiteral("Sync 1 wurde abgebrochen.")) << local.StatusText().toStdString();
+    EXPECT_TRUE(FilesBelow(local.InstanceDir(), {QStringLiteral("*.part")}).isEmpty());
+    EXPECT_TRUE(FilesBelow(TempFolder(), {QStringLiteral("temp*"), QStringLiteral("*.part")}).isEmpty());
+    // Whatever was stored is complete.
+    TMeetingList meetings;
+    local.Data().GetMeetingList(meetings, QString());
+    for (const TMeeting& meeting : meetings) {
+        TAgendaItemList items;
+        local.Data().GetAgendaItemListByMeetingID(items, meeting.FID);
+        for (const TAgendaItem& item : items) {
+            TAgendaItemDocumentList documents;
+            local.Data().GetAgendaItemDocumentListByAgendaItemId(documents, item.FID);
+            for (const TAgendaItemDocument& document : documents)
+                EXPECT_GE(local.Decrypted(document.FInternalFilename).size(), 2000000);
+        }
+    }
+}
+
+// No plain content reaches the disk at any moment of a download: the private temporary folder and the
+// instance folder are scanned again and again while large documents arrive.
+TEST(SyncThreadTransfers, NoPlainContentOnDiskDuringADownload) {
+    TDemoServerOptions options;
+    options.Scale = QStringLiteral("1,1,2,3000000");
+    options.Scenarios = {QStringLiteral("slow-downloads=5")};
+    TDemoServerProcess server(options);
+    for (int transfers : {1, 4}) {
+        TSyncTestInstance local(server);
+        local.Settings.Sync.ParallelTransfers = transfers;
+        int scans = 0;
+        QStringList plainFiles;
+        const auto scan = [&] {
+            for (const QString& folder : {TempFolder(), local.InstanceDir()}) {
+                for (const QString& path : FilesBelow(folder)) {
+                    QFile file(path);
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue; // renamed or removed meanwhile
+                    const QByteArray bytes = file.readAll();
+                    if (bytes.contains("%PDF-") || bytes.contains("Fuelltext"))
+                        plainFiles << path;
+                }
+            }
+            ++scans;
+        };
+        ASSERT_TRUE(local.Sync([&](TSyncThread& AThread) {
+            while (!AThread.isFinished())
+                scan();
+        })) << local.StatusText().toStdString();
+        scan();
+        EXPECT_GT(scans, 10);
+        EXPECT_TRUE(plainFiles.isEmpty()) << plainFiles.join(u' ').toStdString();
+        // The content did arrive: it decrypts to the PDF.
+        TMeetingList meetings;
+        local.Data().GetMeetingList(meetings, QString());
+        ASSERT_EQ(meetings.size(), 1);
+        TAgendaItemList items;
+        local.Data().GetAgendaItemListByMeetingID(items, meetings.first().FID);
+        ASSERT_EQ(items.size(), 1);
+        TAgendaItemDocumentList documents;
+        local.Data().GetAgendaItemDocumentListByAgendaItemId(documents, items.first().FID);
+        ASSERT_EQ(documents.size(), 2);
+        for (const TAgendaItemDocument& document : documents)
+            EXPECT_TRUE(local.Decrypted(document.FInternalFilename).startsWith("%PDF-"));
+    }
 }
 
 int main(int argc, char** argv) {

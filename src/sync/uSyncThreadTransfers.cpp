@@ -1,0 +1,158 @@
+#include "uSyncThreadTransfers.h"
+
+#include "dOzkRest.h"
+#include "uEncryptionSupport.h"
+
+#include <algorithm>
+
+void TFetchJob::Reset() {
+    Content.reset();
+    WordList.clear();
+    ContentError = nullptr;
+    WordListError = nullptr;
+    ContentCode = 0;
+    ContentText.clear();
+}
+
+bool TFetchJob::ServerBusy() const {
+    for (const std::exception_ptr& error : {ContentError, WordListError}) {
+        if (!error)
+            continue;
+        try {
+            std::rethrow_exception(error);
+        } catch (const EHttpProtocolError& e) {
+            if (e.ErrorCode() == 429 || e.ErrorCode() == 503)
+                return true;
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
+TTransferPool::TTransferPool(int AWorkers, TConnect AConnect, TFetch AFetch)
+    : FConnect(std::move(AConnect)), FFetch(std::move(AFetch)) {
+    for (int i = 0; i < AWorkers; ++i)
+        FWorkers.emplace_back([this] { Work(); });
+}
+
+TTransferPool::~TTransferPool() {
+    Abort();
+    for (std::thread& worker : FWorkers)
+        worker.join();
+}
+
+void TTransferPool::Work() {
+    std::unique_ptr<TdmOzkRest> rest;
+    try {
+        rest = FConnect();
+    } catch (...) {
+        return; // without a connection this worker takes nothing; the run fetches what is left itself
+    }
+    {
+        std::lock_guard lock(FLock);
+        if (FAborted)
+            return;
+        FConnections.push_back(rest.get());
+    }
+    for (;;) {
+        std::shared_ptr<TEntry> entry;
+        {
+            std::unique_lock lock(FLock);
+            FChanged.wait(lock, [this] {
+                return FAborted || FFellBack || (!FQueue.empty() && int(FStarted.size()) < MaxAhead);
+            });
+            if (FAborted || FFellBack)
+                break;
+            entry = FQueue.front();
+            FQueue.pop_front();
+            entry->State = TState::Running;
+            FStarted.push_back(entry);
+            ++FRunning;
+        }
+        FFetch(*rest, *entry->Job); // keeps its failures in the job
+        {
+            std::lock_guard lock(FLock);
+            entry->State = TState::Done;
+            --FRunning;
+        }
+        FChanged.notify_all();
+    }
+    std::lock_guard lock(FLock);
+    FConnections.erase(std::find(FConnections.begin(), FConnections.end(), rest.get()));
+}
+
+void TTransferPool::Submit(const std::shared_ptr<TFetchJob>& AJob) {
+    {
+        std::lock_guard lock(FLock);
+        if (FAborted || FFellBack)
+            return;
+        auto entry = std::make_shared<TEntry>();
+        entry->Job = AJob;
+        FQueue.push_back(std::move(entry));
+    }
+    FChanged.notify_all();
+}
+
+std::shared_ptr<TTransferPool::TEntry> TTransferPool::FindLocked(const std::shared_ptr<TFetchJob>& AJob) const {
+    for (const auto& entry : FStarted)
+        if (entry->Job == AJob)
+            return entry;
+    for (const auto& entry : FQueue)
+        if (entry->Job == AJob)
+            return entry;
+    return nullptr;
+}
+
+bool TTransferPool::Await(const std::shared_ptr<TFetchJob>& AJob) {
+    std::unique_lock lock(FLock);
+    const std::shared_ptr<TEntry> entry = FindLocked(AJob);
+    if (!entry)
+        return false;
+    if (entry->State == TState::Queued) {
+        FQueue.erase(std::find(FQueue.begin(), FQueue.end(), entry));
+        return false;
+    }
+    FChanged.wait(lock, [&entry] { return entry->State == TState::Done; });
+    FStarted.erase(std::find(FStarted.begin(), FStarted.end(), entry));
+    lock.unlock();
+    FChanged.notify_all(); // room for one more job ahead
+    return true;
+}
+
+void TTransferPool::Forget(const std::shared_ptr<TFetchJob>& AJob) {
+    {
+        std::lock_guard lock(FLock);
+        const std::shared_ptr<TEntry> entry = FindLocked(AJob);
+        if (!entry)
+            return;
+        if (entry->State == TState::Queued)
+            FQueue.erase(std::find(FQueue.begin(), FQueue.end(), entry));
+        else
+            FStarted.erase(std::find(FStarted.begin(), FStarted.end(), entry));
+    }
+    FChanged.notify_all();
+}
+
+void TTransferPool::FallBackToOne() {
+    std::unique_lock lock(FLock);
+    FFellBack = true;
+    FChanged.notify_all();
+    // From here on at most one transfer: the run's own. Transfers already running end first.
+    FChanged.wait(lock, [this] { return FRunning == 0; });
+}
+
+bool TTransferPool::FellBack() const {
+    std::lock_guard lock(FLock);
+    return FFellBack;
+}
+
+void TTransferPool::Abort() {
+    {
+        std::lock_guard lock(FLock);
+        FAborted = true;
+        FQueue.clear();
+        for (TdmOzkRest* rest : FConnections)
+            rest->HttpDisconnect(true);
+    }
+    FChanged.notify_all();
+}

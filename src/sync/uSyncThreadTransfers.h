@@ -1,0 +1,98 @@
+#pragma once
+// Contents fetched ahead of a synchronisation run: a small pool of worker threads, each with its own REST
+// client (a kept-alive connection), fetches the content and word list of objects that the run will store
+// next, so that several transfers are in flight while the run stores one object after the other in its
+// own order. The run takes each fetched object when it gets there; an object no worker has started yet
+// it fetches itself. After a server answered 429 or 503 the pool takes no further work.
+
+#include "uConsts.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TdmOzkRest;
+class TEncryptedFileWriter;
+
+// One object's content (into an encrypted ".part" file beside its target) and word list (in memory);
+// nothing of it is stored until the run commits it. Results are written by the fetching thread and read by
+// the run only after TTransferPool::Await (or its own fetch) returned.
+struct TFetchJob {
+    QString ObjectID;
+    TObjectType ObjectType = TObjectType::otNONE;
+    QString InternalName;
+    QString ObjectText; // names the object in progress messages
+
+    std::unique_ptr<TEncryptedFileWriter> Content; // null for meetings (no content)
+    QByteArray WordList;
+    std::exception_ptr ContentError;
+    std::exception_ptr WordListError;
+    int ContentCode = 0; // HTTP status of the content request
+    QString ContentText;
+
+    // Clears the results for a new fetch.
+    void Reset();
+    // Whether the content or word-list request was refused with 429 or 503 (server busy).
+    bool ServerBusy() const;
+};
+
+// Ownership: owned by the run (one per run). Thread: Submit, Await, Forget and FallBackToOne on the run's
+// thread; Abort from any thread.
+class TTransferPool {
+public:
+    using TConnect = std::function<std::unique_ptr<TdmOzkRest>()>;
+    using TFetch = std::function<void(TdmOzkRest&, TFetchJob&)>;
+    // Jobs that workers may have started and the run not yet taken; bounds files waiting on disk.
+    static constexpr int MaxAhead = 32;
+
+    // AWorkers threads, each connecting with AConnect (in its thread) and fetching with AFetch.
+    TTransferPool(int AWorkers, TConnect AConnect, TFetch AFetch);
+    // Aborts and waits for the workers; jobs not taken are dropped (their ".part" files go with them).
+    ~TTransferPool();
+    TTransferPool(const TTransferPool&) = delete;
+    TTransferPool& operator=(const TTransferPool&) = delete;
+
+    // Queues AJob for a worker; ignored once the pool fell back or was aborted.
+    void Submit(const std::shared_ptr<TFetchJob>& AJob);
+    // Waits until AJob is fetched and returns true; false when no worker has started it (it is taken out
+    // of the queue and the caller fetches it itself).
+    bool Await(const std::shared_ptr<TFetchJob>& AJob);
+    // The run will not take AJob.
+    void Forget(const std::shared_ptr<TFetchJob>& AJob);
+    // From now on one transfer at a time: the workers take no further job; waits until the transfers
+    // already running have ended.
+    void FallBackToOne();
+    bool FellBack() const;
+    // Ends every transfer at once (its request fails) and stops the workers.
+    void Abort();
+
+private:
+    enum class TState { Queued, Running, Done, Forgotten };
+    struct TEntry {
+        std::shared_ptr<TFetchJob> Job;
+        TState State = TState::Queued;
+    };
+    void Work();
+    std::shared_ptr<TEntry> FindLocked(const std::shared_ptr<TFetchJob>& AJob) const;
+    void DisconnectAllLocked();
+
+    TConnect FConnect;
+    TFetch FFetch;
+    mutable std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<std::shared_ptr<TEntry>> FQueue;        // not started, in submission order
+    std::vector<std::shared_ptr<TEntry>> FStarted;     // started by a worker, not yet taken by the run
+    std::vector<TdmOzkRest*> FConnections;             // the workers' clients, for Abort
+    int FRunning = 0; // jobs being fetched by a worker right now
+    bool FFellBack = false;
+    bool FAborted = false;
+    std::vector<std::thread> FWorkers;
+};
