@@ -148,6 +148,9 @@ void TfrmTavolindMain::CreateActions() {
     auto& icons = TdmResources::Instance();
     NewAction("actLogin", QStringLiteral("Anmelden"), [this]() { DoLogin(); });
     NewAction("actLogout", QStringLiteral("Abmelden"), [this]() {
+        // A pending document version is saved while the data is still open.
+        if (FMeetingView)
+            FMeetingView->ClearFileView();
         ShowLoginScreen();
         Core().Logout();
     });
@@ -612,6 +615,8 @@ void TfrmTavolindMain::DoChangeAppPassword() {
             }
             if (FMainView)
                 FMainView->ClearSearchFields();
+            if (FMeetingView)
+                FMeetingView->CloseFileWithoutSaving();
             view->ShowWaitRandomGenerator();
             core.StartGeneratePassword(view->NewPassword(), true);
             FSettingLog.Clear();

@@ -63,6 +63,8 @@ public:
     // One step back; false when there is nothing to go back to.
     virtual bool GoBack() = 0;
     virtual void ClearFileView() = 0;
+    // Closes the document without saving a pending version (all data is about to be reset).
+    virtual void CloseFileWithoutSaving() {}
     virtual void SaveNote() = 0;
     virtual void ClosePopups() = 0;
     // Back to the meeting's meta view (when the main frame is shown instead).

@@ -54,6 +54,8 @@ public:
     bool IsFirst() const;
     bool IsLast() const;
     bool Modified() const { return FModifiedAnnUpdated || FModifiedAnnNewCount != 0; }
+    // Marks the annotations as saved (an owner that stored the document's bytes by other means).
+    void ResetModified();
     bool Visible() const;
     void SetVisible(bool aVisible);
     QScrollArea* ScrollView() const { return FScrollView; }
@@ -184,7 +186,6 @@ private:
     void InsertAnnotation(const TFPdfAnnotation& aAnnotation);
     void RefreshPage();
     bool ListVisible() const;
-    void ResetModified();
     void NoteCreated(int aPage, const TFPdfAnnotation& aAnnotation);
     void NoteRemoved(int aPage, const TFPdfAnnotation& aAnnotation);
     void NoteTextChanged(int aPage, const TFPdfAnnotation& aAnnotation);

@@ -98,7 +98,7 @@ public:
     }
     bool AnnotationAllowed() const override {
         if (!FPdf)
-            throw Exception(QStringLiteral("Keine PDF-Dokument geladen."));
+            throw Exception(QStringLiteral("Kein PDF-Dokument geladen."));
         return true;
     }
     bool AnnotationMode() const override { return FAnnotationMode; }

@@ -1,0 +1,219 @@
+// Benchmark of the document side of the meeting view on the offscreen platform (scripted, not in ctest):
+//  1. opening a stored 20 MB, 300-page version to its first page painted, against decrypting it into
+//     memory plus the engine's open and first-page render alone (target ratio <= 1.2);
+//  2. leaving an annotated 20 MB document (engine save, encryption, version record), against the
+//     engine's save plus the file encryption alone (target ratio <= 1.2);
+//  3. printing 50 pages at 300 dpi to a PDF file, in ms per page, against the engine rendering them alone.
+// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow
+#include "TestPdfWriter.h"
+#include "uBaseSystem.h"
+#include "uEncryptionSupport.h"
+#include "uFileViewer.h"
+#include "uMeetingFormVersions.h"
+#include "uPdfView.h"
+#include "uPrinterSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rounds = 5;
+
+double Median(QList<double> aValues) {
+    std::sort(aValues.begin(), aValues.end());
+    return aValues.isEmpty() ? 0 : aValues[aValues.size() / 2];
+}
+
+double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
+
+// 300 text pages and an attached file of random bytes that brings the document to about 20 MB.
+QByteArray LargeDocument(const QTemporaryDir& aDir) {
+    QList<TTestPage> pages;
+    for (int i = 1; i <= 300; ++i)
+        pages << MakeTextPage(i, 40);
+    const QString plain = aDir.filePath(QStringLiteral("plain.pdf"));
+    const QString padding = aDir.filePath(QStringLiteral("anlage.bin"));
+    const QString large = aDir.filePath(QStringLiteral("large.pdf"));
+    QFile f(plain);
+    f.open(QIODevice::WriteOnly);
+    f.write(MakeTestPdf(pages));
+    f.close();
+    QByteArray noise(19 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator rng(42);
+    rng.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QFile p(padding);
+    p.open(QIODevice::WriteOnly);
+    p.write(noise);
+    p.close();
+    if (RunTool(QStringLiteral("qpdf"), {plain, QStringLiteral("--add-attachment"), padding, QStringLiteral("--"), large}) != 0)
+        qFatal("qpdf could not attach the padding");
+    QFile l(large);
+    l.open(QIODevice::ReadOnly);
+    return l.readAll();
+}
+
+struct TSetup {
+    QTemporaryDir Dir;
+    std::unique_ptr<TBaseSystem> Core;
+    TUserDocument Doc;
+    QByteArray Bytes;
+};
+
+void SetUp(TSetup& s) {
+    qputenv("XDG_RUNTIME_DIR", s.Dir.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(s.Dir.filePath(QStringLiteral("run")));
+    s.Core = std::make_unique<TBaseSystem>(s.Dir.filePath(QStringLiteral("base")));
+    s.Core->StartGeneratePassword(QStringLiteral("Bench-Passwort-2025!"), false);
+    if (!QTest::qWaitFor([&] { return s.Core->AppState() == TAppState::asDatabaseCreatedOrReset; }, 120000))
+        qFatal("set-up did not finish");
+    s.Core->SetLoginStartsBackgroundWork(false);
+    s.Core->Login(QStringLiteral("Bench-Passwort-2025!"));
+    s.Bytes = LargeDocument(s.Dir);
+    const QString file = s.Dir.filePath(QStringLiteral("Haushalt.pdf"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(s.Bytes);
+    f.close();
+    s.Doc = s.Core->SaveNewUserDocument(file);
+    QFile::remove(file);
+    std::printf("document: %d pages, %.1f MB\n\n", 300, s.Bytes.size() / 1048576.0);
+}
+
+void Open(TSetup& s) {
+    TFileViewer viewer(*s.Core);
+    viewer.resize(1200, 900);
+    viewer.show();
+    if (!QTest::qWaitForWindowExposed(&viewer))
+        std::printf("window not exposed\n");
+    TPDFVersion version = s.Core->GetLastPDFVersion(s.Doc.FID, TObjectType::otUserDocument);
+    QList<double> opens;
+    QList<double> references;
+    QSize size;
+    for (int round = 0; round < Rounds; ++round) {
+        viewer.CloseFile(true);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        viewer.LoadFile(version, QStringLiteral("Haushalt"));
+        TPdfView* view = viewer.PdfCtrl()->PdfView();
+        while (!view->VisibleTilesReady())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        opens << Ms(timer);
+        size = view->size() * view->devicePixelRatioF();
+
+        // Reference: decryption into memory, the engine's open and its render of the same page size.
+        QElapsedTimer ref;
+        ref.start();
+        const TStoredFileContent content = s.Core->ReadInternalFile(version.FInternalFilename);
+        TFPdf pdf;
+        pdf.SetBytes(content.Content);
+        pdf.SetActive(true);
+        const QImage image = pdf.RenderPage(0, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
+                                            TFPdfRenderOptions(reAnnotations | reLcdText));
+        references << Ms(ref);
+        Q_UNUSED(image);
+    }
+    const double open = Median(opens);
+    const double reference = Median(references);
+    std::printf("open a stored 20 MB version to its first page painted (page view %d x %d px):\n", size.width(),
+                size.height());
+    std::printf("  file viewer: median %.1f ms\n", open);
+    std::printf("  decryption + engine open + render (reference): median %.1f ms (%.0f MB/s decrypted)\n", reference,
+                s.Bytes.size() / 1048576.0 / reference * 1000);
+    std::printf("  ratio %.2f (target <= 1.2)\n\n", open / reference);
+}
+
+// A viewer good enough for the workflow without a window around it.
+void Leave(TSetup& s) {
+    TFileViewer viewer(*s.Core);
+    viewer.resize(1200, 900);
+    viewer.show();
+    TPdfVersionWorkflow flow(*s.Core, viewer, {});
+    TCipherData cipher(1048576);
+    cipher.NewGlobalHeader(QStringLiteral("Referenz"));
+    QList<double> leaves;
+    QList<double> references;
+    for (int round = 0; round < Rounds; ++round) {
+        flow.LoadLastPDFVersion(s.Doc.FID, TObjectType::otUserDocument, QStringLiteral("Haushalt"));
+        viewer.PdfCtrl()->SetPageIndex(round % 300);
+        viewer.PdfCtrl()->AddAnnSubType(anText, TFPdfRect{100, 700, 200, 600}, QStringLiteral("Notiz %1").arg(round),
+                                        QString());
+        QElapsedTimer timer;
+        timer.start();
+        flow.SavePDFVersion();
+        leaves << Ms(timer);
+
+        // Reference: the engine's save of the same document and the encryption of its bytes into a file.
+        QElapsedTimer ref;
+        ref.start();
+        const QByteArray bytes = viewer.PdfCtrl()->PdfDocument()->SaveToBytes();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        cipher.EncryptStreamToFile(QStringLiteral("ref"), buffer, s.Dir.filePath(QStringLiteral("ref.enc")));
+        references << Ms(ref);
+        flow.ClearFileView(false);
+    }
+    const double leave = Median(leaves);
+    const double reference = Median(references);
+    std::printf("leave an annotated 20 MB document (save, encryption, version record):\n");
+    std::printf("  version workflow: median %.1f ms\n", leave);
+    std::printf("  engine save + file encryption (reference): median %.1f ms\n", reference);
+    std::printf("  ratio %.2f (target <= 1.2)\n\n", leave / reference);
+}
+
+void Print(TSetup& s) {
+    TFPdf pdf;
+    pdf.SetBytes(s.Bytes);
+    pdf.SetActive(true);
+    QList<int> pages;
+    for (int p = 1; p <= 50; ++p)
+        pages << p;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(s.Dir.filePath(QStringLiteral("druck.pdf")));
+    printer.setResolution(300);
+    QElapsedTimer timer;
+    timer.start();
+    TPrinterSupport::PrintPdfPages(pdf, printer, pages, QStringLiteral("Haushalt"));
+    const double print = Ms(timer) / pages.size();
+    const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    QElapsedTimer ref;
+    ref.start();
+    for (int p : pages) {
+        const double scale = std::min(paper.width() / pdf.PageWidth(p - 1), paper.height() / pdf.PageHeight(p - 1));
+        const QImage image = pdf.RenderPage(p - 1,
+                                            TFPdfRenderGeometry{0, 0, int(pdf.PageWidth(p - 1) * scale),
+                                                                int(pdf.PageHeight(p - 1) * scale), rot0},
+                                            TFPdfRenderOptions(rePrinting));
+        Q_UNUSED(image);
+    }
+    const double reference = Ms(ref) / pages.size();
+    std::printf("print 50 pages at 300 dpi to a PDF file (%d x %d px per page):\n", paper.width(), paper.height());
+    std::printf("  printing: %.1f ms per page\n", print);
+    std::printf("  engine render alone (reference): %.1f ms per page\n", reference);
+    std::printf("  ratio %.2f\n", print / reference);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TSetup setup;
+    SetUp(setup);
+    Open(setup);
+    Leave(setup);
+    Print(setup);
+    return 0;
+}

@@ -1,0 +1,478 @@
+// The PDF window: toolbars, page label, annotation tools and list around the view control.
+#include "uPdfViewForm.h"
+
+#include "dResources.h"
+#include "uAction.h"
+#include "uFormSupport.h"
+#include "uPopupMenu.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ViewButtonWidth = 44;
+constexpr int ViewButtonHeight = 40;
+constexpr int ToolButtonSize = 44;
+const char* const ColorProperty = "AnnColor";
+
+// A colour button: a filled circle in its colour, with an outline ring while pressed.
+class TColorButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor color = QColor::fromRgb(property(ColorProperty).toUInt());
+        QRectF r = QRectF(rect()).adjusted(5, 5, -5, -5);
+        QPen pen(color.value() > 230 && color.saturation() < 20 ? QColor(Qt::gray) : color, 3);
+        p.setBrush(color);
+        if (isChecked()) {
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(r.adjusted(1.5, 1.5, -1.5, -1.5));
+            r.adjust(7, 7, -7, -7);
+            p.setBrush(color);
+        }
+        p.setPen(pen.color());
+        p.drawEllipse(r);
+        if (hasFocus()) {
+            p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+};
+
+} // namespace
+
+TPdfViewForm::TPdfViewForm(QWidget* aOwner) : QWidget(aOwner) {
+    setObjectName(QStringLiteral("PdfViewForm"));
+    setWindowTitle(QStringLiteral("PDF-View"));
+    CreateActions();
+    CreateControls();
+    // 1. The control: the window owns it; it creates its scroll box in the page area.
+    FPdfCtrl = new TPdfViewCtrl(this, nullptr, lbxAnnListView, FPageHost);
+    connect(FPdfCtrl, &TPdfViewCtrl::OnPageChange, this, [this] {
+        UpdatePageLabel();
+        UpdateActions();
+    });
+    // 2. Annotation tools, list and splitter hidden; annotation mode off.
+    sbxAnnTypeView->setVisible(false);
+    layAnnListView->setVisible(false);
+    // 4. Only the text and remove tools are offered; the others stay working when shown.
+    for (QToolButton* b : {btnAnnTypeHighlight, btnAnnTypeUnderline, btnAnnTypeColorBlack, btnAnnTypeColorWhite,
+                           btnAnnTypeColorYellow, btnAnnTypeColorRed, btnAnnTypeColorGreen, btnAnnTypeColorBlue})
+        b->setVisible(false);
+    layAnnTypeView->setFixedWidth(2 * btnAnnTypeText->width() + 8);
+    UpdatePageLabel();
+    UpdateActions();
+}
+
+TPdfViewForm::~TPdfViewForm() = default;
+
+void TPdfViewForm::CreateActions() {
+    struct TDef {
+        TAction** Action;
+        const char* Name;
+        const char* Caption;
+        int Icon;
+    };
+    const TDef defs[] = {
+        {&actViewFirst, "actViewFirst", "Erste Seite", 43},
+        {&actViewPrev, "actViewPrev", "Vorherige Seite", 45},
+        {&actViewNext, "actViewNext", "Nächste Seite", 46},
+        {&actViewLast, "actViewLast", "Letzte Seite", 44},
+        {&actViewZoomIn, "actViewZoomIn", "Seite vergrößern", 41},
+        {&actViewZoomOut, "actViewZoomOut", "Seite verkleinern", 42},
+        // The buttons show their actions' pictures: fit page and fit width get their own ones.
+        {&actViewZoomFitPage, "actViewZoomFitPage", "An Seitenhöhe anpassen", 71},
+        {&actViewZoomFitWidth, "actViewZoomFitWidth", "An Seitenbreite anpassen", 72},
+        {&actViewRotateLeft, "actViewRotateLeft", "Seite nach links drehen", 48},
+        {&actViewRotateRight, "actViewRotateRight", "Seite nach rechts drehen", 47},
+        {&actAnnotationShowMenu, "actAnnotationShowMenu", "Notiz", -1},
+        {&actAnnotationEdit, "actAnnotationEdit", "Bearbeiten", -1},
+        {&actAnnotationDelete, "actAnnotationDelete", "Löschen", -1},
+    };
+    for (const TDef& d : defs) {
+        *d.Action = new TAction(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption), this);
+        (*d.Action)->setToolTip((*d.Action)->text());
+        if (d.Icon >= 0)
+            (*d.Action)->setIcon(TdmResources::Instance().Icon(d.Icon));
+    }
+    const auto view = [this](TAction* a, std::function<void()> f) {
+        a->SetOnExecute([this, f = std::move(f)] {
+            f();
+            UpdateActions();
+        });
+        a->SetOnUpdate([this](TAction*) { UpdateActions(); });
+    };
+    view(actViewFirst, [this] { FPdfCtrl->First(); });
+    view(actViewPrev, [this] {
+        if (FPdfCtrl->PageIndex() > 0)
+            FPdfCtrl->Prior();
+    });
+    view(actViewNext, [this] {
+        if (FPdfCtrl->PageIndex() < FPdfCtrl->PageCount())
+            FPdfCtrl->Next();
+    });
+    view(actViewLast, [this] { FPdfCtrl->Last(); });
+    view(actViewZoomIn, [this] { FPdfCtrl->ZoomIn(FPdfCtrl->Zoom() + 10); });
+    view(actViewZoomOut, [this] { FPdfCtrl->ZoomOut(FPdfCtrl->Zoom() - 10); });
+    view(actViewZoomFitPage, [this] { FPdfCtrl->SetZoomType(pztFitPage); });
+    view(actViewZoomFitWidth, [this] { FPdfCtrl->SetZoomType(pztFitWidth); });
+    view(actViewRotateLeft, [this] { FPdfCtrl->RotateAntiClockwise90(); });
+    view(actViewRotateRight, [this] { FPdfCtrl->RotateClockwise90(); });
+
+    actAnnotationShowMenu->setIcon(TdmResources::Instance().Icon(40));
+    actAnnotationShowMenu->SetOnExecute([this] { ShowAnnotationMenu(); });
+    actAnnotationShowMenu->SetOnUpdate([this](TAction* a) { a->setEnabled(AnnotationMode()); });
+    actAnnotationEdit->SetOnExecute([this] { FPdfCtrl->EditAnnListViewItemText(SelectedListLine()); });
+    actAnnotationDelete->SetOnExecute([this] { FPdfCtrl->DeleteAnnListViewItem(SelectedListLine()); });
+    for (TAction* a : {actAnnotationEdit, actAnnotationDelete})
+        a->SetOnUpdate([this](TAction* a) { a->setEnabled(AnnotationMode() && SelectedListLine() >= 0); });
+}
+
+QToolButton* TPdfViewForm::AddViewButton(QHBoxLayout* aLayout, TAction* aAction, const QString& aName) {
+    auto* b = new QToolButton(layCtrl);
+    b->setObjectName(aName);
+    b->setDefaultAction(aAction);
+    b->setFixedSize(ViewButtonWidth, ViewButtonHeight);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setAccessibleName(aAction->text());
+    aLayout->addWidget(b);
+    return b;
+}
+
+QToolButton* TPdfViewForm::AddToolButton(QHBoxLayout* aLayout, const QString& aName, const QString& aCaption,
+                                         const QString& aHint, int aIcon) {
+    auto* b = new QToolButton(layAnnTypeView);
+    b->setObjectName(aName);
+    b->setCheckable(true); // stays pressed
+    b->setFixedSize(ToolButtonSize, ToolButtonSize);
+    b->setIcon(TdmResources::Instance().Icon(aIcon));
+    b->setIconSize(QSize(24, 24));
+    b->setText(aCaption);
+    b->setToolButtonStyle(aCaption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    b->setToolTip(aHint);
+    b->setAccessibleName(aHint);
+    b->setAutoRaise(true);
+    connect(b, &QToolButton::clicked, this, Guarded([this, b] { TypeButtonClick(b); }));
+    aLayout->addWidget(b);
+    return b;
+}
+
+QToolButton* TPdfViewForm::AddColorButton(QHBoxLayout* aLayout, const QString& aName, const QString& aHint,
+                                          quint32 aColor) {
+    auto* b = new TColorButton(layAnnTypeView);
+    b->setObjectName(aName);
+    b->setCheckable(true);
+    b->setFixedSize(ToolButtonSize, ToolButtonSize);
+    // 3. A button without icon shows the first character of its caption; its tag is its colour.
+    b->setText(aHint.left(1));
+    b->setToolTip(aHint);
+    b->setAccessibleName(aHint);
+    b->setProperty(ColorProperty, aColor);
+    // A click (mouse release or keyboard) has toggled the button; the one-colour rule follows.
+    connect(b, &QToolButton::clicked, this, Guarded([this, b] { ColorButtonReleased(b); }));
+    aLayout->addWidget(b);
+    return b;
+}
+
+void TPdfViewForm::CreateControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Page toolbar: a horizontally scrolling box with the buttons centred in it.
+    panCtrl = new QWidget(this);
+    panCtrl->setObjectName(QStringLiteral("panCtrl"));
+    auto* ctrlLayout = new QHBoxLayout(panCtrl);
+    ctrlLayout->setContentsMargins(0, 0, 0, 0);
+    sbxCtrl = new QScrollArea(panCtrl);
+    sbxCtrl->setObjectName(QStringLiteral("sbxCtrl"));
+    sbxCtrl->setFrameShape(QFrame::NoFrame);
+    sbxCtrl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbxCtrl->setWidgetResizable(true);
+    sbxCtrl->setFixedHeight(ViewButtonHeight + 4);
+    auto* centre = new QWidget(sbxCtrl);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 2, 0, 2);
+    layCtrl = new QWidget(centre);
+    layCtrl->setObjectName(QStringLiteral("layCtrl"));
+    auto* buttons = new QHBoxLayout(layCtrl);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    btnViewFirst = AddViewButton(buttons, actViewFirst, QStringLiteral("btnViewFirst"));
+    btnViewPrev = AddViewButton(buttons, actViewPrev, QStringLiteral("btnViewPrev"));
+    lblViewPage = new QLabel(layCtrl);
+    lblViewPage->setObjectName(QStringLiteral("lblViewPage"));
+    lblViewPage->setToolTip(QStringLiteral("Seite"));
+    lblViewPage->setAccessibleName(QStringLiteral("Seite"));
+    lblViewPage->setAlignment(Qt::AlignCenter);
+    lblViewPage->setText(QStringLiteral("0/0"));
+    buttons->addWidget(lblViewPage);
+    btnViewNext = AddViewButton(buttons, actViewNext, QStringLiteral("btnViewNext"));
+    btnViewLast = AddViewButton(buttons, actViewLast, QStringLiteral("btnViewLast"));
+    btnViewZoomOut = AddViewButton(buttons, actViewZoomOut, QStringLiteral("btnViewZoomOut"));
+    btnViewZoomIn = AddViewButton(buttons, actViewZoomIn, QStringLiteral("btnViewZoomIn"));
+    btnViewZoomFitWidth = AddViewButton(buttons, actViewZoomFitWidth, QStringLiteral("btnViewZoomFitWidth"));
+    btnViewZoomFitPage = AddViewButton(buttons, actViewZoomFitPage, QStringLiteral("btnViewZoomFitPage"));
+    btnViewRotateLeft = AddViewButton(buttons, actViewRotateLeft, QStringLiteral("btnViewRotateLeft"));
+    btnViewRotateRight = AddViewButton(buttons, actViewRotateRight, QStringLiteral("btnViewRotateRight"));
+    centreLayout->addStretch();
+    centreLayout->addWidget(layCtrl);
+    centreLayout->addStretch();
+    sbxCtrl->setWidget(centre);
+    ctrlLayout->addWidget(sbxCtrl);
+    root->addWidget(panCtrl);
+
+    // Page area with the annotation list at its right edge behind a splitter.
+    panView = new QWidget(this);
+    panView->setObjectName(QStringLiteral("panView"));
+    auto* viewLayout = new QHBoxLayout(panView);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    sptAnnListView = new QSplitter(Qt::Horizontal, panView);
+    sptAnnListView->setObjectName(QStringLiteral("sptAnnListView"));
+    sptAnnListView->setHandleWidth(15);
+    sptAnnListView->setChildrenCollapsible(false);
+    FPageHost = new QWidget(sptAnnListView);
+    FPageHost->setObjectName(QStringLiteral("panPage"));
+    auto* hostLayout = new QVBoxLayout(FPageHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layAnnListView = new QWidget(sptAnnListView);
+    layAnnListView->setObjectName(QStringLiteral("layAnnListView"));
+    auto* listLayout = new QVBoxLayout(layAnnListView);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    btnShowStartMenu = new QToolButton(layAnnListView);
+    btnShowStartMenu->setObjectName(QStringLiteral("btnShowStartMenu"));
+    btnShowStartMenu->setDefaultAction(actAnnotationShowMenu);
+    btnShowStartMenu->setAccessibleName(actAnnotationShowMenu->text());
+    btnShowStartMenu->setAutoRaise(true);
+    auto* listBar = new QHBoxLayout;
+    listBar->addStretch();
+    listBar->addWidget(btnShowStartMenu);
+    listLayout->addLayout(listBar);
+    lbxAnnListView = new QListWidget(layAnnListView);
+    lbxAnnListView->setObjectName(QStringLiteral("lbxAnnListView"));
+    lbxAnnListView->setAccessibleName(QStringLiteral("Notiz-Liste"));
+    lbxAnnListView->setWordWrap(true);
+    listLayout->addWidget(lbxAnnListView);
+    sptAnnListView->addWidget(FPageHost);
+    sptAnnListView->addWidget(layAnnListView);
+    sptAnnListView->setStretchFactor(0, 1);
+    sptAnnListView->setStretchFactor(1, 0);
+    sptAnnListView->setSizes({600, 140});
+    viewLayout->addWidget(sptAnnListView);
+    root->addWidget(panView, 1);
+    connect(lbxAnnListView, &QListWidget::currentRowChanged, this, [this] { TAction::UpdateAll(this); });
+
+    // Annotation tool bar at the bottom.
+    sbxAnnTypeView = new QWidget(this);
+    sbxAnnTypeView->setObjectName(QStringLiteral("sbxAnnTypeView"));
+    sbxAnnTypeView->setFixedHeight(ToolButtonSize + 4);
+    auto* typeRow = new QHBoxLayout(sbxAnnTypeView);
+    typeRow->setContentsMargins(0, 2, 0, 2);
+    layAnnTypeView = new QWidget(sbxAnnTypeView);
+    layAnnTypeView->setObjectName(QStringLiteral("layAnnTypeView"));
+    auto* tools = new QHBoxLayout(layAnnTypeView);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
+    btnAnnTypeText = AddToolButton(tools, QStringLiteral("btnAnnTypeText"), QStringLiteral("Notiz"),
+                                   QStringLiteral("Text-Notiz anlegen"), 4);
+    btnAnnTypeHighlight = AddToolButton(tools, QStringLiteral("btnAnnTypeHighlight"), QString(),
+                                        QStringLiteral("Markierung einfügen"), 57);
+    btnAnnTypeUnderline = AddToolButton(tools, QStringLiteral("btnAnnTypeUnderline"), QString(),
+                                        QStringLiteral("Unterstreichung einfügen"), 59);
+    btnAnnRemove = AddToolButton(tools, QStringLiteral("btnAnnRemove"), QString(),
+                                 QStringLiteral("Kommentar/Markierung entfernen"), 38);
+    btnAnnTypeColorBlack = AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlack"), QStringLiteral("Schwarz"), ColorBlack);
+    btnAnnTypeColorWhite = AddColorButton(tools, QStringLiteral("btnAnnTypeColorWhite"), QStringLiteral("Weiß"), ColorWhite);
+    btnAnnTypeColorYellow = AddColorButton(tools, QStringLiteral("btnAnnTypeColorYellow"), QStringLiteral("Gelb"), ColorYellow);
+    btnAnnTypeColorRed = AddColorButton(tools, QStringLiteral("btnAnnTypeColorRed"), QStringLiteral("Rot"), ColorRed);
+    btnAnnTypeColorGreen = AddColorButton(tools, QStringLiteral("btnAnnTypeColorGreen"), QStringLiteral("Grün"), ColorGreen);
+    btnAnnTypeColorBlue = AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlue"), QStringLiteral("Blau"), ColorBlue);
+    btnAnnTypeColorYellow->setChecked(true);
+    typeRow->addStretch();
+    typeRow->addWidget(layAnnTypeView);
+    typeRow->addStretch();
+    root->addWidget(sbxAnnTypeView);
+}
+
+// ---- documents ----
+
+void TPdfViewForm::ClosePdfView() { FPdfCtrl->SetActive(false); UpdatePageLabel(); UpdateActions(); }
+
+void TPdfViewForm::LoadFromFile(const QString& aFileName) {
+    if (!QFileInfo(aFileName).isFile())
+        throw EPdfViewError(QStringLiteral("Datei nicht vorhanden: ") + aFileName);
+    FPdfCtrl->LoadFromFile(aFileName);
+    FPdfCtrl->SetAddAnnotationColor(SelectedColor());
+    UpdateActions();
+}
+
+void TPdfViewForm::LoadFromBytes(const QByteArray& aBytes) {
+    FPdfCtrl->LoadFromBytes(aBytes);
+    FPdfCtrl->SetAddAnnotationColor(SelectedColor());
+    UpdateActions();
+}
+
+void TPdfViewForm::SaveToFile(const QString& aFileName) { FPdfCtrl->SaveToFile(aFileName); }
+
+// ---- properties ----
+
+bool TPdfViewForm::Loaded() const { return FPdfCtrl->Active() && FPdfCtrl->PageCount() > 0; }
+
+bool TPdfViewForm::AnnotationAllowed() const {
+    if (!Loaded())
+        throw EPdfViewError(QStringLiteral("Kein PDF-Dokument geladen."));
+    return true;
+}
+
+bool TPdfViewForm::AnnotationListVisible() const { return FPdfCtrl->Active() && !layAnnListView->isHidden(); }
+
+void TPdfViewForm::SetAnnotationListVisible(bool aValue) {
+    // Shown first, so the control sees a visible list while it fills it for all pages.
+    layAnnListView->setVisible(aValue);
+    if (aValue && FPdfCtrl->Active())
+        FPdfCtrl->LoadAnnListView(-1);
+}
+
+bool TPdfViewForm::AnnotationMode() const { return FPdfCtrl->AnnotationMode(); }
+
+void TPdfViewForm::SetAnnotationMode(bool aValue) {
+    FPdfCtrl->SetAnnotationMode(aValue);
+    for (QToolButton* b : TypeButtons())
+        b->setChecked(false);
+    sbxAnnTypeView->setVisible(aValue);
+    TAction::UpdateAll(this);
+}
+
+bool TPdfViewForm::AnnotationVisible() const { return FPdfCtrl->AnnotationVisible(); }
+void TPdfViewForm::SetAnnotationVisible(bool aValue) { FPdfCtrl->SetAnnotationVisible(aValue); }
+
+bool TPdfViewForm::HasAnnotation() const {
+    const TPdf* pdf = FPdfCtrl->PdfDocument();
+    if (!pdf || !FPdfCtrl->Active())
+        return false;
+    for (int page = 0; page < pdf->PageCount(); ++page)
+        for (int i = 0, n = pdf->AnnotationCount(page); i < n; ++i)
+            if (IsNoteSubtype(pdf->Annotation(page, i).Subtype))
+                return true;
+    return false;
+}
+
+bool TPdfViewForm::Modified() const { return FPdfCtrl->Modified(); }
+int TPdfViewForm::PageCount() const { return FPdfCtrl->PageCount(); }
+int TPdfViewForm::PageIndex() const { return FPdfCtrl->PageIndex(); }
+
+void TPdfViewForm::SetPageIndex(int aValue) {
+    if (aValue < 0 || aValue >= PageCount())
+        throw EPdfViewError(QStringLiteral("Seitenindex %1 außerhalb des gültigen Bereichs (Seitenzahl %2)")
+                                .arg(aValue)
+                                .arg(PageCount()));
+    FPdfCtrl->SetPageIndex(aValue);
+}
+
+// ---- page label and actions ----
+
+QString TPdfViewForm::PageLabelText() const {
+    const int count = FPdfCtrl->Active() ? FPdfCtrl->PageCount() : 0;
+    return count > 0 ? QStringLiteral("%1/%2").arg(FPdfCtrl->PageIndex() + 1).arg(count) : QStringLiteral(" ");
+}
+
+void TPdfViewForm::UpdatePageLabel() {
+    lblViewPage->setText(PageLabelText());
+    lblViewPage->setFixedWidth(qRound(lblViewPage->fontMetrics().horizontalAdvance(lblViewPage->text()) * 1.5));
+}
+
+void TPdfViewForm::UpdateActions() {
+    const bool loaded = Loaded();
+    const int index = loaded ? FPdfCtrl->PageIndex() : 0;
+    const int count = loaded ? FPdfCtrl->PageCount() : 0;
+    actViewFirst->setEnabled(loaded && index > 0);
+    actViewPrev->setEnabled(loaded && index > 0);
+    actViewNext->setEnabled(loaded && index < count - 1);
+    actViewLast->setEnabled(loaded && index < count - 1);
+    for (TAction* a : {actViewZoomIn, actViewZoomOut, actViewZoomFitPage, actViewZoomFitWidth, actViewRotateLeft,
+                       actViewRotateRight})
+        a->setEnabled(loaded);
+    // The buttons follow their actions (they are bound to them).
+    for (QToolButton* b : layCtrl->findChildren<QToolButton*>())
+        if (b->defaultAction())
+            b->setEnabled(b->defaultAction()->isEnabled());
+}
+
+quint32 TPdfViewForm::SelectedColor() const {
+    for (QToolButton* b : ColorButtons())
+        if (b->isChecked())
+            return 0xFF000000u | b->property(ColorProperty).toUInt();
+    return 0xFF000000u;
+}
+
+QList<QToolButton*> TPdfViewForm::TypeButtons() const {
+    return {btnAnnTypeText, btnAnnTypeHighlight, btnAnnTypeUnderline, btnAnnRemove};
+}
+
+QList<QToolButton*> TPdfViewForm::ColorButtons() const {
+    return {btnAnnTypeColorBlack, btnAnnTypeColorWhite, btnAnnTypeColorYellow,
+            btnAnnTypeColorRed, btnAnnTypeColorGreen, btnAnnTypeColorBlue};
+}
+
+// ---- annotation tools ----
+
+void TPdfViewForm::TypeButtonClick(QToolButton* aButton) {
+    for (QToolButton* b : TypeButtons())
+        if (b != aButton)
+            b->setChecked(false);
+    if (aButton == btnAnnRemove) {
+        FPdfCtrl->SetAnnotationDeleteOnClick(aButton->isChecked());
+        return;
+    }
+    if (!aButton->isChecked())
+        FPdfCtrl->SetAddAnnotationType(anUnknown);
+    else if (aButton == btnAnnTypeText)
+        FPdfCtrl->SetAddAnnotationType(anText);
+    else if (aButton == btnAnnTypeHighlight)
+        FPdfCtrl->SetAddAnnotationType(anHighlight);
+    else if (aButton == btnAnnTypeUnderline)
+        FPdfCtrl->SetAddAnnotationType(anUnderline);
+}
+
+void TPdfViewForm::ColorButtonReleased(QToolButton* aButton) {
+    // One colour is always chosen: releasing the only pressed button presses it again.
+    bool otherPressed = false;
+    for (QToolButton* b : ColorButtons())
+        otherPressed = otherPressed || (b != aButton && b->isChecked());
+    if (!otherPressed && !aButton->isChecked())
+        aButton->setChecked(true);
+    FPdfCtrl->SetAddAnnotationColor(SelectedColor());
+}
+
+int TPdfViewForm::SelectedListLine() const {
+    return lbxAnnListView->currentItem() && lbxAnnListView->currentItem()->isSelected() ? lbxAnnListView->currentRow()
+                                                                                          : -1;
+}
+
+void TPdfViewForm::ShowAnnotationMenu() {
+    if (!FAnnotationMenu) {
+        FAnnotationMenu = new THamburgerMenu(this);
+        FAnnotationMenu->AddHeader(actAnnotationShowMenu->text());
+        FAnnotationMenu->AddItem(actAnnotationEdit);
+        FAnnotationMenu->AddItem(actAnnotationDelete);
+        // Right edges nearly aligned: 5 pixels inside the button's right edge.
+        FAnnotationMenu->SetPlacement(btnShowStartMenu, -5);
+    }
+    FAnnotationMenu->ShowMenu();
+}

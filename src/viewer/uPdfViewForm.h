@@ -1,0 +1,124 @@
+#pragma once
+// TPdfViewForm ("PDF-View"): the PDF view control in a working window. A page toolbar (page turning, page
+// label, zoom, fit modes, rotation), the page area, the annotation tool bar (text note and removal; the
+// highlight, underline and colour tools exist hidden and keep working), and the annotation list with its
+// splitter and small menu ("Bearbeiten", "Löschen").
+//
+// Ownership: owns its control (FPdfCtrl) and its widgets. Thread: user-interface thread.
+// Errors: EPdfViewError (German message) for a missing file, asking for annotation rights without a
+// document and a page index out of range; engine errors pass through.
+
+#include "uPdfViewCtrl.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class TAction;
+class THamburgerMenu;
+
+class EPdfViewError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TPdfViewForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPdfViewForm(QWidget* aOwner = nullptr);
+    ~TPdfViewForm() override;
+
+    // Colours of the colour buttons (RGB; opaque when used). No button pressed means opaque black.
+    static constexpr quint32 ColorBlack = 0x000000, ColorBlue = 0x0000FF, ColorRed = 0xFF0000,
+                             ColorGreen = 0x008000, ColorYellow = 0xFFFF00, ColorWhite = 0xFFFFFF;
+
+    void ClosePdfView();
+    // "Datei nicht vorhanden: " + name when the file is missing; then loaded without password.
+    void LoadFromFile(const QString& aFileName);
+    // A document held in memory (decrypted from the store).
+    void LoadFromBytes(const QByteArray& aBytes);
+    void SaveToFile(const QString& aFileName);
+    void ShowPdfView(bool) {}
+
+    bool AnnotationAllowed() const;
+    bool AnnotationListVisible() const;
+    void SetAnnotationListVisible(bool aValue);
+    bool AnnotationMode() const;
+    void SetAnnotationMode(bool aValue);
+    bool AnnotationVisible() const;
+    void SetAnnotationVisible(bool aValue);
+    // Whether any note is in the document, asked of the engine page by page (not of the control's cache,
+    // which holds only the pages read so far).
+    bool HasAnnotation() const;
+    bool Modified() const;
+    int PageCount() const;
+    int PageIndex() const;
+    void SetPageIndex(int aValue);
+    // Active with at least one page.
+    bool Loaded() const;
+
+    TPdfViewCtrl* PdfCtrl() const { return FPdfCtrl; }
+    QString PageLabelText() const;
+
+    // Controls, named as in the window's design (tests and the meeting view reach them).
+    QWidget* panCtrl = nullptr;
+    QScrollArea* sbxCtrl = nullptr;
+    QWidget* layCtrl = nullptr;
+    QToolButton *btnViewFirst = nullptr, *btnViewPrev = nullptr, *btnViewNext = nullptr, *btnViewLast = nullptr,
+                *btnViewZoomOut = nullptr, *btnViewZoomIn = nullptr, *btnViewZoomFitWidth = nullptr,
+                *btnViewZoomFitPage = nullptr, *btnViewRotateLeft = nullptr, *btnViewRotateRight = nullptr;
+    QLabel* lblViewPage = nullptr;
+    QWidget* panView = nullptr;
+    QSplitter* sptAnnListView = nullptr;
+    QWidget* layAnnListView = nullptr;
+    QToolButton* btnShowStartMenu = nullptr;
+    QListWidget* lbxAnnListView = nullptr;
+    QWidget* sbxAnnTypeView = nullptr;
+    QWidget* layAnnTypeView = nullptr;
+    QToolButton *btnAnnTypeText = nullptr, *btnAnnTypeHighlight = nullptr, *btnAnnTypeUnderline = nullptr,
+                *btnAnnRemove = nullptr;
+    QToolButton *btnAnnTypeColorBlack = nullptr, *btnAnnTypeColorWhite = nullptr, *btnAnnTypeColorYellow = nullptr,
+                *btnAnnTypeColorRed = nullptr, *btnAnnTypeColorGreen = nullptr, *btnAnnTypeColorBlue = nullptr;
+
+    TAction *actViewFirst = nullptr, *actViewPrev = nullptr, *actViewNext = nullptr, *actViewLast = nullptr,
+            *actViewZoomIn = nullptr, *actViewZoomOut = nullptr, *actViewZoomFitPage = nullptr,
+            *actViewZoomFitWidth = nullptr, *actViewRotateLeft = nullptr, *actViewRotateRight = nullptr,
+            *actAnnotationShowMenu = nullptr, *actAnnotationEdit = nullptr, *actAnnotationDelete = nullptr;
+
+    // The annotation menu (created on first use).
+    THamburgerMenu* AnnotationMenu() const { return FAnnotationMenu; }
+    // Enables the view actions and their buttons from the document state.
+    void UpdateActions();
+    // The colour of the first pressed colour button with alpha 0xFF (opaque black when none).
+    quint32 SelectedColor() const;
+
+    // Not used by the window itself (kept for the owner).
+    QList<TAnnPageIndex> FAnnListViewItems;
+
+private:
+    void CreateControls();
+    void CreateActions();
+    QToolButton* AddViewButton(QHBoxLayout* aLayout, TAction* aAction, const QString& aName);
+    QToolButton* AddToolButton(QHBoxLayout* aLayout, const QString& aName, const QString& aCaption,
+                               const QString& aHint, int aIcon);
+    QToolButton* AddColorButton(QHBoxLayout* aLayout, const QString& aName, const QString& aHint, quint32 aColor);
+    void UpdatePageLabel();
+    void TypeButtonClick(QToolButton* aButton);
+    void ColorButtonReleased(QToolButton* aButton);
+    void ShowAnnotationMenu();
+    int SelectedListLine() const;
+    QList<QToolButton*> TypeButtons() const;
+    QList<QToolButton*> ColorButtons() const;
+
+    TPdfViewCtrl* FPdfCtrl = nullptr;
+    QWidget* FPageHost = nullptr;
+    THamburgerMenu* FAnnotationMenu = nullptr;
+};

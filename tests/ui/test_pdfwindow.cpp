@@ -1,0 +1,323 @@
+// The PDF window and the document side of the meeting view on the offscreen platform: page label and
+// action enabling, the annotation tools with the one-colour rule, the engine-wide annotation check that
+// keeps a version, the main window's help document, and a pending version saved by the logout. A
+// screenshot of the document area with its page toolbar, annotation tools and version toolbar goes to
+// tests/ui/screenshots/pdfwindow.png.
+
+#include "TestPdfWriter.h"
+#include "uAction.h"
+#include "uBaseSystem.h"
+#include "uFPdf.h"
+#include "uFileViewer.h"
+#include "uMeetingForm.h"
+#include "uPdfViewForm.h"
+#include "uShareButton.h"
+#include "ui_test_support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace UiTest;
+
+namespace {
+
+QByteArray PdfOfPages(int APages) {
+    QList<TTestPage> pages;
+    for (int i = 1; i <= APages; ++i)
+        pages << MakeTextPage(i, 12);
+    return MakeTestPdf(pages, QStringLiteral("Testdokument"));
+}
+
+TUserDocument StoreDocument(TBaseSystem& ACore, const QTemporaryDir& ADir, const QString& AName,
+                            const QByteArray& AContent) {
+    const QString plain = ADir.filePath(AName);
+    QFile f(plain);
+    f.open(QIODevice::WriteOnly);
+    f.write(AContent);
+    f.close();
+    const TUserDocument doc = ACore.SaveNewUserDocument(plain);
+    QFile::remove(plain);
+    return doc;
+}
+
+TFPdfRect NoteRect() { return TFPdfRect{100, 700, 200, 600}; }
+
+int StoredVersions(TBaseSystem& ACore, const QString& AObjectID) {
+    TPDFVersionList list;
+    ACore.GetPDFVersionList(list, AObjectID, TObjectType::otUserDocument);
+    return list.size();
+}
+
+} // namespace
+
+class TestPdfWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pageLabelAndActionsFollowThePage_data();
+    void pageLabelAndActionsFollowThePage();
+    void colourButtonsKeepOneColour_data();
+    void colourButtonsKeepOneColour();
+    void typeButtonsChooseTheToolExclusively();
+    void annotationCheckReadsEveryPage();
+    void helpDocumentAndScreenshotInTheMainWindow();
+    void logoutSavesAPendingVersion();
+};
+
+void TestPdfWindow::pageLabelAndActionsFollowThePage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("enabled"); // first, previous, next, last
+    QTest::newRow("none") << -1 << QStringLiteral(" ") << QStringLiteral("0000");
+    QTest::newRow("first") << 0 << QStringLiteral("1/12") << QStringLiteral("0011");
+    QTest::newRow("middle") << 5 << QStringLiteral("6/12") << QStringLiteral("1111");
+    QTest::newRow("last") << 11 << QStringLiteral("12/12") << QStringLiteral("1100");
+}
+
+void TestPdfWindow::pageLabelAndActionsFollowThePage() {
+    QFETCH(int, page);
+    QFETCH(QString, label);
+    QFETCH(QString, enabled);
+    TPdfViewForm form;
+    form.resize(800, 600);
+    form.show();
+    QCOMPARE(form.lblViewPage->text(), QStringLiteral(" "));
+    if (page >= 0) {
+        form.LoadFromBytes(PdfOfPages(12));
+        QCOMPARE(form.lblViewPage->text(), QStringLiteral("1/12"));
+        form.SetPageIndex(page);
+    }
+    QCOMPARE(form.lblViewPage->text(), label);
+    QCOMPARE(form.lblViewPage->width(),
+             qRound(form.lblViewPage->fontMetrics().horizontalAdvance(label) * 1.5));
+    const QList<QToolButton*> buttons{form.btnViewFirst, form.btnViewPrev, form.btnViewNext, form.btnViewLast};
+    QString state;
+    for (QToolButton* b : buttons)
+        state += b->isEnabled() ? u'1' : u'0';
+    QCOMPARE(state, enabled);
+    for (QToolButton* b : {form.btnViewZoomIn, form.btnViewZoomOut, form.btnViewRotateLeft, form.btnViewZoomFitPage})
+        QCOMPARE(b->isEnabled(), page >= 0);
+    // Buttons carry their captions as accessible names.
+    QCOMPARE(form.btnViewNext->accessibleName(), QStringLiteral("Nächste Seite"));
+    QCOMPARE(form.btnViewZoomFitWidth->accessibleName(), QStringLiteral("An Seitenbreite anpassen"));
+    if (page >= 0) {
+        QVERIFY_THROWS_EXCEPTION(EPdfViewError, form.SetPageIndex(12));
+        QCOMPARE(form.PageIndex(), page);
+        form.ClosePdfView();
+        QCOMPARE(form.lblViewPage->text(), QStringLiteral(" "));
+        QVERIFY_THROWS_EXCEPTION(EPdfViewError, form.AnnotationAllowed());
+    }
+}
+
+void TestPdfWindow::colourButtonsKeepOneColour_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("only pressed stays") << QStringList{QStringLiteral("Gelb")} << QStringLiteral("Gelb") << 0xFFFFFF00u;
+    QTest::newRow("second added") << QStringList{QStringLiteral("Rot")} << QStringLiteral("Gelb,Rot") << 0xFFFFFF00u;
+    QTest::newRow("first released")
+        << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb")} << QStringLiteral("Rot") << 0xFFFF0000u;
+    QTest::newRow("last of two stays")
+        << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb"), QStringLiteral("Rot")} << QStringLiteral("Rot")
+        << 0xFFFF0000u;
+    QTest::newRow("black first in order")
+        << QStringList{QStringLiteral("Blau"), QStringLiteral("Schwarz")} << QStringLiteral("Schwarz,Gelb,Blau")
+        << 0xFF000000u;
+}
+
+void TestPdfWindow::colourButtonsKeepOneColour() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, pressed);
+    QFETCH(uint, colour);
+    TPdfViewForm form;
+    form.show();
+    form.LoadFromBytes(PdfOfPages(1));
+    const QList<QToolButton*> colours{form.btnAnnTypeColorBlack, form.btnAnnTypeColorWhite,
+                                      form.btnAnnTypeColorYellow, form.btnAnnTypeColorRed,
+                                      form.btnAnnTypeColorGreen, form.btnAnnTypeColorBlue};
+    for (QToolButton* b : colours)
+        b->setVisible(true); // hidden tools keep working when shown
+    form.SetAnnotationMode(true);
+    for (const QString& name : clicks)
+        for (QToolButton* b : colours)
+            if (b->accessibleName() == name)
+                QTest::mouseClick(b, Qt::LeftButton);
+    QStringList down;
+    for (QToolButton* b : colours)
+        if (b->isChecked())
+            down << b->accessibleName();
+    QCOMPARE(down.join(u','), pressed);
+    QCOMPARE(form.SelectedColor(), quint32(colour));
+    QCOMPARE(form.PdfCtrl()->AddAnnotationColor(), quint32(colour));
+}
+
+void TestPdfWindow::typeButtonsChooseTheToolExclusively() {
+    TPdfViewForm form;
+    form.show();
+    form.LoadFromBytes(PdfOfPages(2));
+    QVERIFY(!form.sbxAnnTypeView->isVisible());
+    form.SetAnnotationMode(true);
+    QVERIFY(form.sbxAnnTypeView->isVisible());
+    QVERIFY(form.btnAnnTypeText->isVisible() && form.btnAnnRemove->isVisible());
+    QVERIFY(!form.btnAnnTypeHighlight->isVisible() && !form.btnAnnTypeColorYellow->isVisible());
+    QCOMPARE(form.btnAnnTypeText->text(), QStringLiteral("Notiz"));
+    QCOMPARE(form.btnAnnTypeText->accessibleName(), QStringLiteral("Text-Notiz anlegen"));
+    QTest::mouseClick(form.btnAnnTypeText, Qt::LeftButton);
+    QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anText);
+    QTest::mouseClick(form.btnAnnRemove, Qt::LeftButton);
+    QVERIFY(!form.btnAnnTypeText->isChecked());
+    QVERIFY(form.PdfCtrl()->AnnotationDeleteOnClick());
+    QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anUnknown);
+    form.btnAnnTypeHighlight->setVisible(true);
+    QTest::mouseClick(form.btnAnnTypeHighlight, Qt::LeftButton);
+    QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anHighlight);
+    QVERIFY(!form.btnAnnRemove->isChecked());
+    QTest::mouseClick(form.btnAnnTypeHighlight, Qt::LeftButton);
+    QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anUnknown);
+    // Leaving annotation mode releases the tools and hides the tool bar.
+    QTest::mouseClick(form.btnAnnTypeText, Qt::LeftButton);
+    form.SetAnnotationMode(false);
+    QVERIFY(!form.btnAnnTypeText->isChecked());
+    QVERIFY(!form.sbxAnnTypeView->isVisible());
+    // The list with its splitter shows the notes of all pages.
+    form.SetAnnotationMode(true);
+    form.PdfCtrl()->SetPageIndex(1);
+    form.PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Rückfrage"), QString());
+    form.SetAnnotationListVisible(true);
+    QVERIFY(form.AnnotationListVisible());
+    QCOMPARE(form.lbxAnnListView->count(), 1);
+    QCOMPARE(form.lbxAnnListView->item(0)->text(), QStringLiteral("2-Rückfrage"));
+    QVERIFY(form.HasAnnotation());
+}
+
+// A version whose only other note is on a page never looked at: removing the note on the first page and
+// leaving must store the version again, not delete it (the control's cache knows only the pages read).
+void TestPdfWindow::annotationCheckReadsEveryPage() {
+    TMainWindowFixture fixture(true);
+    fixture.Show();
+    fixture.Login();
+    TBaseSystem& core = BaseSystem();
+    QTemporaryDir dir;
+    QList<TTestPage> pages;
+    for (int i = 1; i <= 6; ++i)
+        pages << MakeTextPage(i, 5);
+    QByteArray annotated;
+    {
+        TFPdf pdf;
+        pdf.SetBytes(MakeTestPdf(pages));
+        pdf.SetActive(true);
+        TFPdfAnnotation note;
+        note.Subtype = anText;
+        note.Flags = afPrint | afNoZoom | afNoRotate;
+        note.Rectangle = NoteRect();
+        note.ContentsText = QStringLiteral("eins");
+        pdf.AddAnnotation(0, note);
+        note.ContentsText = QStringLiteral("sechs");
+        pdf.AddAnnotation(5, note);
+        annotated = pdf.SaveToBytes();
+    }
+    const TUserDocument doc = StoreDocument(core, dir, QStringLiteral("Plan.pdf"), MakeTestPdf({TTestPage{}}));
+    const TPDFVersion version = core.SavePDFVersionFromBytes(annotated, QStringLiteral("-1"),
+                                                             doc.FInternalFilename, doc.FID,
+                                                             TObjectType::otUserDocument);
+    QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
+    auto* form = fixture.Window().findChild<TMeetingForm*>();
+    QVERIFY(form);
+    TFileViewer* viewer = form->FileView();
+    QCOMPARE(viewer->PDFVersion().FID, version.FID);
+    viewer->PdfCtrl()->GetPageAnnotations(); // page 1 read, the others not
+    QCOMPARE(viewer->PdfCtrl()->AnnotationCount(), 1);
+    viewer->PdfCtrl()->RemoveAnnotation(0, false);
+    QVERIFY(viewer->Modified());
+    QCOMPARE(viewer->PdfCtrl()->AnnotationCount(), 0);
+    QVERIFY(viewer->HasAnnotation());
+    form->ClearFileView();
+    QCOMPARE(StoredVersions(core, doc.FID), 1);
+    QVERIFY(fixture.Messages().ShownTexts().isEmpty());
+}
+
+void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
+    TMainWindowFixture fixture(true);
+    fixture.Show();
+    fixture.Login();
+    fixture.Window().resize(1100, 800);
+    fixture.Window().Action(QStringLiteral("actShowHelp"))->Execute();
+    auto* form = fixture.Window().findChild<TMeetingForm*>();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->ViewCaption(), QStringLiteral("Hilfe"));
+    QCOMPARE(form->FileView()->Fullname(), ProgramDir() + QStringLiteral("Hilfe.pdf"));
+    QVERIFY(form->FileView()->Loaded());
+    QVERIFY(!form->tbrPdfAnn->isVisible());
+    QVERIFY(!form->FShareButton->isVisible());
+
+    // A stored document: page toolbar, annotation tools and version toolbar.
+    QTemporaryDir dir;
+    const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Haushaltsplan 2025.pdf"), PdfOfPages(12));
+    QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
+    QCOMPARE(form->ViewCaption(), QStringLiteral("Haushaltsplan 2025"));
+    QVERIFY(form->tbrPdfAnn->isVisible());
+    QVERIFY(form->FShareButton->isVisible());
+    QCOMPARE(form->cmbPdfViewVersion->count(), 1);
+    QVERIFY(form->cmbPdfViewVersion->currentText().startsWith(QStringLiteral("Original (")));
+    QVERIFY(!form->btnPdfVersDelete->isEnabled());
+    QCOMPARE(form->FileView()->lblViewPage->text(), QStringLiteral("1/12"));
+    form->btnPdfAnnMode->click();
+    QVERIFY(form->btnPdfAnnMode->isChecked());
+    QVERIFY(form->FileView()->sbxAnnTypeView->isVisible());
+    form->FileView()->PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Prüfen"), QString());
+    form->btnPdfAnnList->click();
+    QVERIFY(form->FileView()->AnnotationListVisible());
+    // The page is rendered in the background: wait until the page view shows ink.
+    QVERIFY(ProcessUntil([&] {
+        const QImage page = form->FileView()->PdfCtrl()->PdfView()->grab().toImage();
+        for (int y = 0; y < page.height(); y += 3)
+            for (int x = 0; x < page.width(); x += 3)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    }));
+    const QString shot = SaveScreenshot(&fixture.Window(), QStringLiteral("pdfwindow"));
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 1000);
+
+    // The document's share button shares the stored document from memory under its description.
+    TShareFileInfo info;
+    form->RequestDocumentFileInfo(info);
+    QVERIFY(info.HasContent);
+    QCOMPARE(TShareActions::DisplayName(info.FileDesc, info.Fullname), QStringLiteral("Haushaltsplan 2025.pdf"));
+    QVERIFY(info.Content.startsWith("%PDF"));
+
+    // A vanished object shows "FileNotFound.pdf" with the caption "Fehler".
+    QVERIFY(!fixture.Window().ShowObjectIfExists(QStringLiteral("4711"), TObjectType::otUserDocument, true, true));
+    QCOMPARE(form->ViewCaption(), QStringLiteral("Fehler"));
+    QCOMPARE(form->FileView()->Fullname(), ProgramDir() + QStringLiteral("FileNotFound.pdf"));
+    // Leaving the annotated document stored it as a version.
+    QCOMPARE(StoredVersions(BaseSystem(), doc.FID), 1);
+}
+
+void TestPdfWindow::logoutSavesAPendingVersion() {
+    TMainWindowFixture fixture(true);
+    fixture.Show();
+    fixture.Login();
+    QTemporaryDir dir;
+    const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Antrag.pdf"), PdfOfPages(3));
+    QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
+    auto* form = fixture.Window().findChild<TMeetingForm*>();
+    form->FileView()->PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("offen"), QString());
+    fixture.Window().Action(QStringLiteral("actLogout"))->Execute();
+    QCOMPARE(BaseSystem().AppState(), TAppState::asLoggedOut);
+    QVERIFY(!form->FileView()->FileLoaded());
+    fixture.Login();
+    QCOMPARE(StoredVersions(BaseSystem(), doc.FID), 1);
+}
+
+QTEST_MAIN(TestPdfWindow)
+#include "test_pdfwindow.moc"
