@@ -6,6 +6,7 @@
 #include "uListFrameRefresh.h"
 #include "uMessageDialogs.h"
 #include "uPopupMenu.h"
+#include "uSwitch.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ TMainFrame::TMainFrame(QWidget* AParent, TMainFrameHost AHost)
             connect(edtSearch, &QLineEdit::returnPressed, this,
                     Guarded([this]() { SearchFromSearchPage(edtSearch->text()); }));
             auto* options = new QHBoxLayout();
-            swSearchAnd = new QCheckBox(QStringLiteral("Nur Ergebnisse, die alle Wörter enthalten (UND)"), page.Page);
+            swSearchAnd = new TSwitch(QStringLiteral("Nur Ergebnisse, die alle Wörter enthalten (UND)"), page.Page);
             swSearchAnd->setObjectName(QStringLiteral("swSearchAnd"));
             swSearchAnd->setChecked(true);
             options->addWidget(swSearchAnd);
@@ -247,6 +248,10 @@ void TMainFrame::CreatePageFrames(int ATag) {
             FHost.AddListViewFrame(AFrame);
     };
     ctx.Search = &page.Search;
+    if (ATag == int(TMainPageTag::mpSearch)) {
+        ctx.SearchEdit = edtSearch;
+        ctx.AndSwitch = swSearchAnd;
+    }
     factory(ctx);
 }
 

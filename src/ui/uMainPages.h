@@ -19,6 +19,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QLineEdit;
 class QWidget;
 class TStatusLog;
 
@@ -42,6 +44,9 @@ struct TMainPageContext {
     std::function<void(QWidget*)> AddListViewFrame;
     // Search page and start page only: the factory sets how a search is started (text, AND switch).
     std::function<void(const QString& AText, bool AAndSearch)>* Search = nullptr;
+    // Search page only: its search field and AND switch, for searching as the user types.
+    QLineEdit* SearchEdit = nullptr;
+    QAbstractButton* AndSwitch = nullptr;
 };
 
 using TMainPageFactory = std::function<void(TMainPageContext&)>;

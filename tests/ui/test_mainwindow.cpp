@@ -4,6 +4,8 @@
 
 #include "eLoginQuery.h"
 #include "eLoginReset.h"
+#include "eListViewMeeting.h"
+#include "eListViewSearch.h"
 #include "eMain.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
@@ -31,35 +33,7 @@
 
 using namespace UiTest;
 
-// A list frame of the meetings page as the list views register it.
-class TMeetingListViewFrame : public QWidget, public IListFrameRefresh {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    void Load() override {
-        if (!Loaded)
-            ++Loads;
-        Loaded = true;
-    }
-    void Reset() override { Loaded = false; }
-    bool EditMode() const override { return Editing; }
-    void ResetEditMode() override { Editing = false; }
-    bool Loaded = false;
-    bool Editing = false;
-    int Loads = 0;
-};
-
 namespace {
-TMeetingListViewFrame* GMeetingFrame = nullptr;
-QString GSearched;
-const TMainPageRegistration meetingsPage(TMainPageTag::mpMeetings, [](TMainPageContext& ACtx) {
-    GMeetingFrame = new TMeetingListViewFrame(ACtx.Content);
-    ACtx.Content->layout()->addWidget(GMeetingFrame);
-    ACtx.AddListViewFrame(GMeetingFrame);
-});
-const TMainPageRegistration searchPage(TMainPageTag::mpSearch, [](TMainPageContext& ACtx) {
-    *ACtx.Search = [](const QString& AText, bool AAnd) { GSearched = AText + (AAnd ? " AND" : " OR"); };
-});
 
 // A synchronisation that runs until it is stopped, reporting as it goes.
 class TEndlessSync : public TBaseThread {
@@ -293,32 +267,34 @@ void TestMainWindow::NotificationsFollowTheTwoSecondRule() {
 }
 
 void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
-    GMeetingFrame = nullptr;
     TMainWindowFixture f(true, 1, 1, UseEndlessSync);
     f.Show();
     f.Login();
     TfrmTavolindMain& w = f.Window();
     TMainFrame* main = w.MainView();
-    QVERIFY(!GMeetingFrame); // created on first show of its page
+    QVERIFY(!main->findChild<TMeetingListViewFrame*>()); // created on first show of its page
     main->ChooseNavigationItem(3);
-    QVERIFY(GMeetingFrame);
-    QCOMPARE(GMeetingFrame->Loads, 1);
+    auto* meetings = main->findChild<TMeetingListViewFrame*>();
+    QVERIFY(meetings);
+    QVERIFY(meetings->Loaded());
     QCOMPARE(main->Title(), QStringLiteral("Sitzungen"));
     QVERIFY(!main->NavigationPaneExpanded());
     QCOMPARE(main->tabMain->currentWidget()->objectName(), QStringLiteral("tabPage3"));
-    // Refresh of meeting lists for the active instance reloads; for another instance nothing.
-    w.Refresh(TRefreshType::rtNoteList);
-    QCOMPARE(GMeetingFrame->Loads, 1);
+    // Refresh of meeting lists for the active instance reloads; another list type leaves it alone.
+    w.RefreshResetOnly(TRefreshType::rtNoteList);
+    QVERIFY(meetings->Loaded());
+    w.RefreshResetOnly(TRefreshType::rtMeetingList);
+    QVERIFY(!meetings->Loaded());
     w.Refresh(TRefreshType::rtMeetingList);
-    QCOMPARE(GMeetingFrame->Loads, 2);
+    QVERIFY(meetings->Loaded());
     w.RefreshResetOnly(TRefreshType::rtAll);
-    QVERIFY(!GMeetingFrame->Loaded);
+    QVERIFY(!meetings->Loaded());
     main->RefreshMainActiveList();
-    QCOMPARE(GMeetingFrame->Loads, 3);
+    QVERIFY(meetings->Loaded());
     // Edit mode is left by back navigation before the page changes.
-    GMeetingFrame->Editing = true;
+    meetings->SetEditMode(true);
     main->ChooseNavigationItem(5);
-    QVERIFY(!GMeetingFrame->Editing);
+    QVERIFY(!meetings->EditMode());
     // Tag 102 runs the synchronisation and keeps the page.
     main->ChooseNavigationItem(102);
     QCOMPARE(main->ActivePageTag(), 5);
@@ -331,7 +307,8 @@ void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
     QTest::keyClick(main->edtStartSearch, Qt::Key_Return);
     QCOMPARE(main->ActivePageTag(), 7);
     QCOMPARE(main->edtSearch->text(), QStringLiteral("Haushalt"));
-    QCOMPARE(GSearched, QStringLiteral("Haushalt AND"));
+    QVERIFY(main->findChild<TSearchListViewFrame*>());
+    QVERIFY(f.Messages().ShownTexts().contains(QStringLiteral("Die Suche nach \"Haushalt\" hat keine Treffer erzielt.")));
     QCOMPARE(w.StatusText(), QStringLiteral("Suche nach \"Haushalt\""));
     // Custom tab names reach the navigation and the title.
     main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));

@@ -1,0 +1,48 @@
+#include "eListViewDoc.h"
+
+#include "uBaseSystem.h"
+#include "uListViewLines.h"
+
+TDocListViewFrame::TDocListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
+    ListView->setAccessibleName(Texts::WebDokumente);
+    ClickObjectEvents().Add(this, &TDocListViewFrame::OnClickObject);
+}
+
+void TDocListViewFrame::InternalLoad() {
+    TWebDocumentList docs;
+    // "-1" is no choice yet (it is also the folder ID of documents in no folder, which only the
+    // standard folder lists).
+    if (fContextID == StandardFolders::AllWebDocuments)
+        BaseSystem().GetWebDocumentList(docs);
+    else if (fContextID != QLatin1String("-1"))
+        BaseSystem().GetWebDocumentListByWebFolderID(docs, fContextID);
+    ReloadLines([&] {
+        if (docs.isEmpty()) {
+            AddHeaderItem(QStringLiteral("Keine Dokumente"));
+            return;
+        }
+        AddHeaderItem(QStringLiteral("Dokumente (%1)").arg(docs.size()));
+        for (const TWebDocument& d : std::as_const(docs))
+            AddWebDocumentItem(d);
+    });
+}
+
+void TDocListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
+                                          const QString& aObjectID2, TObjectType aObjectType2) {
+    if (aObjectType != TObjectType::otWebFolder)
+        return;
+    fContextID = aObjectID;
+    fContextObjectID = aObjectID2;
+    fContextObjectType = aObjectType2;
+    InternalLoad();
+    fLoaded = true;
+    NotifySelectedObject(false);
+}
+
+void TDocListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,
+                                      TObjectType) {
+    if (fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly) || !fFormActionsIntf)
+        return;
+    if (!fFormActionsIntf->ShowObjectIfExists(AObjectID, AObjectType, true, true))
+        fFormActionsIntf->GoBack();
+}

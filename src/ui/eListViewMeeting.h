@@ -1,0 +1,50 @@
+#pragma once
+// The meeting lists: the full list (current, future and past meetings) and the short list of the start
+// page (the current meetings, else the five newest past ones, else the five nearest future ones). Both
+// apply the active meeting filter, mark its use in their group titles, open a meeting on click and offer
+// the meeting filter in their list menu. "Today" is the core's clock.
+//
+// Ownership, thread and errors as TListViewFrame.
+
+#include "eListViewBase.h"
+
+#include <functional>
+
+class TCustomMeetingListViewFrame : public TListViewFrame {
+    Q_OBJECT
+public:
+    explicit TCustomMeetingListViewFrame(QWidget* AOwner);
+
+    TAction* actSetMeetingFilter;
+    // The date range the list shows.
+    TDateTime RangeFrom() const { return FRangeFrom; }
+    TDateTime RangeUntil() const { return FRangeUntil; }
+
+protected:
+    void InternalLoad() override;
+    bool fStartView = false;
+
+private:
+    void OnClickObject(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
+                       TObjectType AObjectType2);
+    void ShowFilterDialog();
+    void SizeToContent();
+
+    TDateTime FRangeFrom;
+    TDateTime FRangeUntil;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+};
+
+class TMeetingListViewFrame : public TCustomMeetingListViewFrame {
+    Q_OBJECT
+public:
+    explicit TMeetingListViewFrame(QWidget* AOwner);
+};
+
+class TMeetingStartListViewFrame : public TCustomMeetingListViewFrame {
+    Q_OBJECT
+public:
+    explicit TMeetingStartListViewFrame(QWidget* AOwner);
+};

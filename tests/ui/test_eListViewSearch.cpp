@@ -1,0 +1,148 @@
+// The search results: groups with counts in their order, the messages of Enter, search as you type.
+#include "eListViewSearch.h"
+#include "uDatabase.h"
+#include "uFakeFormActions.h"
+#include "uListTestCore.h"
+#include "uListTestHelpers.h"
+#include "uMessageDialogs.h"
+
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestListViewSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { FCore = std::make_unique<TListTestCore>(); }
+    void cleanupTestCase() { FCore.reset(); }
+    void init() {
+        FCore->ClearData();
+        FMessages = std::make_unique<TScopedQueuedMessages>();
+        FActions = TFakeFormActions();
+        FWindow = std::make_unique<QWidget>();
+        FWindow->resize(640, 720);
+        new QVBoxLayout(FWindow.get());
+        FWindow->show();
+    }
+    void cleanup() {
+        FWindow.reset();
+        FMessages.reset();
+    }
+
+    void blankTexts_data();
+    void blankTexts();
+    void searchGroupsAndMessages();
+    void searchAsYouTypeShowsCountsFirst();
+
+private:
+    template <typename TFrame>
+    TFrame* NewFrame(TListViewOptions AOptions = {}) {
+        auto* frame = new TFrame(FWindow.get());
+        frame->Setup(FWindow.get(), &FActions, AOptions);
+        return frame;
+    }
+
+    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TScopedQueuedMessages> FMessages;
+    TFakeFormActions FActions;
+    std::unique_ptr<QWidget> FWindow;
+};
+
+void TestListViewSearch::blankTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blanks") << "   " << true;
+    QTest::newRow("tabs, line breaks, control characters") << " \t\r\n\x01\x1f " << true;
+    QTest::newRow("no-break space and zero-width space") << QStringLiteral("\u00a0\u200b") << true;
+    QTest::newRow("a word between blanks") << "  Rat  " << false;
+    QTest::newRow("right-to-left text") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd") << false;
+}
+
+void TestListViewSearch::blankTexts() {
+    QFETCH(QString, text);
+    QFETCH(bool, blank);
+    QCOMPARE(TSearchListViewFrame::IsBlankSearchText(text), blank);
+}
+
+void TestListViewSearch::searchGroupsAndMessages() {
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
+    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a1", "m1", "Haushalt 2025", "3"));
+    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a2", "m1", "Haushaltssatzung", "4"));
+    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a3", "m1", "Straßenbau", "5"));
+    FCore->AddWords("m1", TObjectType::otMeeting, "Haushaltsberatung Rat");
+    FCore->AddWords("a1", TObjectType::otAgendaItem, "Haushalt 2025");
+    FCore->AddWords("a2", TObjectType::otAgendaItem, "Haushaltssatzung");
+    FCore->AddWords("a3", TObjectType::otAgendaItem, "Straßenbau Kanal");
+    FCore->Restart();
+
+    auto* frame = NewFrame<TSearchListViewFrame>();
+    frame->DoSearch(QStringLiteral("Kanal"), true);
+    QCOMPARE(Lines(*frame), (QStringList{"# TOPs (1)", "Straßenbau"}));
+    QVERIFY((*FMessages)->ShownTexts().isEmpty());
+    QCOMPARE(FActions.PleaseWaitDepth, 0);
+    QVERIFY(FActions.Calls.contains(QStringLiteral("ShowPleaseWait")));
+
+    frame->DoSearch(QStringLiteral("haushalt"), false);
+    QCOMPARE(Lines(*frame).first(), QStringLiteral("# Sitzungen (1)"));
+    QCOMPARE(Lines(*frame).at(2), QStringLiteral("# TOPs (2)"));
+
+    // Blanks and control characters: a warning, the results stay.
+    frame->DoSearch(QStringLiteral(" \t\x01 "), true);
+    QCOMPARE((*FMessages)->ShownTexts().last(), TSearchListViewFrame::EmptyTextWarning);
+    QCOMPARE(frame->Model().Count(), 5);
+
+    frame->DoSearch(QStringLiteral("xyz"), true);
+    QCOMPARE(frame->Model().Count(), 0);
+    QCOMPARE((*FMessages)->ShownTexts().last(), QStringLiteral("Die Suche nach \"xyz\" hat keine Treffer erzielt."));
+
+    // A hit that vanished since the search: a warning, the list stays.
+    frame->DoSearch(QStringLiteral("Kanal"), true);
+    FActions.MissingObjects << QStringLiteral("a3");
+    frame->ClickLine(1);
+    QCOMPARE((*FMessages)->ShownTexts().last(),
+             QStringLiteral("Es wurde kein Eintrag vom Typ TOP mit ID=a3 in der Datenbank gefunden! Der Eintrag wurde "
+                            "möglicherweise während der Synchronisierung gelöscht. Bitte führen Sie eine erneute Suche "
+                            "aus, um die Ergebnisliste zu aktualisieren."));
+    QCOMPARE(Lines(*frame), (QStringList{"# TOPs (1)", "Straßenbau"}));
+    // A refresh keeps the results.
+    frame->Reset();
+    frame->Load();
+    QCOMPARE(frame->Model().Count(), 2);
+}
+
+void TestListViewSearch::searchAsYouTypeShowsCountsFirst() {
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 20)));
+    const int count = TSearchListViewFrame::SliceSize + 30;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
+        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
+        FCore->AddWords(id, TObjectType::otAgendaItem, "Radweg");
+    }
+    FCore->AddWords("m1", TObjectType::otMeeting, "Rat Sitzung");
+    FCore->Restart();
+
+    auto* frame = NewFrame<TSearchListViewFrame>();
+    frame->SearchAsYouType(QStringLiteral("r"), true); // too short: nothing happens
+    frame->SearchAsYouType(QStringLiteral("radw"), true);
+    QVERIFY(QTest::qWaitFor([&] { return frame->Model().Count() > 0; }, 5000));
+    // The header carries the whole count at once; the lines follow in slices.
+    QCOMPARE(frame->Model().Line(0).Text, QStringLiteral("TOPs (%1)").arg(count));
+    QVERIFY(frame->Model().DataCount() <= TSearchListViewFrame::SliceSize);
+    QVERIFY(QTest::qWaitFor([&] { return !frame->Searching(); }, 5000));
+    QCOMPARE(frame->Model().DataCount(), count);
+
+    // A new keystroke cancels the running search before its next slice.
+    frame->SearchAsYouType(QStringLiteral("radweg"), true);
+    QVERIFY(QTest::qWaitFor([&] { return frame->Searching(); }, 5000));
+    frame->SearchAsYouType(QStringLiteral("rat"), true);
+    QVERIFY(!frame->Searching());
+    QVERIFY(QTest::qWaitFor([&] { return Lines(*frame).value(0) == QLatin1String("# Sitzungen (1)"); }, 5000));
+    QVERIFY(!frame->Searching());
+    QCOMPARE(Lines(*frame), (QStringList{"# Sitzungen (1)", "Rat"}));
+    QVERIFY((*FMessages)->ShownTexts().isEmpty()); // typing never opens a box
+}
+
+QTEST_MAIN(TestListViewSearch)
+#include "test_eListViewSearch.moc"
