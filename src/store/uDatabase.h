@@ -214,7 +214,10 @@ public:
     // Linked to the meeting or to one of its documents or agenda items ("-1": to any of these types).
     void GetUserDocumentListByMeetingAndSubObjects(TUserDocumentList& AList, const QString& AMeetingID);
     void GetUserDocumentListWithoutFolder(TUserDocumentList& AList);
-    void SaveUserDocument(const TUserDocument& ADoc); // writes the document's word file from its name
+    // Writes the document's word file from its name. The synchronisation passes TWordFile::Keep: the word
+    // file it has just written holds the server's words of the content besides the name, and must stay.
+    enum class TWordFile { Write, Keep };
+    void SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile = TWordFile::Write);
     void DeleteUserDocument(const QString& AID, TDateTime ALastChangeDateTime); // soft, with links, memberships
 
     // -- memberships and links --

@@ -217,7 +217,7 @@ void TDBData::GetUserDocumentListWithoutFolder(TUserDocumentList& AList) {
                       QString(), {0, 0, 0});
 }
 
-void TDBData::SaveUserDocument(const TUserDocument& ADoc) {
+void TDBData::SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile) {
     ExecuteSQL(QStringLiteral("delete from userdocument where id = :id"), {ADoc.FID});
     ExecuteSQL(QStringLiteral("insert into userdocument(id, name, fileext, internalfilename, creationdatetime, "
                               "lastchangedatetime, expirationdate, isdeleted, description) values(:id, :name, "
@@ -226,7 +226,8 @@ void TDBData::SaveUserDocument(const TUserDocument& ADoc) {
                {ADoc.FID, EncryptValue(ADoc.FName), ADoc.FFileext, ADoc.FInternalFilename,
                 DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime),
                 DateParam(ADoc.FExpirationDate), ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
-    WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
+    if (AWordFile == TWordFile::Write)
+        WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
 }
 
 void TDBData::DeleteUserDocument(const QString& AID, TDateTime ALastChangeDateTime) {

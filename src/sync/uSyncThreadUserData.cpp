@@ -291,7 +291,8 @@ bool TSyncThread::ProcessUserDocuments() {
         FDataSQL->SaveUserDocument(TUserDocument::Create(
             id, name, t.AsString(row, QStringLiteral("fileext")), internalName,
             t.AsDateTime(row, QStringLiteral("creationdate")), t.AsDateTime(row, QStringLiteral("lastchangeddate")),
-            TDateTime::EncodeDate(2090, 1, 1), false, description));
+            TDateTime::EncodeDate(2090, 1, 1), false, description),
+            TDBData::TWordFile::Keep); // the server's words and the name, written by GetBlobAndSaveAsFile
         return TOutcome::oDone;
     };
     kind.Upload = [&](const TUserDocument& r) {

@@ -1,5 +1,7 @@
 #include "uDemoStore.h"
 
+#include <QStringDecoder>
+
 #include "uDemoContent.h"
 #include "uDemoScenario.h"
 #include "uDemoWire.h"
@@ -284,9 +286,18 @@ TDemoReply TDemoStore::Content(TDemoContentKind AKind, const QString &AID, bool 
     Row = FData.UserDocuments.Find(AID);
     if (!Row || Row->value("isdeleted").toBool() || !FData.UserDocumentData.contains(AID))
       return Status(404, QStringLiteral("Dokument nicht gefunden"));
-    if (AWordList)
-      return Bytes(MakeWordList(Row->value("name").toString() + " " + Row->value("description").toString()), Words);
-    return Bytes(FData.UserDocumentData.value(AID), Binary);
+    const QByteArray Data = FData.UserDocumentData.value(AID);
+    if (AWordList) {
+      // Like a real server, the words of the content too, where the demo can read it: plain UTF-8 text.
+      QString Text = Row->value("name").toString() + " " + Row->value("description").toString();
+      QStringDecoder Utf8(QStringDecoder::Utf8);
+      const QString Content = Utf8.decode(Data);
+      if (Row->value("fileext").toString().compare(".txt", Qt::CaseInsensitive) == 0 && !Utf8.hasError() &&
+          !Data.contains('\0'))
+        Text += "\n" + Content;
+      return Bytes(MakeWordList(Text), Words);
+    }
+    return Bytes(Data, Binary);
   }
   case TDemoContentKind::PDFVersion:
     Row = FData.PDFVersions.Find(AID);
