@@ -10,6 +10,7 @@
 // Errors: EBaseSystem for failed core operations, ELoginError for login failures, the store's object
 // errors for missing objects; the German message is meant for the user.
 
+#include "uCalendarExport.h"
 #include "uConsts.h"
 #include "uDataObjects.h"
 #include "uDateTime.h"
@@ -201,8 +202,10 @@ public:
     // ---- app password ----
     double GetPasswordStrength(const QString& APassword);
     bool CheckNewPassword(const QString& ANewPassword, const QString& ANewPassword2, QString& AMsg);
+    // AAcceptWeak: a new password that only fails the strength rule is taken anyway (the caller has
+    // warned about it; the command line's explicit --allow-weak-password).
     bool ChangeAppPassword(const QString& AOldPassword, const QString& ANewPassword, const QString& ANewPassword2,
-                           QString& AMsg);
+                           QString& AMsg, bool AAcceptWeak = false);
     // Generates a new header in a background thread; the completion creates the meta database (first-time
     // set-up) or deletes all data (reset) and sets asDatabaseCreatedOrReset.
     void StartGeneratePassword(const QString& aNewPassword, bool aResetAllData);
@@ -320,6 +323,11 @@ public:
                                const QString& AOriginalInternalFilename, const QString& AObjectID,
                                TObjectType AObjectType);
     void DeletePDFVersion(const QString& APDFVersionID);
+    // Writes the meetings of the active instance whose day lies from ADateFrom to ADateUntil (whole days)
+    // as an iCalendar file, through a temporary name: AFileName is complete afterwards or untouched.
+    // Meetings without a date are counted, not written; a blocked instance exports nothing. EBaseSystem
+    // for a range that ends before it begins, EInOutError when the file cannot be written.
+    TCalendarExportResult ExportMeetingCalendar(TDateTime ADateFrom, TDateTime ADateUntil, const QString& AFileName);
     // Decrypts a stored file into the temporary folder (the only working copy) and returns its path, or
     // the path of a shipped replacement ("FileNotFound.pdf", "DecryptError.pdf").
     QString DecryptInternalFileAndGetFullname(const QString& AInternalFilename, const QString& AFileExtension);

@@ -30,14 +30,14 @@ bool TBaseSystem::CheckNewPassword(const QString& ANewPassword, const QString& A
 }
 
 bool TBaseSystem::ChangeAppPassword(const QString& AOldPassword, const QString& ANewPassword,
-                                    const QString& ANewPassword2, QString& AMsg) {
+                                    const QString& ANewPassword2, QString& AMsg, bool AAcceptWeak) {
     AMsg.clear();
     if (!VerifyPassword(AOldPassword)) {
         AMsg = QStringLiteral(" Das alte Kennwort ist nicht korrekt. ");
         return false;
     }
     QString check;
-    if (!CheckNewPassword(ANewPassword, ANewPassword2, check)) {
+    if (!CheckNewPassword(ANewPassword, ANewPassword2, check) && !(AAcceptWeak && ANewPassword == ANewPassword2)) {
         AMsg = check + QStringLiteral(" Das Kennwort wurde NICHT geändert.");
         return false;
     }
