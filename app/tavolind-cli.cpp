@@ -5,6 +5,7 @@
 #include "uBaseSystem.h"
 #include "uCliArgs.h"
 #include "uCliCommands.h"
+#include "uCliStatus.h"
 
 #include <QCoreApplication>
 
@@ -19,11 +20,15 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "E: %s\n%s", qUtf8Printable(e.Message()), qUtf8Printable(CliUsageText()));
         return 2;
     }
+    ConfigureCliStatus(args.Verbose);
     QByteArray out;
     int rc = 0;
     try {
         TBaseSystem& core = CreateBaseSystem(
-            {}, {}, [](const QString& AMessage, TStatusType AType, TStatusTargets) { PrintStatusLine(AMessage, AType); },
+            {}, {},
+            [](const QString& AMessage, TStatusType AType, TStatusTargets ATargets) {
+                CliStatus().Status(AMessage, AType, ATargets);
+            },
             args.DataDir);
         core.SetLoginStartsBackgroundWork(false);
         rc = RunCliCommand(core, args, out);
@@ -43,6 +48,7 @@ int main(int argc, char* argv[]) {
         PrintStatusLine(QString::fromUtf8(e.what()), TStatusType::stError);
         rc = rc == 0 ? 1 : rc;
     }
+    CliStatus().Finish();
     // A sync that partly failed prints nothing either: the output is all or nothing.
     if (rc == 0)
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);

@@ -4,7 +4,8 @@ namespace {
 // Options that take a value, and flags.
 const QStringList ValueOptions = {QStringLiteral("--name"),   QStringLiteral("--url"),
                                   QStringLiteral("--user"),   QStringLiteral("--sync-enabled"),
-                                  QStringLiteral("--link"),   QStringLiteral("--folder")};
+                                  QStringLiteral("--link"),   QStringLiteral("--folder"),
+                                  QStringLiteral("--from"),   QStringLiteral("--until")};
 } // namespace
 
 QString TCliArgs::Word(int AIndex, const char* AWhat) const {
@@ -32,6 +33,10 @@ TCliArgs ParseCliArgs(const QStringList& AArguments) {
             a.Json = true;
         else if (arg == QStringLiteral("--and"))
             a.AndSearch = true;
+        else if (arg == QStringLiteral("--verbose"))
+            a.Verbose = true;
+        else if (arg == QStringLiteral("--allow-weak-password"))
+            a.AllowWeakPassword = true;
         else if (arg == QStringLiteral("--link")) {
             // --link TYPE OBJECTID
             const QString type = value();
@@ -52,10 +57,12 @@ TCliArgs ParseCliArgs(const QStringList& AArguments) {
 QString CliUsageText() {
     return QStringLiteral(
         "usage: tavolind-cli [--data-dir DIR] [--instance ID] [--password-stdin] COMMAND ...\n"
-        "  init | status [--json] | index | reset | password change\n"
+        "  init [--allow-weak-password] | status [--json] | index\n"
+        "  reset [--allow-weak-password] | password change [--allow-weak-password]\n"
         "  instance list [--json] | instance add --name N --url URL --user U\n"
         "  instance set ID [--name N] [--url URL] [--user U] [--sync-enabled 0|1] | instance delete ID\n"
-        "  sync [--instance ID] | search TEXT [--and] [--json]\n"
+        "  sync [--instance ID] [--verbose] | search TEXT [--and] [--json]\n"
+        "  calendar [--from DATE] [--until DATE] OUTFILE   (DATE: YYYY-MM-DD or DD.MM.YYYY)\n"
         "  list meetings|agendaitems MEETINGID|webdocuments|webfolders|notes|unread|userdocuments|userfolders|\n"
         "       committees|parties|functions|persons [--json]\n"
         "  export TYPE ID OUTFILE | note set TYPE OBJECTID TEXT [--name N] | note delete NOTEID\n"

@@ -22,6 +22,8 @@ struct TCliArgs {
     QMap<QString, QString> Options; // command options with a value (--name, --url, ...)
     bool Json = false;
     bool AndSearch = false;
+    bool Verbose = false;           // sync: every progress line
+    bool AllowWeakPassword = false; // init, reset, password change
 
     // Positional argument AIndex (0 = the command word); ECliUsage when missing.
     QString Word(int AIndex, const char* AWhat) const;

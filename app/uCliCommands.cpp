@@ -3,6 +3,7 @@
 #include "uBaseSystem.h"
 #include "uCliJson.h"
 #include "uCliPassword.h"
+#include "uCliStatus.h"
 #include "uSupport.h"
 
 #include <QCoreApplication>
@@ -11,16 +12,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
 
-void PrintStatusLine(const QString& AMessage, TStatusType AStatusType) {
-    if (AStatusType == TStatusType::stDebug || AMessage.isEmpty())
-        return;
-    std::fprintf(stderr, "%s %s\n", qUtf8Printable(StatusTypeLogPrefix(AStatusType)), qUtf8Printable(AMessage));
-    std::fflush(stderr);
-}
+void PrintStatusLine(const QString& AMessage, TStatusType AStatusType) { CliStatus().Print(AMessage, AStatusType); }
 
 namespace {
 
@@ -65,6 +62,45 @@ void Print(const TList& AList, bool AJson, QByteArray& AOut) {
     AOut += AJson ? QJsonDocument(ToJsonArray(AList)).toJson(QJsonDocument::Indented) : ToLines(AList);
 }
 
+// Rows of cells as left-aligned columns separated by two blanks; the last column is not padded.
+QByteArray AlignedColumns(const QList<QStringList>& ARows) {
+    QList<qsizetype> widths;
+    for (const QStringList& row : ARows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c)
+                widths.append(0);
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    QByteArray out;
+    for (const QStringList& row : ARows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+        out += line.trimmed().toUtf8() + '\n';
+    }
+    return out;
+}
+
+// What a reader looks for in the meeting list: when, which committee, what, and its state.
+QByteArray MeetingTable(const TMeetingList& AList) {
+    QList<QStringList> rows{{QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Gremium"),
+                             QStringLiteral("Sitzung"), QStringLiteral("Status"), QStringLiteral("ID")}};
+    for (const TMeeting& m : AList) {
+        const TMeetingTimes times = MeetingTimesOf(m);
+        QString time;
+        if (times.Start.isValid()) {
+            time = times.Start.toLocalTime().toString(QStringLiteral("HH:mm"));
+            if (times.End.isValid())
+                time += u'-' + times.End.toLocalTime().toString(QStringLiteral("HH:mm"));
+        }
+        // One line per meeting, whatever the server put into the texts.
+        const auto flat = [](QString AText) { return AText.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); };
+        rows.append({m.FMeetingDate.IsEmpty() ? QStringLiteral("-") : FormatDateText(m.FMeetingDate), time,
+                     flat(m.FCommitteeName), flat(m.FName), MeetingStateCaption(m.FMeetingstate), m.FID});
+    }
+    return AList.isEmpty() ? QByteArray() : AlignedColumns(rows);
+}
+
 void Login(TBaseSystem& ACore, const TCliArgs& AArgs) {
     QString password = ReadAppPassword(AArgs.PasswordStdin);
     ACore.Login(password);
@@ -73,12 +109,20 @@ void Login(TBaseSystem& ACore, const TCliArgs& AArgs) {
         ACore.SetActiveInstance(ACore.GetInstanceById(AArgs.InstanceID));
 }
 
-// Waits for the header generation of a set-up or reset (it ends in asDatabaseCreatedOrReset).
-void GenerateHeader(TBaseSystem& ACore, const QString& APassword, bool AReset) {
+// A new app password must pass the strength rule; --allow-weak-password takes a weak one with a warning.
+void RequireStrongEnough(TBaseSystem& ACore, const QString& APassword, bool AAllowWeak) {
     QString msg;
-    ACore.CheckNewPassword(APassword, APassword, msg);
-    if (ACore.GetPasswordStrength(APassword) < 0.3)
-        PrintStatusLine(msg, TStatusType::stWarning);
+    if (ACore.CheckNewPassword(APassword, APassword, msg))
+        return;
+    if (!AAllowWeak)
+        throw Exception(msg.trimmed());
+    PrintStatusLine(msg + QStringLiteral(" Das Kennwort wird trotzdem verwendet (--allow-weak-password)."),
+                    TStatusType::stWarning);
+}
+
+// Waits for the header generation of a set-up or reset (it ends in asDatabaseCreatedOrReset).
+void GenerateHeader(TBaseSystem& ACore, const QString& APassword, bool AReset, bool AAllowWeak) {
+    RequireStrongEnough(ACore, APassword, AAllowWeak);
     ACore.StartGeneratePassword(APassword, AReset);
     WaitUntil([&] { return ACore.AppState() == TAppState::asDatabaseCreatedOrReset; });
 }
@@ -104,6 +148,8 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
             ACore.CreateNewInstance(AArgs.Option(QStringLiteral("--name")), AArgs.Option(QStringLiteral("--url")),
                                     AArgs.Option(QStringLiteral("--user")),
                                     ReadSecretFromEnvironment("TAVOLIND_SERVER_PASSWORD"));
+        // The following commands work on it without --instance, as after adding it in the desktop program.
+        ACore.SetActiveInstance(inst);
         AOut += (inst.FID + u'\n').toUtf8();
     } else if (sub == QStringLiteral("set")) {
         TInstance inst = ACore.GetInstanceById(AArgs.Word(2, "ID"));
@@ -130,21 +176,49 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
     return 0;
 }
 
+QString InstanceText(const TInstance& AInst) { return QStringLiteral("%1 (%2)").arg(AInst.FID, AInst.FName); }
+
+// Without --instance: every instance with an address that takes part in synchronisation; one that was never
+// set up (no address) is skipped with a warning. Exit 1 when a run failed or nothing could run at all.
 int CmdSync(TBaseSystem& ACore, const TCliArgs& AArgs) {
     TInstanceList targets;
-    if (AArgs.InstanceID.isEmpty())
-        ACore.GetInstanceList(targets);
-    else
+    if (!AArgs.InstanceID.isEmpty()) {
         targets.append(ACore.GetInstanceById(AArgs.InstanceID));
-    if (AArgs.InstanceID.isEmpty())
-        ACore.SynchronizeAllInstances();
-    else
-        ACore.SynchronizeInstanceByID(AArgs.InstanceID);
-    WaitForBackgroundWork(ACore);
-    int rc = 0;
+    } else {
+        TInstanceList all;
+        ACore.GetInstanceList(all);
+        for (const TInstance& inst : std::as_const(all)) {
+            if (inst.FRISURL.trimmed().isEmpty())
+                PrintStatusLine(QStringLiteral("Instanz %1 ist nicht eingerichtet (keine RIS-URL) und wird übersprungen.")
+                                    .arg(InstanceText(inst)),
+                                TStatusType::stWarning);
+            else if (!inst.FSyncEnabled)
+                PrintStatusLine(QStringLiteral("Instanz %1 nimmt nicht an der Synchronisierung teil und wird übersprungen.")
+                                    .arg(InstanceText(inst)),
+                                TStatusType::stInfo);
+            else
+                targets.append(inst);
+        }
+        if (targets.isEmpty())
+            throw Exception(QStringLiteral("Es gibt keine Instanz, die synchronisiert werden kann. Legen Sie zuerst eine "
+                                           "an: tavolind-cli instance add --name NAME --url URL --user BENUTZER"));
+    }
     for (const TInstance& inst : std::as_const(targets))
-        if (ACore.LastSyncFailed(inst.FID) || ACore.LastWordRunFailed(inst.FID))
-            rc = 1;
+        ACore.SynchronizeInstanceByID(inst.FID);
+    WaitForBackgroundWork(ACore);
+    CliStatus().Finish();
+    int rc = 0;
+    for (const TInstance& inst : std::as_const(targets)) {
+        if (ACore.LastSyncFailed(inst.FID))
+            PrintStatusLine(QStringLiteral("Synchronisierung der Instanz %1 ist fehlgeschlagen.").arg(InstanceText(inst)),
+                            TStatusType::stError);
+        else if (ACore.LastWordRunFailed(inst.FID))
+            PrintStatusLine(QStringLiteral("Der Suchindex der Instanz %1 konnte nicht erstellt werden.").arg(InstanceText(inst)),
+                            TStatusType::stError);
+        else
+            continue;
+        rc = 1;
+    }
     return rc;
 }
 
@@ -166,7 +240,10 @@ int CmdList(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         TMeetingList l;
         ACore.GetMeetingListByDateRange(l, TDateTime::EncodeDate(1900, 1, 1), TDateTime::EncodeDate(2100, 12, 31),
                                         TFilterSettings(), false);
-        Print(l, json, AOut);
+        if (json)
+            Print(l, json, AOut);
+        else
+            AOut += MeetingTable(l);
     } else if (what == QStringLiteral("agendaitems")) {
         const QString meeting = AArgs.Word(2, "MEETINGID");
         TAgendaItemList l, hidden;
@@ -272,6 +349,41 @@ int CmdExport(TBaseSystem& ACore, const TCliArgs& AArgs) {
     return 0;
 }
 
+// DATE: YYYY-MM-DD or DD.MM.YYYY.
+TDateTime ParseCliDate(const QString& AText, const QString& AOption) {
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy")}) {
+        const QDate d = QDate::fromString(AText, format);
+        if (d.isValid())
+            return TDateTime::EncodeDate(d.year(), d.month(), d.day());
+    }
+    throw ECliUsage(QStringLiteral("%1 needs a date YYYY-MM-DD or DD.MM.YYYY: %2").arg(AOption, AText));
+}
+
+// calendar [--from DATE] [--until DATE] OUTFILE; the default range is the meeting list's.
+int CmdCalendar(TBaseSystem& ACore, const TCliArgs& AArgs) {
+    const QString outFile = AArgs.Word(1, "OUTFILE");
+    if (AArgs.Words.size() > 2)
+        throw ECliUsage(QStringLiteral("unexpected argument: %1").arg(AArgs.Words[2]));
+    const TDateRangeSettings& range = ACore.Settings().Filter.MeetingsDateRange;
+    const QString fromOption = QStringLiteral("--from"), untilOption = QStringLiteral("--until");
+    const TDateTime from = AArgs.HasOption(fromOption) ? ParseCliDate(AArgs.Option(fromOption), fromOption)
+                                                       : range.CalculateFrom();
+    const TDateTime until = AArgs.HasOption(untilOption) ? ParseCliDate(AArgs.Option(untilOption), untilOption)
+                                                         : range.CalculateUntil();
+    if (until.Date() < from.Date())
+        throw ECliUsage(QStringLiteral("the range ends before it begins: %1 to %2")
+                            .arg(FormatDateText(from), FormatDateText(until)));
+    const TCalendarExportResult result = ACore.ExportMeetingCalendar(from, until, outFile);
+    if (result.WithoutDate > 0)
+        PrintStatusLine(QStringLiteral("%1 Sitzung(en) ohne Datum nicht exportiert.").arg(result.WithoutDate),
+                        TStatusType::stWarning);
+    PrintStatusLine(QStringLiteral("%1 Sitzung(en) vom %2 bis %3 in \"%4\" exportiert.")
+                        .arg(result.Exported)
+                        .arg(FormatDateText(from), FormatDateText(until), outFile),
+                    TStatusType::stInfo);
+    return 0;
+}
+
 int CmdNote(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
     const QString sub = AArgs.Word(1, "note set|delete");
     if (sub == QStringLiteral("delete")) {
@@ -371,20 +483,20 @@ int RunCliCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         if (ACore.MetaDatabaseExists())
             throw Exception(QStringLiteral("Die Datenbank existiert bereits."));
         QString password = ReadAppPassword(AArgs.PasswordStdin);
-        GenerateHeader(ACore, password, false);
+        GenerateHeader(ACore, password, false, AArgs.AllowWeakPassword);
         password.fill(u'\0');
         return 0;
     }
     if (cmd == QStringLiteral("reset")) {
         if (!ACore.MetaDatabaseExists())
             throw Exception(QStringLiteral("Es ist keine Datenbank vorhanden."));
-        GenerateHeader(ACore, ReadSecretFromEnvironment("TAVOLIND_NEW_PASSWORD"), true);
+        GenerateHeader(ACore, ReadSecretFromEnvironment("TAVOLIND_NEW_PASSWORD"), true, AArgs.AllowWeakPassword);
         return 0;
     }
     static const QStringList known = {QStringLiteral("instance"), QStringLiteral("sync"),  QStringLiteral("index"),
                                       QStringLiteral("search"),   QStringLiteral("list"),  QStringLiteral("export"),
                                       QStringLiteral("note"),     QStringLiteral("userdoc"), QStringLiteral("password"),
-                                      QStringLiteral("status")};
+                                      QStringLiteral("status"),   QStringLiteral("calendar")};
     if (!known.contains(cmd))
         throw ECliUsage(QStringLiteral("unknown command: %1").arg(cmd));
     if (cmd == QStringLiteral("password") && AArgs.Word(1, "password change") != QStringLiteral("change"))
@@ -404,6 +516,8 @@ int RunCliCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         rc = CmdList(ACore, AArgs, AOut);
     else if (cmd == QStringLiteral("export"))
         rc = CmdExport(ACore, AArgs);
+    else if (cmd == QStringLiteral("calendar"))
+        rc = CmdCalendar(ACore, AArgs);
     else if (cmd == QStringLiteral("note"))
         rc = CmdNote(ACore, AArgs, AOut);
     else if (cmd == QStringLiteral("userdoc"))
@@ -412,14 +526,19 @@ int RunCliCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         QString old = ReadAppPassword(AArgs.PasswordStdin);
         const QString fresh = ReadSecretFromEnvironment("TAVOLIND_NEW_PASSWORD");
         QString msg;
-        const bool ok = ACore.ChangeAppPassword(old, fresh, fresh, msg);
+        const bool weak = !ACore.CheckNewPassword(fresh, fresh, msg);
+        const bool ok = ACore.ChangeAppPassword(old, fresh, fresh, msg, AArgs.AllowWeakPassword);
         old.fill(u'\0');
         if (!ok)
             throw Exception(msg.trimmed());
+        if (weak)
+            RequireStrongEnough(ACore, fresh, true); // the warning
         PrintStatusLine(msg, TStatusType::stInfo);
     } else if (cmd == QStringLiteral("status"))
         rc = CmdStatus(ACore, AArgs, AOut);
-    ACore.StopThreads(false);
+    // Work that ended needs no stopping (that would only report "Stoppe ..." for finished threads).
+    if (ACore.SyncThreadRunning() || ACore.WordThreadRunning())
+        ACore.StopThreads(false);
     ACore.Logout();
     return rc;
 }

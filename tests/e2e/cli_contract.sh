@@ -36,36 +36,93 @@ json_check() { # python expression over the parsed output in variable j
   fi
 }
 
+check() { # DESCRIPTION COMMAND...: a plain check that counts as a failure when the command fails
+  local what="$1"; shift
+  if ! "$@"; then echo "FAIL: $what" >&2; failures=$((failures + 1)); fi
+}
+# The system's Python with Debian's python3-icalendar (a pyenv Python first in PATH may lack it).
+py=/usr/bin/python3; [[ -x $py ]] || py=python3
+
 export TAVOLIND_PASSWORD="e2e-Kennwort-lang-2024"
 expect 2 yes -- "$cli" --data-dir "$data" frobnicate
 expect 2 yes -- "$cli" --data-dir "$data" list --bogus
 expect 1 yes -- "$cli" --data-dir "$data" status            # not set up yet
+
+# Weak app passwords are refused with the strength message and create nothing.
+for weak in aaaa demo 12345678; do
+  TAVOLIND_PASSWORD="$weak" expect 1 yes -- "$cli" --data-dir "$data" init
+  check "weak '$weak': message" grep -q "^E: Passwort-Stärke: Zu schwach." "$work/err"
+  check "weak '$weak': no meta database" test ! -e "$data/data/meta.s3db"
+done
 expect 0 yes -- "$cli" --data-dir "$data" init
 expect 1 yes -- "$cli" --data-dir "$data" init              # already set up
 TAVOLIND_PASSWORD=falsch expect 1 yes -- "$cli" --data-dir "$data" status
 grep -q "Fehler beim Anmelden" "$work/err" || { echo "FAIL: login message" >&2; failures=$((failures + 1)); }
 echo "$TAVOLIND_PASSWORD" | TAVOLIND_PASSWORD= expect 0 no -- "$cli" --data-dir "$data" --password-stdin status
 
-# The first instance has no credentials: a sync warns and fails; it cannot be deleted as the last one.
+# The first instance is a placeholder without address: sync skips it with a warning naming it, and with
+# nothing left to synchronise fails with a hint; it cannot be deleted as the last one.
 expect 1 yes -- "$cli" --data-dir "$data" sync
-grep -q "^W: RIS-URL, Benutzername oder Passwort sind leer" "$work/err" || { echo "FAIL: warning" >&2; failures=$((failures + 1)); }
+check "placeholder skipped" grep -q "^W: Instanz 1 (Mandantenbezeichnung) ist nicht eingerichtet" "$work/err"
+check "nothing to synchronise" grep -q "^E: Es gibt keine Instanz, die synchronisiert werden kann" "$work/err"
+expect 1 yes -- "$cli" --data-dir "$data" sync --instance 1
 expect 1 yes -- "$cli" --data-dir "$data" instance delete 1
 
+# The first run exactly as a newcomer types it: no --instance anywhere.
 TAVOLIND_SERVER_PASSWORD=demo expect 0 no -- "$cli" --data-dir "$data" instance add --name Demo \
   --url "http://127.0.0.1:$port" --user demo
 id="$(cat "$work/out")"
 expect 0 no -- "$cli" --data-dir "$data" instance list --json
 json_check "len(j)==2 and all('rispassword' not in o and 'risusername' not in o for o in j) and j[1]['risurl'].endswith(':$port')"
-expect 0 no -- "$cli" --data-dir "$data" sync --instance "$id"
-expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list meetings --json
+expect 0 no -- "$cli" --data-dir "$data" sync
+check "placeholder skipped, no failure" grep -q "^W: Instanz 1 (Mandantenbezeichnung) ist nicht eingerichtet" "$work/err"
+check "run succeeded" grep -q "^I: Sync $id erfolgreich durchgeführt." "$work/err"
+check "no per-object progress by default" bash -c "! grep -q '% von\|\[[0-9]*/[0-9]*\]' '$work/err'"
+check "no errors" bash -c "! grep -q '^E:' '$work/err'"
+expect 0 no -- "$cli" --data-dir "$data" list meetings --json
 json_check "len(j)>0 and all(o['meetingdate'].endswith('.000Z') for o in j) and 'committeeid' in j[0]"
+meetings="$(python3 -c "import json; print(len(json.load(open('$work/out'))))")"
 meeting="$(python3 -c "import json; print(json.load(open('$work/out'))[0]['id'])")"
-expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list agendaitems "$meeting" --json
+expect 0 no -- "$cli" --data-dir "$data" list meetings
+check "meeting table: header and one line per meeting" \
+  test "$(head -1 "$work/out" | tr -s ' ')" = "Datum Zeit Gremium Sitzung Status ID" -a "$(grep -c '' "$work/out")" -eq $((meetings + 1))
+check "meeting table: German dates" bash -c "tail -n +2 '$work/out' | grep -qE '^[0-3][0-9]\.[01][0-9]\.20[0-9]{2}  '"
+expect 0 no -- "$cli" --data-dir "$data" list agendaitems "$meeting" --json
 json_check "all(o['meetingid']=='$meeting' for o in j)"
-expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search Haushalt --json
+expect 0 no -- "$cli" --data-dir "$data" search Haushalt --json
 json_check "len(j)>0 and all('objecttype' in o for o in j)"
-expect 0 no -- "$cli" --data-dir "$data" --instance "$id" status --json
-json_check "any(o['id']=='$id' and o['indexstate']==2 and o['accessdenied']==0 for o in j)"
+expect 0 no -- "$cli" --data-dir "$data" status --json
+json_check "any(o['id']=='$id' and o['indexstate']==2 and o['accessdenied']==0 and o['active']==1 for o in j)"
+# A personal document is found by a word that only the server's word list holds (from its content).
+expect 0 no -- "$cli" --data-dir "$data" search Investitionen
+check "personal document found by a server word" grep -q "^otUserDocument	.*	Notizen Haushaltsklausur$" "$work/out"
+
+# The calendar of the meeting list's range, read by an independent parser.
+expect 0 yes -- "$cli" --data-dir "$data" calendar "$work/sitzungen.ics"
+check "calendar read back" "$py" - "$work/sitzungen.ics" "$meetings" "127.0.0.1:$port" <<'PY'
+import sys, icalendar
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+events = cal.walk('VEVENT')
+uids = [str(e['UID']) for e in events]
+ok = len(events) == int(sys.argv[2]) and len(set(uids)) == len(uids)
+ok = ok and all(u.startswith('sitzung-') and u.endswith('@' + sys.argv[3]) for u in uids)
+ok = ok and all(e.get('DTSTART') is not None and str(e.get('SUMMARY', '')) for e in events)
+sys.exit(0 if ok else 1)
+PY
+expect 2 yes -- "$cli" --data-dir "$data" calendar --from 2026-12-31 --until 2026-01-01 "$work/x.ics"
+expect 2 yes -- "$cli" --data-dir "$data" calendar --from 31.02.2026 "$work/x.ics"
+expect 1 yes -- "$cli" --data-dir "$data" calendar "$work/fehlt/x.ics"
+check "calendar: message" grep -q "^E: Die Kalenderdatei .* Der Ordner .* existiert nicht." "$work/err"
+check "calendar: no file" test ! -e "$work/x.ics" -a ! -e "$work/fehlt"
+
+# Two configured instances, one server down: the other is synchronised, exit 1, the failing one named.
+TAVOLIND_SERVER_PASSWORD=demo expect 0 no -- "$cli" --data-dir "$data" instance add --name Ausfall \
+  --url "http://127.0.0.1:1" --user demo
+down="$(cat "$work/out")"
+expect 1 yes -- "$cli" --data-dir "$data" sync
+check "down: other run succeeded" grep -q "^I: Sync $id erfolgreich durchgeführt." "$work/err"
+check "down: failing instance named" grep -q "^E: Synchronisierung der Instanz $down (Ausfall) ist fehlgeschlagen." "$work/err"
+expect 0 yes -- "$cli" --data-dir "$data" instance delete "$down"
 
 # A personal document in a virtual category is kept out of it; deleting the category is refused.
 printf 'hallo' >"$work/doc.txt"
@@ -89,6 +146,16 @@ for fault in "malformed-json%3Dmeetings" "version%3D10"; do
 done
 expect 0 no -- "$cli" --data-dir "$data" sync --instance "$id"
 
+# A weak new password is refused and changes nothing; --allow-weak-password takes it with a warning.
+TAVOLIND_NEW_PASSWORD=aaaa expect 1 yes -- "$cli" --data-dir "$data" password change
+check "weak change: message" grep -q "^E: Passwort-Stärke: Zu schwach. Das Kennwort wurde NICHT geändert." "$work/err"
+TAVOLIND_NEW_PASSWORD=aaaa expect 1 yes -- "$cli" --data-dir "$data" reset
+expect 0 no -- "$cli" --data-dir "$data" list notes     # the old password still opens everything
+TAVOLIND_NEW_PASSWORD=aaaa expect 0 yes -- "$cli" --data-dir "$data" password change --allow-weak-password
+check "weak change allowed: warning" grep -q "^W: Passwort-Stärke: Zu schwach." "$work/err"
+strong="$TAVOLIND_PASSWORD"
+TAVOLIND_PASSWORD=aaaa TAVOLIND_NEW_PASSWORD="$strong" expect 0 yes -- "$cli" --data-dir "$data" password change
+
 # Password change keeps the data; the old password stops working.
 TAVOLIND_NEW_PASSWORD="e2e-Neues-Kennwort-2025" expect 0 yes -- "$cli" --data-dir "$data" password change
 TAVOLIND_PASSWORD="e2e-Neues-Kennwort-2025" expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list notes
@@ -97,6 +164,15 @@ expect 1 yes -- "$cli" --data-dir "$data" status
 TAVOLIND_NEW_PASSWORD="e2e-Drittes-Kennwort-26" expect 0 yes -- "$cli" --data-dir "$data" reset
 TAVOLIND_PASSWORD="e2e-Drittes-Kennwort-26" expect 0 no -- "$cli" --data-dir "$data" instance list --json
 json_check "len(j)==1 and j[0]['name']=='Mandantenbezeichnung'"
+
+# A demo set-up with a weak password on purpose, and every progress line with --verbose.
+demo="$work/demo"
+TAVOLIND_PASSWORD=demo expect 0 yes -- "$cli" --data-dir "$demo" init --allow-weak-password
+check "weak init allowed: warning" grep -q "^W: Passwort-Stärke: Zu schwach." "$work/err"
+TAVOLIND_PASSWORD=demo TAVOLIND_SERVER_PASSWORD=demo expect 0 no -- "$cli" --data-dir "$demo" instance add \
+  --name Demo --url "http://127.0.0.1:$port" --user demo
+TAVOLIND_PASSWORD=demo expect 0 yes -- "$cli" --data-dir "$demo" sync --verbose
+check "verbose: download progress lines" grep -q "^I: Sync .*% von [0-9]* KB$" "$work/err"
 
 [[ $failures -eq 0 ]] && echo "cli contract ok"
 exit $((failures > 0))
