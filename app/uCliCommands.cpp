@@ -94,7 +94,8 @@ QByteArray MeetingTable(const TMeetingList& AList) {
                 time += u'-' + times.End.toLocalTime().toString(QStringLiteral("HH:mm"));
         }
         // One line per meeting, whatever the server put into the texts.
-        const auto flat = [](QString AText) { return AText.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); };
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const auto flat = [](QString AText) { return AText.replace(blanks, QStringLiteral(" ")); };
         rows.append({m.FMeetingDate.IsEmpty() ? QStringLiteral("-") : FormatDateText(m.FMeetingDate), time,
                      flat(m.FCommitteeName), flat(m.FName), MeetingStateCaption(m.FMeetingstate), m.FID});
     }
@@ -189,19 +190,22 @@ int CmdSync(TBaseSystem& ACore, const TCliArgs& AArgs) {
         ACore.GetInstanceList(all);
         for (const TInstance& inst : std::as_const(all)) {
             if (inst.FRISURL.trimmed().isEmpty())
-                PrintStatusLine(QStringLiteral("Instanz %1 ist nicht eingerichtet (keine RIS-URL) und wird übersprungen.")
-                                    .arg(InstanceText(inst)),
-                                TStatusType::stWarning);
+                PrintStatusLine(
+                    QStringLiteral("Instanz %1 ist nicht eingerichtet (keine RIS-URL) und wird übersprungen.")
+                        .arg(InstanceText(inst)),
+                    TStatusType::stWarning);
             else if (!inst.FSyncEnabled)
-                PrintStatusLine(QStringLiteral("Instanz %1 nimmt nicht an der Synchronisierung teil und wird übersprungen.")
-                                    .arg(InstanceText(inst)),
-                                TStatusType::stInfo);
+                PrintStatusLine(
+                    QStringLiteral("Instanz %1 nimmt nicht an der Synchronisierung teil und wird übersprungen.")
+                        .arg(InstanceText(inst)),
+                    TStatusType::stInfo);
             else
                 targets.append(inst);
         }
         if (targets.isEmpty())
-            throw Exception(QStringLiteral("Es gibt keine Instanz, die synchronisiert werden kann. Legen Sie zuerst eine "
-                                           "an: tavolind-cli instance add --name NAME --url URL --user BENUTZER"));
+            throw Exception(
+                QStringLiteral("Es gibt keine Instanz, die synchronisiert werden kann. Legen Sie zuerst eine "
+                               "an: tavolind-cli instance add --name NAME --url URL --user BENUTZER"));
     }
     for (const TInstance& inst : std::as_const(targets))
         ACore.SynchronizeInstanceByID(inst.FID);
@@ -210,11 +214,13 @@ int CmdSync(TBaseSystem& ACore, const TCliArgs& AArgs) {
     int rc = 0;
     for (const TInstance& inst : std::as_const(targets)) {
         if (ACore.LastSyncFailed(inst.FID))
-            PrintStatusLine(QStringLiteral("Synchronisierung der Instanz %1 ist fehlgeschlagen.").arg(InstanceText(inst)),
-                            TStatusType::stError);
+            PrintStatusLine(
+                QStringLiteral("Synchronisierung der Instanz %1 ist fehlgeschlagen.").arg(InstanceText(inst)),
+                TStatusType::stError);
         else if (ACore.LastWordRunFailed(inst.FID))
-            PrintStatusLine(QStringLiteral("Der Suchindex der Instanz %1 konnte nicht erstellt werden.").arg(InstanceText(inst)),
-                            TStatusType::stError);
+            PrintStatusLine(
+                QStringLiteral("Der Suchindex der Instanz %1 konnte nicht erstellt werden.").arg(InstanceText(inst)),
+                TStatusType::stError);
         else
             continue;
         rc = 1;
@@ -351,7 +357,8 @@ int CmdExport(TBaseSystem& ACore, const TCliArgs& AArgs) {
 
 // DATE: YYYY-MM-DD or DD.MM.YYYY.
 TDateTime ParseCliDate(const QString& AText, const QString& AOption) {
-    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy")}) {
+    for (const QString& format :
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy")}) {
         const QDate d = QDate::fromString(AText, format);
         if (d.isValid())
             return TDateTime::EncodeDate(d.year(), d.month(), d.day());

@@ -14,8 +14,9 @@ TCalendarExportResult TBaseSystem::ExportMeetingCalendar(TDateTime ADateFrom, TD
     const QDate from = ADateFrom.Date();
     const QDate until = ADateUntil.Date();
     if (until < from)
-        throw EBaseSystem(QStringLiteral("Der Zeitraum endet vor seinem Beginn (%1 bis %2).")
-                              .arg(from.toString(QStringLiteral("dd.MM.yyyy")), until.toString(QStringLiteral("dd.MM.yyyy"))));
+        throw EBaseSystem(
+            QStringLiteral("Der Zeitraum endet vor seinem Beginn (%1 bis %2).")
+                .arg(from.toString(QStringLiteral("dd.MM.yyyy")), until.toString(QStringLiteral("dd.MM.yyyy"))));
     TCalendarExportResult result;
     QList<TCalendarMeeting> meetings;
     if (!AccessDenied()) {
@@ -40,7 +41,8 @@ TCalendarExportResult TBaseSystem::ExportMeetingCalendar(TDateTime ADateFrom, TD
     const QByteArray text = BuildMeetingCalendar(FActiveInstance.FRISURL, FActiveInstance.FName, meetings, FNow());
 
     const auto fail = [&AFileName](const QString& AReason) {
-        return EInOutError(QStringLiteral("Die Kalenderdatei \"%1\" konnte nicht geschrieben werden: %2").arg(AFileName, AReason));
+        return EInOutError(
+            QStringLiteral("Die Kalenderdatei \"%1\" konnte nicht geschrieben werden: %2").arg(AFileName, AReason));
     };
     const QFileInfo target(AFileName);
     if (!target.absoluteDir().exists())
@@ -50,8 +52,9 @@ TCalendarExportResult TBaseSystem::ExportMeetingCalendar(TDateTime ADateFrom, TD
     QSaveFile file(AFileName);
     file.setDirectWriteFallback(false); // never a half-written file under the final name
     if (!file.open(QIODevice::WriteOnly))
-        throw fail(QFileInfo(target.absolutePath()).isWritable() ? file.errorString()
-                                                                 : QStringLiteral("Keine Schreibberechtigung im Ordner."));
+        throw fail(QFileInfo(target.absolutePath()).isWritable()
+                       ? file.errorString()
+                       : QStringLiteral("Keine Schreibberechtigung im Ordner."));
     if (file.write(text) != text.size() || !file.commit())
         throw fail(file.errorString());
     result.Exported = int(meetings.size());

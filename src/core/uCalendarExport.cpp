@@ -28,7 +28,8 @@ QString Description(const TCalendarMeeting& A) {
     for (const TAgendaItem& item : A.PublicAgendaItems) {
         if (item.FRestricted != 0)
             continue; // never a non-public item, whatever the caller passed
-        items << (item.FNumbering.isEmpty() ? item.FName : QStringLiteral("TOP %1 %2").arg(item.FNumbering, item.FName));
+        items << (item.FNumbering.isEmpty() ? item.FName
+                                            : QStringLiteral("TOP %1 %2").arg(item.FNumbering, item.FName));
     }
     if (!items.isEmpty()) {
         if (!lines.isEmpty())

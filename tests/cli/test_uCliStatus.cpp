@@ -19,7 +19,8 @@ struct TMessage {
 
 // A small synchronisation as the core reports it.
 const QList<TMessage> SyncRun = {
-    {QStringLiteral("Sync 2 gestartet: http://127.0.0.1:1, Sitzung 01.01.2026-31.03.2027"), TStatusType::stInfo, BarLog},
+    {QStringLiteral("Sync 2 gestartet: http://127.0.0.1:1, Sitzung 01.01.2026-31.03.2027"), TStatusType::stInfo,
+     BarLog},
     {QStringLiteral("Synchronisierung wird durchgeführt"), TStatusType::stInfo, Notification},
     {QStringLiteral("Sync 2 Sitzungen"), TStatusType::stInfo, BarLog},
     {QStringLiteral("Synchronisiere Sitzung 1 von 2 (50%)"), TStatusType::stInfo, Notification},
@@ -91,8 +92,9 @@ TEST(CliStatus, TerminalShowsOneUpdatingProgressLineClearedAtTheEnd) {
     SplitTerminalOutput(out, printed, drawn);
     EXPECT_EQ(printed, Feed(false, 0));
     // Meeting n of m and the bytes of the finished and the current downloads.
-    for (const char* line : {"Sitzung 1 von 2", "Sitzung 1 von 2, ca. 500 KB geladen", "Sitzung 1 von 2, ca. 1000 KB geladen",
-                             "Sitzung 2 von 2, ca. 1000 KB geladen", "Sitzung 2 von 2, ca. 2,0 MB geladen"})
+    for (const char* line :
+         {"Sitzung 1 von 2", "Sitzung 1 von 2, ca. 500 KB geladen", "Sitzung 1 von 2, ca. 1000 KB geladen",
+          "Sitzung 2 von 2, ca. 1000 KB geladen", "Sitzung 2 von 2, ca. 2,0 MB geladen"})
         EXPECT_TRUE(drawn.contains(line)) << line << " not in " << out.toStdString();
     EXPECT_TRUE(out.endsWith('\n')) << out.toStdString();
 

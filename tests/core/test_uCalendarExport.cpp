@@ -116,7 +116,8 @@ protected:
         const QString expected = FDir.filePath(QStringLiteral("expected.json"));
         QFile f(expected);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"events", events}, {"absent", QJsonArray::fromStringList(AAbsent)}}).toJson());
+        f.write(
+            QJsonDocument(QJsonObject{{"events", events}, {"absent", QJsonArray::fromStringList(AAbsent)}}).toJson());
         f.close();
         QProcess python;
         python.setProcessChannelMode(QProcess::MergedChannels);
@@ -166,12 +167,14 @@ TEST_F(CalendarExportTest, IndependentReaderFindsEveryEventWithItsInstantsAndTex
     const TMeeting outside = Meeting(QStringLiteral("107"), QStringLiteral("Später"), At(2027, 5, 1));
     for (const TMeeting& m : {summer, night, winter, allDay, late, undated, outside})
         FData->SaveMeeting(m);
-    FData->SaveAgendaItem(Item(QStringLiteral("1"), summer.FID, QStringLiteral("1"), QStringLiteral("Eröffnung"), 0, 1));
+    FData->SaveAgendaItem(
+        Item(QStringLiteral("1"), summer.FID, QStringLiteral("1"), QStringLiteral("Eröffnung"), 0, 1));
     FData->SaveAgendaItem(Item(QStringLiteral("2"), summer.FID, QStringLiteral("2.1"),
                                QStringLiteral("Bebauungsplan; Nord, Teil \\ A"), 0, 2));
     FData->SaveAgendaItem(Item(QStringLiteral("3"), summer.FID, QStringLiteral("3"),
                                QStringLiteral("Personalangelegenheit Geheimsache"), 1, 3));
-    FData->SaveAgendaItem(Item(QStringLiteral("4"), night.FID, QString(), QStringLiteral("Vertrauliches Grundstück"), 2, 1));
+    FData->SaveAgendaItem(
+        Item(QStringLiteral("4"), night.FID, QString(), QStringLiteral("Vertrauliches Grundstück"), 2, 1));
 
     const QString file = FDir.filePath(QStringLiteral("sitzungen.ics"));
     const TCalendarExportResult result =
@@ -216,7 +219,8 @@ TEST_F(CalendarExportTest, FailuresLeaveNoFileBehind) {
         bool Usage; // EBaseSystem (range) rather than EInOutError (file)
     };
     QList<TCase> cases = {
-        {"missing folder", FDir.filePath(QStringLiteral("fehlt/sitzungen.ics")), At(2026, 1, 1), At(2026, 12, 31), false},
+        {"missing folder", FDir.filePath(QStringLiteral("fehlt/sitzungen.ics")), At(2026, 1, 1), At(2026, 12, 31),
+         false},
         {"a folder as target", FDir.path(), At(2026, 1, 1), At(2026, 12, 31), false},
         {"range ends before it begins", existing, At(2026, 12, 31), At(2026, 1, 1), true},
     };
@@ -240,7 +244,8 @@ TEST_F(CalendarExportTest, FailuresLeaveNoFileBehind) {
         }
     }
     // Nothing half-written anywhere, and the existing file is untouched.
-    EXPECT_EQ(QDir(FDir.path()).entryList({QStringLiteral("*.ics*")}, QDir::Files), QStringList{QStringLiteral("alt.ics")});
+    EXPECT_EQ(QDir(FDir.path()).entryList({QStringLiteral("*.ics*")}, QDir::Files),
+              QStringList{QStringLiteral("alt.ics")});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("alter Inhalt"));
 }
