@@ -26,6 +26,8 @@ protected:
     qint64 writeData(const char*, qint64 ALen) override { return ALen; }
 };
 
+} // namespace
+
 bool IsLoopbackHost(const QString& AHost)
 {
     if (AHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || AHost == QLatin1String("::1"))
@@ -41,6 +43,8 @@ bool IsLoopbackHost(const QString& AHost)
     }
     return true;
 }
+
+namespace {
 
 // IDs go into the path as one segment each, so an ID can never change which resource is addressed.
 QString Segment(const QString& AID)

@@ -62,6 +62,10 @@ struct TRestOptions {
     int ReadTimeoutMs = 30000;
 };
 
+// Whether a host name is this computer: "localhost", "::1" or an address of 127.0.0.0/8. Plain http:// is
+// accepted only for these hosts.
+bool IsLoopbackHost(const QString& AHost);
+
 class TdmOzkRest {
 public:
     static constexpr int SupportedRISVersion = 9;

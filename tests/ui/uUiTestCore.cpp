@@ -1,0 +1,91 @@
+#include "uUiTestCore.h"
+
+#include "uBaseThread.h"
+#include "uDatabase.h"
+#include "uEncryptionSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+
+namespace {
+
+// Stands in for a synchronisation: runs until released or stopped.
+class TWaitingThread : public TBaseThread {
+public:
+    TWaitingThread(const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
+                   std::atomic<bool>& ARelease)
+        : TBaseThread(AInst, ADB, ASettings, ACipher), FRelease(ARelease) {}
+
+protected:
+    void run() override {
+        while (!FRelease.load() && !Terminated())
+            msleep(5);
+    }
+
+private:
+    std::atomic<bool>& FRelease;
+};
+
+} // namespace
+
+bool ProcessUntil(const std::function<bool()>& ACondition) {
+    QDeadlineTimer deadline(30000);
+    while (!ACondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TUiTestCore::TUiTestCore(bool AFakeSync) {
+    qputenv("XDG_RUNTIME_DIR", FDir.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(FDir.filePath(QStringLiteral("run")));
+    TBaseSystem& core = CreateBaseSystem(
+        [] {}, [](TRefreshType, const QString&) {},
+        [this](const QString& AMessage, TStatusType, TStatusTargets) { FStatus.append(AMessage); },
+        FDir.filePath(QStringLiteral("base")));
+    if (AFakeSync) {
+        TThreadFactories f = TThreadFactories::Default();
+        f.Sync = [this](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
+                        TRefreshEvent) -> TBaseThread* {
+            return new TWaitingThread(AInst, ADB, ASettings, ACipher, FRelease);
+        };
+        core.SetThreadFactories(f);
+    }
+    core.StartGeneratePassword(AppPassword, false);
+    if (!ProcessUntil([&core] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
+        qFatal("first-time set-up did not finish");
+    core.SetLoginStartsBackgroundWork(false);
+    core.Login(AppPassword);
+}
+
+TUiTestCore::~TUiTestCore() {
+    FRelease = true;
+    FSideDB.reset();
+    BaseSystem().StopThreads(true);
+    FreeBaseSystem();
+}
+
+TDBData& TUiTestCore::SideDB() {
+    const QString instanceID = Core().ActiveInstance().FID;
+    if (!FSideDB || FSideDB->InstanceID() != instanceID) {
+        FSideDB.reset();
+        FSideCipher = std::make_unique<TCipherData>(1048576);
+        TDBMeta meta(nullptr);
+        meta.SetDatabaseFilename(Core().DataDir() + QStringLiteral("meta.s3db"));
+        if (!FSideCipher->DecryptGlobalHeader(AppPassword, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
+                                                               QStringLiteral("GLOBALHEADER"), QString()))))
+            qFatal("side connection: header not readable");
+        FSideDB = std::make_unique<TDBData>(instanceID, Core().DataDir(), FSideCipher.get());
+    }
+    return *FSideDB;
+}
+
+QStringList TRecordingFormActions::Messages() const {
+    QStringList list;
+    for (const TStatusLine& line : StatusLines)
+        list.append(line.Message);
+    return list;
+}
