@@ -23,7 +23,6 @@ void TestInstanceURL::normalize_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::newRow("http becomes https") << "http://ris.example.de" << "https://ris.example.de";
-    QTest::newRow("scheme alone") << "http://" << "https://";
     QTest::newRow("lower case") << "HTTPS://RIS.Example.DE/BI" << "https://ris.example.de/bi";
     QTest::newRow("upper-case http") << "HTTP://RIS.DE" << "https://ris.de";
     QTest::newRow("backslashes") << "https:\\\\ris.example.de\\bi" << "https://ris.example.de/bi";
@@ -44,9 +43,17 @@ void TestInstanceURL::normalize_data() {
                                                       << "http://127.0.0.1/?u=https://x.de";
     QTest::newRow("look-alike host") << "http://127.0.0.1.evil.de" << "https://127.0.0.1.evil.de";
     QTest::newRow("localhost as subdomain") << "http://localhost.evil.de" << "https://localhost.evil.de";
-    // Host forms as the REST client reads them (QUrl): "127.0.0" is 127.0.0.0, "127" is 0.0.0.127.
-    QTest::newRow("short loopback form") << "http://127.0.0" << "http://127.0.0";
-    QTest::newRow("while typing the first part") << "http://127" << "https://127";
+    // While typing, plain http stays as long as the host can still become this computer.
+    QTest::newRow("typing: scheme alone") << "http://" << "http://";
+    QTest::newRow("typing: 12") << "http://12" << "http://12";
+    QTest::newRow("typing: 127.0.") << "http://127.0." << "http://127.0.";
+    QTest::newRow("typing: 127.0.0.1:") << "http://127.0.0.1:" << "http://127.0.0.1:";
+    QTest::newRow("typing: local") << "http://LOCAL" << "http://local";
+    QTest::newRow("typing: [::") << "http://[::" << "http://[::";
+    QTest::newRow("typing: 123 cannot be loopback") << "http://123" << "https://123";
+    QTest::newRow("typing: la cannot be loopback") << "http://la" << "https://la";
+    QTest::newRow("typing: 127.0.0.1x") << "http://127.0.0.1x" << "https://127.0.0.1x";
+    QTest::newRow("typing: [::2]") << "http://[::2]" << "https://[::2]";
 }
 
 void TestInstanceURL::normalize() {
@@ -62,6 +69,7 @@ void TestInstanceURL::caretKeepsItsDistanceFromTheEnd_data() {
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("expected");
     QTest::newRow("typing at the end") << "http://ris.de" << 13 << 14;
+    QTest::newRow("loopback unchanged") << "http://127.0.0.1" << 16 << 16;
     QTest::newRow("editing the host") << "http://ris.de" << 9 << 10;
     QTest::newRow("caret at the start") << "http://ris.de" << 0 << 1;
     QTest::newRow("no change") << "https://ris.de" << 5 << 5;
@@ -89,6 +97,9 @@ void TestInstanceURL::complete_data() {
     QTest::newRow("loopback kept") << "http://127.0.0.1:41234/" << "http://127.0.0.1:41234";
     QTest::newRow("https kept") << "https://ris.de" << "https://ris.de";
     QTest::newRow("scheme alone") << "https://" << "https://";
+    QTest::newRow("plain http alone") << "http://" << "https://";
+    QTest::newRow("http left with a half-typed host") << "http://12" << "https://12";
+    QTest::newRow("http left with localhost") << "http://localhost:8080/" << "http://localhost:8080";
     QTest::newRow("slashes only after the scheme") << "https:///" << "https://";
 }
 

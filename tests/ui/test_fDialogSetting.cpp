@@ -1,0 +1,307 @@
+// The settings dialog with its widgets (offscreen): the general tab built from the rows (screenshot),
+// visibility, the refused mobile-data switch, closing with and without changes, the instance list and the
+// instance dialog opened from it, the log tab and the information tab.
+#include "fDialogSetting.h"
+#include "fDialogSettingInstance.h"
+#include "uAction.h"
+#include "uMessageDialogs.h"
+#include "uPasswordEdit.h"
+#include "uUiTestCore.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TModalResult)
+
+using F = TSettingField;
+
+namespace {
+
+QString ScreenshotPath(const QString& AName) {
+    const QString dir = QStringLiteral(TAVOLIND_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + AName;
+}
+
+template <typename T>
+T* Control(TfrmDialogSetting& ADialog, TSettingField AField) {
+    auto* control = qobject_cast<T*>(ADialog.SettingControl(AField));
+    if (!control)
+        qFatal("control of field %d missing", int(AField));
+    return control;
+}
+
+// Runs AProc on the next modal dialog as soon as it shows.
+void OnNextDialog(const std::function<void(TfrmDialogBasic*)>& AProc) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, AProc] {
+        if (TfrmDialogBasic* dialog = TfrmDialogBasic::ActiveDialog(); dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            AProc(dialog);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestDialogSetting : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void generalTabAndScreenshot();
+    void visibilityFollowsTheRelativeSwitches();
+    void mobileDataSwitchIsRefused();
+    void cancelAsksAfterADayCountChange_data();
+    void cancelAsksAfterADayCountChange();
+    void doneSavesAndAppliesTheInterval();
+    void instanceListRows();
+    void newInstanceFromTheList();
+    void logTab();
+    void infoTab();
+};
+
+void TestDialogSetting::generalTabAndScreenshot() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    dialog.resize(1000, 900);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Einstellungen"));
+    QCOMPARE(dialog.tabControl->count(), 4);
+    const QStringList tabs = {dialog.tabControl->tabText(0), dialog.tabControl->tabText(1),
+                              dialog.tabControl->tabText(2), dialog.tabControl->tabText(3)};
+    QCOMPARE(tabs, QStringList({"Allgemein", "RIS-Instanzen", "Protokollierung", "Info"}));
+    QCOMPARE(dialog.tabControl->currentWidget(), dialog.tabSettingsGeneral);
+    // The controls show the core's values, with their ranges and captions as accessible names.
+    QCOMPARE(Control<QSpinBox>(dialog, F::SyncInterval)->value(), 60);
+    QCOMPARE(Control<QSpinBox>(dialog, F::SyncInterval)->maximum(), 1440);
+    QCOMPARE(Control<QSpinBox>(dialog, F::ProxyPort)->maximum(), 999999);
+    QCOMPARE(Control<QSpinBox>(dialog, F::LockAppTimeout)->value(), 10);
+    QVERIFY(Control<QCheckBox>(dialog, F::SyncOnLogin)->isChecked());
+    QCOMPARE(Control<QDateEdit>(dialog, F::MeetingsFrom)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(Control<QSpinBox>(dialog, F::ShowMeetingsDaysPast)->accessibleName(),
+             QStringLiteral("Anzahl Tage in Vergangenheit"));
+    QCOMPARE(Control<QCheckBox>(dialog, F::SyncWithoutWifi)->accessibleName(),
+             QStringLiteral("Herunterladen von Daten auch über Mobilfunkverbindungen"));
+    QVERIFY(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Masked());
+    // The desktop has no local authentication: the Touch-ID row is hidden and off.
+    QVERIFY(!dialog.SettingRowWidget(F::UseTouchID)->isVisible());
+    QVERIFY(!Control<QCheckBox>(dialog, F::UseTouchID)->isChecked());
+    QVERIFY(!dialog.GetDataChanged());
+    QVERIFY(dialog.grab().save(ScreenshotPath(QStringLiteral("settings_general.png"))));
+}
+
+void TestDialogSetting::visibilityFollowsTheRelativeSwitches() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    TSettings settings = test.Core().Settings();
+    settings.Sync.DocsDateRange.ByRelativeTimerange = false;
+    dialog.LoadSettings(settings, false);
+    dialog.show();
+    const auto shown = [&dialog](F AField) { return dialog.SettingRowWidget(AField)->isVisible(); };
+    QVERIFY(shown(F::MeetingsMonthsPast) && shown(F::MeetingsMonthsFuture));
+    QVERIFY(!shown(F::MeetingsFrom) && !shown(F::MeetingsUntil));
+    QVERIFY(!shown(F::DocsMonthsPast) && !shown(F::DocsMonthsFuture));
+    QVERIFY(shown(F::DocsFrom) && shown(F::DocsUntil));
+    Control<QCheckBox>(dialog, F::MeetingsRelative)->click();
+    QVERIFY(!shown(F::MeetingsMonthsPast) && !shown(F::MeetingsMonthsFuture));
+    QVERIFY(shown(F::MeetingsFrom) && shown(F::MeetingsUntil));
+    QVERIFY(dialog.GetDataChanged());
+}
+
+void TestDialogSetting::mobileDataSwitchIsRefused() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    dialog.show();
+    TScopedQueuedMessages boxes;
+    QCheckBox* mobile = Control<QCheckBox>(dialog, F::SyncWithoutWifi);
+    QVERIFY(mobile->isChecked());
+    mobile->click();
+    QCOMPARE(boxes->ShownTexts(),
+             QStringList{QStringLiteral("Diese Einstellung wird unter Windows aktuell nicht unterstützt.")});
+    QCOMPARE(boxes->Shown().first().Type, TDialogType::dtInformation);
+    QVERIFY(mobile->isChecked());
+    QVERIFY(dialog.Model().Values().Sync.WithoutWifi);
+    QVERIFY(!dialog.GetDataChanged());
+}
+
+void TestDialogSetting::cancelAsksAfterADayCountChange_data() {
+    QTest::addColumn<TModalResult>("answer");
+    QTest::newRow("yes saves") << TModalResult::mrYes;
+    QTest::newRow("no discards") << TModalResult::mrNo;
+}
+
+void TestDialogSetting::cancelAsksAfterADayCountChange() {
+    QFETCH(TModalResult, answer);
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    dialog.show();
+    TScopedQueuedMessages boxes;
+    // Without changes "Abbrechen" closes at once.
+    dialog.actButtonCancel->trigger();
+    QVERIFY(boxes->Shown().isEmpty());
+    QVERIFY(!dialog.isVisible());
+
+    dialog.LoadFromCore();
+    dialog.show();
+    Control<QSpinBox>(dialog, F::ShowMeetingsDaysFuture)->setValue(30);
+    boxes->SetNextAnswer(answer);
+    dialog.actButtonCancel->trigger();
+    QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Sollen die Einstellungen gespeichert werden?")});
+    QCOMPARE(boxes->Shown().first().Buttons, TDialogButtons::dbYesNo);
+    QVERIFY(!dialog.isVisible());
+    const bool saved = answer == TModalResult::mrYes;
+    QCOMPARE(test.Core().Settings().ShowMeetingsDaysFuture, saved ? 30 : 14);
+    QCOMPARE(actions.Refreshes.contains(TRefreshType::rtMeetingList), saved);
+}
+
+void TestDialogSetting::doneSavesAndAppliesTheInterval() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    dialog.show();
+    Control<QSpinBox>(dialog, F::SyncInterval)->setValue(15);
+    QTest::keyClicks(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Edit(), QStringLiteral("geheim"));
+    dialog.actButtonDone->trigger();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(test.Core().SyncTimerInterval(), 900000);
+    QVERIFY(test.Core().SyncTimerActive());
+    QCOMPARE(test.Core().Settings().Proxy.Password, QStringLiteral("geheim"));
+    QCOMPARE(actions.Refreshes, QList<TRefreshType>{TRefreshType::rtAll});
+    QVERIFY(actions.Messages().contains(QStringLiteral("Einstellungen gespeichert.")));
+    // Closing empties the secrets shown.
+    QVERIFY(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Text().isEmpty());
+    QCOMPARE(dialog.GetInstanceCount(), 0);
+}
+
+void TestDialogSetting::instanceListRows() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TInstance off = test.Core().CreateNewInstance(QStringLiteral("Kreistag"), QStringLiteral("https://kreis.de"),
+                                                  QStringLiteral("bert"), QStringLiteral("pw"));
+    off.FSyncEnabled = false;
+    test.Core().SaveInstance(off);
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    QCOMPARE(dialog.GetInstanceCount(), 2);
+    QListWidget* list = dialog.lvInstances;
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Instanzen"));
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsSelectable));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("Kreistag [Sync Deaktiviert]\n     Login: bert\n"
+                                                   "     URL: https://kreis.de"));
+    QCOMPARE(list->item(3)->text(), QStringLiteral("\n<< Neue Instanz >>"));
+    // The active instance's row is selected.
+    QCOMPARE(list->currentRow(), 1);
+}
+
+void TestDialogSetting::newInstanceFromTheList() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadFromCore();
+    dialog.show();
+    bool seen = false;
+    OnNextDialog([&seen](TfrmDialogBasic* ABasic) {
+        auto* d = qobject_cast<TfrmDialogSettingInstance*>(ABasic);
+        QVERIFY(d);
+        seen = true;
+        QCOMPARE(d->windowTitle(), QStringLiteral("Instanz-Einstellungen"));
+        QVERIFY(!d->GetInstanceExists());
+        QTest::keyClicks(d->edtName, QStringLiteral(" Kreis"));
+        QTest::keyClicks(d->edtURL, QStringLiteral("kreis.example.de"));
+        d->edtPassword->SetText(QStringLiteral("pw"));
+        d->edtPassword2->SetText(QStringLiteral("pw"));
+        d->actButtonDone->trigger();
+    });
+    QListWidget* list = dialog.lvInstances;
+    dialog.ShowInstanceView(nullptr); // as a click on the last row does
+    QVERIFY(seen);
+    QCOMPARE(dialog.GetInstanceCount(), 2);
+    QCOMPARE(list->count(), 4);
+    QVERIFY(list->item(2)->text().startsWith(QStringLiteral("Mandantenbezeichnung Kreis\n")));
+    QVERIFY(list->item(2)->text().contains(QStringLiteral("URL: https://kreis.example.de")));
+    QCOMPARE(list->currentRow(), 2);
+    TInstanceList instances;
+    test.Core().GetInstanceList(instances);
+    QCOMPARE(test.Core().ActiveInstance().FID, instances.last().FID);
+    QVERIFY(actions.Messages().contains(QStringLiteral("Einstellungen der Instanz gespeichert.")));
+    QCOMPARE(actions.PleaseWaitDepth, 0);
+}
+
+void TestDialogSetting::logTab() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    const QStringList lines = {QStringLiteral("I: Anmeldung"), QStringLiteral("W: Warnung"), QStringLiteral("ohne")};
+    dialog.SetLogListRef(&lines);
+    dialog.LogListAdd(QStringLiteral("E: Fehler"));
+    QListWidget* log = dialog.lvLog;
+    QCOMPARE(log->count(), 4);
+    QStringList texts;
+    for (int i = 0; i < log->count(); ++i)
+        texts << log->item(i)->text();
+    QCOMPARE(texts, QStringList({"Anmeldung", "Warnung", "ohne", "Fehler"}));
+    QCOMPARE(log->item(1)->data(Qt::UserRole).toInt(), int(TStatusType::stWarning));
+    QVERIFY(!log->item(3)->icon().isNull());
+
+    int cleared = 0;
+    dialog.SetOnClearSettingLog([&cleared] { ++cleared; });
+    TScopedQueuedMessages boxes;
+    boxes->SetNextAnswer(TModalResult::mrNo);
+    dialog.actSettingsLogClear->Execute();
+    QCOMPARE(log->count(), 4);
+    boxes->SetNextAnswer(TModalResult::mrYes);
+    dialog.actSettingsLogClear->Execute();
+    QCOMPARE(boxes->ShownTexts(), QStringList(2, QStringLiteral("Soll das Protokoll geleert werden?")));
+    QCOMPARE(log->count(), 0);
+    QCOMPARE(cleared, 1);
+
+    QString written;
+    dialog.SetOnSettingLogToFile([&written](const QString& AFile) { written = AFile; });
+    dialog.SetLogFileNameQuery([] { return QStringLiteral("/tmp/x/log.txt"); });
+    dialog.actSettingsLogExport->Execute();
+    QCOMPARE(written, QStringLiteral("/tmp/x/log.txt"));
+}
+
+void TestDialogSetting::infoTab() {
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
+    dialog.LoadSysInfoList(TDateTime::EncodeDateTime(2024, 3, 1, 8, 30, 0));
+    QStringList texts;
+    for (int i = 0; i < dialog.lvInfo->count(); ++i)
+        texts << dialog.lvInfo->item(i)->text().trimmed();
+    QCOMPARE(texts.mid(0, 1), QStringList{QStringLiteral("Geräteinformationen")});
+    const int version = texts.indexOf(QStringLiteral("App-Version"));
+    QVERIFY(version > 0);
+    QVERIFY2(texts[version + 1].endsWith(QStringLiteral(" (64 Bit)")), qPrintable(texts[version + 1]));
+    const int check = texts.indexOf(QStringLiteral("Letzte Update-Prüfung"));
+    QVERIFY(check > 0);
+    QCOMPARE(texts[check + 1], QStringLiteral("01.03.2024 08:30"));
+    QCOMPARE(texts[texts.indexOf(QStringLiteral("Kompatible RIS-Web-Versionen")) + 1], QStringLiteral("9"));
+    dialog.LoadSysInfoList(TDateTime::EncodeDate(1900, 1, 1));
+    for (int i = 0; i < dialog.lvInfo->count(); ++i)
+        QVERIFY(dialog.lvInfo->item(i)->text() != QStringLiteral("Letzte Update-Prüfung"));
+}
+
+QTEST_MAIN(TestDialogSetting)
+#include "test_fDialogSetting.moc"
