@@ -3,14 +3,16 @@
 // instance dialog opened from it, the log tab and the information tab.
 #include "fDialogSetting.h"
 #include "fDialogSettingInstance.h"
+#include "fTavolindMain.h"
 #include "uAction.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uUiTestCore.h"
+#include "ui_test_support.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,12 +26,6 @@ Q_DECLARE_METATYPE(TModalResult)
 using F = TSettingField;
 
 namespace {
-
-QString ScreenshotPath(const QString& AName) {
-    const QString dir = QStringLiteral(TAVOLIND_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + AName;
-}
 
 template <typename T>
 T* Control(TfrmDialogSetting& ADialog, TSettingField AField) {
@@ -68,6 +64,7 @@ private Q_SLOTS:
     void newInstanceFromTheList();
     void logTab();
     void infoTab();
+    void mainWindowOpensItWithTheLog();
 };
 
 void TestDialogSetting::generalTabAndScreenshot() {
@@ -100,7 +97,7 @@ void TestDialogSetting::generalTabAndScreenshot() {
     QVERIFY(!dialog.SettingRowWidget(F::UseTouchID)->isVisible());
     QVERIFY(!Control<QCheckBox>(dialog, F::UseTouchID)->isChecked());
     QVERIFY(!dialog.GetDataChanged());
-    QVERIFY(dialog.grab().save(ScreenshotPath(QStringLiteral("settings_general.png"))));
+    QVERIFY(QFile::exists(UiTest::SaveScreenshot(&dialog, QStringLiteral("settings_general"))));
 }
 
 void TestDialogSetting::visibilityFollowsTheRelativeSwitches() {
@@ -301,6 +298,38 @@ void TestDialogSetting::infoTab() {
     dialog.LoadSysInfoList(TDateTime::EncodeDate(1900, 1, 1));
     for (int i = 0; i < dialog.lvInfo->count(); ++i)
         QVERIFY(dialog.lvInfo->item(i)->text() != QStringLiteral("Letzte Update-Prüfung"));
+}
+
+// The main window's "Einstellungen ändern": the dialog shows the status log, follows new lines while it is
+// open, and is no longer called once it is gone.
+void TestDialogSetting::mainWindowOpensItWithTheLog() {
+    UiTest::TMainWindowFixture f(true, 1, 1, [](TBaseSystem& ACore) { ACore.SetLoginStartsBackgroundWork(false); });
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& window = f.Window();
+    window.Status(QStringLiteral("vorher"), TStatusType::stWarning, StatusTargetsDefault);
+    const int before = window.StatusLog().Lines().size();
+    int shown = -1;
+    QString followed;
+    QString firstKind;
+    OnNextDialog([&](TfrmDialogBasic* ABasic) {
+        auto* dialog = qobject_cast<TfrmDialogSetting*>(ABasic);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Einstellungen"));
+        shown = dialog->lvLog->count();
+        firstKind = dialog->lvLog->item(shown - 1)->text();
+        window.Status(QStringLiteral("währenddessen"), TStatusType::stError, StatusTargetsDefault);
+        followed = dialog->lvLog->item(dialog->lvLog->count() - 1)->text();
+        dialog->actButtonCancel->trigger();
+    });
+    window.Action(QStringLiteral("actShowSettings"))->Execute();
+    QCOMPARE(shown, before);
+    QVERIFY2(firstKind.endsWith(QStringLiteral(" vorher")) && !firstKind.startsWith(QStringLiteral("W:")),
+             qPrintable(firstKind));
+    QVERIFY2(followed.endsWith(QStringLiteral(" währenddessen")), qPrintable(followed));
+    // The dialog is gone; new lines only reach the log.
+    window.Status(QStringLiteral("danach"), TStatusType::stInfo, StatusTargetsDefault);
+    QVERIFY(window.StatusLog().Lines().last().endsWith(QStringLiteral(" danach")));
 }
 
 QTEST_MAIN(TestDialogSetting)

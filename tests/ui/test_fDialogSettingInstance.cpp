@@ -7,10 +7,11 @@
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uUiTestCore.h"
+#include "ui_test_support.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -19,12 +20,6 @@ namespace {
 
 TInstanceData DataOf(TBaseSystem& ACore, const QString& AResyncTime, const QString& AUserID) {
     return {ACore.ActiveInstance(), AResyncTime, AUserID};
-}
-
-QString ScreenshotPath(const QString& AName) {
-    const QString dir = QStringLiteral(TAVOLIND_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + AName;
 }
 
 } // namespace
@@ -71,7 +66,7 @@ void TestDialogSettingInstance::layoutAndScreenshot() {
     QCOMPARE(dialog.edtURL->accessibleName(), QStringLiteral("RIS-URL"));
     QCOMPARE(dialog.edtPassword2->Edit()->accessibleName(), QStringLiteral("RIS-Passwort Best."));
     QCOMPARE(dialog.btnDelete->text(), QStringLiteral("Instanz löschen"));
-    QVERIFY(dialog.grab().save(ScreenshotPath(QStringLiteral("instance_dialog.png"))));
+    QVERIFY(QFile::exists(UiTest::SaveScreenshot(&dialog, QStringLiteral("instance_dialog"))));
 }
 
 void TestDialogSettingInstance::readOnlyRule_data() {
@@ -216,16 +211,16 @@ void TestDialogSettingInstance::destructiveActionsFollowTheSynchronisation() {
         QVERIFY(a->isEnabled());
 
     test.Core().SynchronizeInstanceByID(test.Core().ActiveInstance().FID);
-    QVERIFY(ProcessUntil([&] { return test.Core().SyncThreadRunning(); }));
-    QVERIFY(ProcessUntil([&] { return !dialog.actInstanceDelete->isEnabled(); })); // the update timer
+    QVERIFY(UiTest::ProcessUntil([&] { return test.Core().SyncThreadRunning(); }));
+    QVERIFY(UiTest::ProcessUntil([&] { return !dialog.actInstanceDelete->isEnabled(); })); // the update timer
     for (TAction* a : {dialog.actInstanceForceResync, dialog.actInstanceDeleteData, dialog.actInstanceDelete}) {
         QVERIFY(!a->isEnabled());
         QVERIFY(!a->Execute());
     }
     QVERIFY(!dialog.btnDelete->isEnabled());
     test.ReleaseSync();
-    QVERIFY(ProcessUntil([&] { return !test.Core().SyncThreadRunning(); }));
-    QVERIFY(ProcessUntil([&] { return dialog.actInstanceDelete->isEnabled(); }));
+    QVERIFY(UiTest::ProcessUntil([&] { return !test.Core().SyncThreadRunning(); }));
+    QVERIFY(UiTest::ProcessUntil([&] { return dialog.actInstanceDelete->isEnabled(); }));
 
     // Each asks first; "Nein" changes nothing, "Ja" runs the core's operation.
     TScopedQueuedMessages boxes;

@@ -3,9 +3,9 @@
 #include "uBaseThread.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "ui_test_support.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 
 namespace {
@@ -29,17 +29,7 @@ private:
 
 } // namespace
 
-bool ProcessUntil(const std::function<bool()>& ACondition) {
-    QDeadlineTimer deadline(30000);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-TUiTestCore::TUiTestCore(bool AFakeSync) {
+TUiTestCore::TUiTestCore(bool AFakeSync) : FOldRuntimeDir(qgetenv("XDG_RUNTIME_DIR")) {
     qputenv("XDG_RUNTIME_DIR", FDir.filePath(QStringLiteral("run")).toUtf8());
     QDir().mkpath(FDir.filePath(QStringLiteral("run")));
     TBaseSystem& core = CreateBaseSystem(
@@ -55,7 +45,7 @@ TUiTestCore::TUiTestCore(bool AFakeSync) {
         core.SetThreadFactories(f);
     }
     core.StartGeneratePassword(AppPassword, false);
-    if (!ProcessUntil([&core] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
+    if (!UiTest::ProcessUntil([&core] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
         qFatal("first-time set-up did not finish");
     core.SetLoginStartsBackgroundWork(false);
     core.Login(AppPassword);
@@ -66,6 +56,10 @@ TUiTestCore::~TUiTestCore() {
     FSideDB.reset();
     BaseSystem().StopThreads(true);
     FreeBaseSystem();
+    if (FOldRuntimeDir.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", FOldRuntimeDir);
 }
 
 TDBData& TUiTestCore::SideDB() {

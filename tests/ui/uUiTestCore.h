@@ -17,9 +17,6 @@
 class TCipherData;
 class TDBData;
 
-// Runs the event loop until the condition holds; false after 30 seconds.
-bool ProcessUntil(const std::function<bool()>& ACondition);
-
 class TUiTestCore {
 public:
     static inline const QString AppPassword = QStringLiteral("Korrekt-Pferd-Batterie-42");
@@ -37,6 +34,7 @@ public:
 
 private:
     QTemporaryDir FDir;
+    QByteArray FOldRuntimeDir; // restored at the end: later tests must not see the removed folder
     QStringList FStatus;
     std::atomic<bool> FRelease{false};
     std::unique_ptr<TCipherData> FSideCipher;
