@@ -1,6 +1,7 @@
 #include "uCliCommands.h"
 
 #include "uBaseSystem.h"
+#include "uCalendarExportReport.h"
 #include "uCliJson.h"
 #include "uCliPassword.h"
 #include "uCliStatus.h"
@@ -380,14 +381,11 @@ int CmdCalendar(TBaseSystem& ACore, const TCliArgs& AArgs) {
     if (until.Date() < from.Date())
         throw ECliUsage(QStringLiteral("the range ends before it begins: %1 to %2")
                             .arg(FormatDateText(from), FormatDateText(until)));
-    const TCalendarExportResult result = ACore.ExportMeetingCalendar(from, until, outFile);
-    if (result.WithoutDate > 0)
-        PrintStatusLine(QStringLiteral("%1 Sitzung(en) ohne Datum nicht exportiert.").arg(result.WithoutDate),
-                        TStatusType::stWarning);
-    PrintStatusLine(QStringLiteral("%1 Sitzung(en) vom %2 bis %3 in \"%4\" exportiert.")
-                        .arg(result.Exported)
-                        .arg(FormatDateText(from), FormatDateText(until), outFile),
-                    TStatusType::stInfo);
+    const TCalendarExportReport report =
+        DescribeCalendarExport(ACore.ExportMeetingCalendar(from, until, outFile), from, until, outFile);
+    if (!report.Warning.isEmpty())
+        PrintStatusLine(report.Warning, TStatusType::stWarning);
+    PrintStatusLine(report.Summary, TStatusType::stInfo);
     return 0;
 }
 

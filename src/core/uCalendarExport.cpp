@@ -1,6 +1,8 @@
 #include "uCalendarExport.h"
+#include "uCalendarExportReport.h"
 
 #include "uConsts.h"
+#include "uSupport.h"
 
 #include <QUrl>
 
@@ -166,4 +168,15 @@ QByteArray BuildMeetingCalendar(const QString& AInstanceURL, const QString& ACal
     }
     line(QStringLiteral("END"), QStringLiteral("VCALENDAR"));
     return out;
+}
+
+TCalendarExportReport DescribeCalendarExport(const TCalendarExportResult& AResult, TDateTime AFrom, TDateTime AUntil,
+                                             const QString& AFileName) {
+    TCalendarExportReport report;
+    if (AResult.WithoutDate > 0)
+        report.Warning = QStringLiteral("%1 Sitzung(en) ohne Datum nicht exportiert.").arg(AResult.WithoutDate);
+    report.Summary = QStringLiteral("%1 Sitzung(en) vom %2 bis %3 in \"%4\" exportiert.")
+                         .arg(AResult.Exported)
+                         .arg(FormatDateText(AFrom), FormatDateText(AUntil), AFileName);
+    return report;
 }

@@ -4,12 +4,17 @@
 #include "fDialogFilterMeetings.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
+#include "uCalendarExportReport.h"
 #include "uFormSupportLists.h"
 #include "uListViewLines.h"
 #include "uMeetingListGroups.h"
+#include "uMessageDialogs.h"
 #include "dResources.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QScrollBar>
+#include <QStandardPaths>
 
 TCustomMeetingListViewFrame::TCustomMeetingListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(Texts::Sitzungen);
@@ -18,6 +23,15 @@ TCustomMeetingListViewFrame::TCustomMeetingListViewFrame(QWidget* AOwner) : TLis
     actSetMeetingFilter->setIcon(TdmResources::Instance().Icon(ListIcons::Filter));
     actSetMeetingFilter->SetOnExecute([this] { ShowFilterDialog(); });
     ActionListMenu.append(actSetMeetingFilter);
+    actExportCalendar =
+        new TAction(QStringLiteral("actExportCalendar"), QStringLiteral("Als Kalender exportieren …"), this);
+    actExportCalendar->setIcon(TdmResources::Instance().Icon(ListIcons::Meeting));
+    actExportCalendar->SetOnExecute([this] { ExportCalendar(); });
+    ActionListMenu.append(actExportCalendar);
+    CalendarFileQuery = [this](const QString& AProposedPath) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Als Kalender exportieren"), AProposedPath,
+                                            QStringLiteral("iCalendar-Dateien (*.ics)"));
+    };
     ClickObjectEvents().Add(this, &TCustomMeetingListViewFrame::OnClickObject);
 }
 
@@ -80,6 +94,26 @@ void TCustomMeetingListViewFrame::ShowFilterDialog() {
     // The dialog saves the filter and asks for the refreshes itself when it is confirmed.
     TfrmDialogBasic::Show<TfrmDialogFilterMeetings>(window(), QStringLiteral("Sitzungen filtern nach..."), {},
                                                     fFormActionsIntf);
+}
+
+void TCustomMeetingListViewFrame::ExportCalendar() {
+    if (FRangeFrom.IsEmpty()) {
+        TMessageDialogs::Info(QStringLiteral("Die Liste enthält keine Sitzungen."));
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fileName = CalendarFileQuery(QDir(folder).filePath(QStringLiteral("Sitzungen.ics")));
+    if (fileName.isEmpty())
+        return;
+    try {
+        const TCalendarExportReport report = DescribeCalendarExport(
+            BaseSystem().ExportMeetingCalendar(FRangeFrom, FRangeUntil, fileName), FRangeFrom, FRangeUntil, fileName);
+        if (!report.Warning.isEmpty())
+            TMessageDialogs::Warn(report.Warning);
+        TMessageDialogs::Info(report.Summary);
+    } catch (const Exception& e) {
+        TMessageDialogs::Error(e.Message());
+    }
 }
 
 TMeetingListViewFrame::TMeetingListViewFrame(QWidget* AOwner) : TCustomMeetingListViewFrame(AOwner) {}

@@ -2,7 +2,8 @@
 // The meeting lists: the full list (current, future and past meetings) and the short list of the start
 // page (the current meetings, else the five newest past ones, else the five nearest future ones). Both
 // apply the active meeting filter, mark its use in their group titles, open a meeting on click and offer
-// the meeting filter in their list menu. "Today" is the core's clock.
+// the meeting filter and the calendar export of the shown date range in their list menu. "Today" is the
+// core's clock.
 //
 // Ownership, thread and errors as TListViewFrame.
 
@@ -16,6 +17,10 @@ public:
     explicit TCustomMeetingListViewFrame(QWidget* AOwner);
 
     TAction* actSetMeetingFilter;
+    TAction* actExportCalendar;
+    // Asks for the calendar file (a save dialog that confirms replacing a file); empty when cancelled.
+    // Tests replace it.
+    std::function<QString(const QString& AProposedPath)> CalendarFileQuery;
     // The date range the list shows.
     TDateTime RangeFrom() const { return FRangeFrom; }
     TDateTime RangeUntil() const { return FRangeUntil; }
@@ -28,6 +33,7 @@ private:
     void OnClickObject(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
                        TObjectType AObjectType2);
     void ShowFilterDialog();
+    void ExportCalendar();
     void SizeToContent();
 
     TDateTime FRangeFrom;

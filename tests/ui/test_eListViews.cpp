@@ -121,6 +121,7 @@ private Q_SLOTS:
     void meetingGroupsWithFixedToday();
     void emptyListsShowTheirHeaders();
     void meetingClickOpensOrGoesBack();
+    void meetingListExportsItsRangeAsCalendar();
     void unreadDeletionMarksReadAndSortToggles();
     void webFolderTreeAndDocuments();
     void screenshotOfMeetingList();
@@ -469,6 +470,57 @@ void TestListViews::meetingClickOpensOrGoesBack() {
     select->ClickLine(1);
     QVERIFY(FActions.Calls.isEmpty());
     QVERIFY(select->HasSelectedObject());
+}
+
+void TestListViews::meetingListExportsItsRangeAsCalendar() {
+    TQueuedMessagePresenter& boxes = **FMessages;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rat.ics"));
+    QString answer;
+    QStringList proposed;
+    auto* frame = NewFrame<TMeetingListViewFrame>();
+    frame->CalendarFileQuery = [&](const QString& AProposed) {
+        proposed << QFileInfo(AProposed).fileName();
+        return answer;
+    };
+    QVERIFY(frame->ActionListMenu.contains(frame->actExportCalendar));
+
+    // An empty list has no range: the user is told, no file is asked for.
+    frame->Load();
+    frame->actExportCalendar->Execute();
+    QCOMPARE(boxes.ShownTexts(), (QStringList{"Die Liste enthält keine Sitzungen."}));
+    QVERIFY(proposed.isEmpty());
+
+    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 11)));
+    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bau", Day(2024, 5, 2)));
+    frame->Reset();
+    frame->Load();
+    boxes.Clear();
+
+    // Cancelling the save dialog writes nothing and says nothing.
+    frame->actExportCalendar->Execute();
+    QCOMPARE(proposed, (QStringList{"Sitzungen.ics"}));
+    QVERIFY(boxes.ShownTexts().isEmpty());
+    QVERIFY(!QFileInfo::exists(target));
+
+    // A chosen file gets one event per listed meeting and the summary names the list's range.
+    answer = target;
+    frame->actExportCalendar->Execute();
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray ics = file.readAll();
+    QCOMPARE(ics.count("BEGIN:VEVENT"), 2);
+    QVERIFY(ics.contains("SUMMARY:Rat") && ics.contains("SUMMARY:Bau"));
+    const QStringList shown = boxes.ShownTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("2 Sitzung(en) vom ")) && shown[0].contains(target), qPrintable(shown[0]));
+
+    // A failing write is an error box, not a success.
+    boxes.Clear();
+    answer = dir.filePath(QStringLiteral("fehlt/rat.ics"));
+    frame->actExportCalendar->Execute();
+    QCOMPARE(boxes.Shown().size(), 1);
+    QCOMPARE(boxes.Shown()[0].Type, TDialogType::dtError);
 }
 
 void TestListViews::unreadDeletionMarksReadAndSortToggles() {
