@@ -62,19 +62,25 @@ TUiTestCore::~TUiTestCore() {
         qputenv("XDG_RUNTIME_DIR", FOldRuntimeDir);
 }
 
+TSideDB::TSideDB(TBaseSystem& ACore, const QString& APassword) : FCipher(std::make_unique<TCipherData>(1048576)) {
+    TDBMeta meta(nullptr);
+    meta.SetDatabaseFilename(ACore.DataDir() + QStringLiteral("meta.s3db"));
+    if (!FCipher->DecryptGlobalHeader(
+            APassword, TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()))))
+        qFatal("side connection: header not readable");
+    FDB = std::make_unique<TDBData>(ACore.ActiveInstance().FID, ACore.DataDir(), FCipher.get());
+}
+
+TSideDB::~TSideDB() = default;
+
+QString TSideDB::InstanceID() const { return FDB->InstanceID(); }
+
 TDBData& TUiTestCore::SideDB() {
-    const QString instanceID = Core().ActiveInstance().FID;
-    if (!FSideDB || FSideDB->InstanceID() != instanceID) {
+    if (!FSideDB || FSideDB->InstanceID() != Core().ActiveInstance().FID) {
         FSideDB.reset();
-        FSideCipher = std::make_unique<TCipherData>(1048576);
-        TDBMeta meta(nullptr);
-        meta.SetDatabaseFilename(Core().DataDir() + QStringLiteral("meta.s3db"));
-        if (!FSideCipher->DecryptGlobalHeader(AppPassword, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                               QStringLiteral("GLOBALHEADER"), QString()))))
-            qFatal("side connection: header not readable");
-        FSideDB = std::make_unique<TDBData>(instanceID, Core().DataDir(), FSideCipher.get());
+        FSideDB = std::make_unique<TSideDB>(Core(), AppPassword);
     }
-    return *FSideDB;
+    return FSideDB->DB();
 }
 
 QStringList TRecordingFormActions::Messages() const {

@@ -17,6 +17,20 @@
 class TCipherData;
 class TDBData;
 
+// A second connection to the core's active instance database, with its own cipher opened by APassword
+// (data written here is what a synchronisation would have stored).
+class TSideDB {
+public:
+    TSideDB(TBaseSystem& ACore, const QString& APassword);
+    ~TSideDB();
+    TDBData& DB() { return *FDB; }
+    QString InstanceID() const;
+
+private:
+    std::unique_ptr<TCipherData> FCipher;
+    std::unique_ptr<TDBData> FDB;
+};
+
 class TUiTestCore {
 public:
     static inline const QString AppPassword = QStringLiteral("Korrekt-Pferd-Batterie-42");
@@ -37,8 +51,7 @@ private:
     QByteArray FOldRuntimeDir; // restored at the end: later tests must not see the removed folder
     QStringList FStatus;
     std::atomic<bool> FRelease{false};
-    std::unique_ptr<TCipherData> FSideCipher;
-    std::unique_ptr<TDBData> FSideDB;
+    std::unique_ptr<TSideDB> FSideDB;
 };
 
 class TRecordingFormActions : public IAppFormActions {
