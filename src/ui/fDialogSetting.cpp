@@ -12,8 +12,8 @@
 #include "uSettingLog.h"
 #include "uSettingRows.h"
 #include "uSupport.h"
+#include "uSwitch.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -129,8 +129,8 @@ QWidget* TfrmDialogSetting::NewControl(TSettingField AField, const TSettingRow& 
     case C::Switch:
     case C::SwitchAndNumber:
     case C::SwitchAndButton: {
-        auto* sw = new QCheckBox;
-        connect(sw, &QCheckBox::toggled, this, Guarded([this, AField](bool on) { ValueChanged(AField, on); }));
+        auto* sw = new TSwitch;
+        connect(sw, &TSwitch::toggled, this, Guarded([this, AField](bool on) { ValueChanged(AField, on); }));
         control = sw;
         break;
     }
@@ -184,7 +184,7 @@ void TfrmDialogSetting::ShowValue(TSettingField AField) {
     QWidget* control = FControls.value(AField);
     const QSignalBlocker blocker(control);
     const QVariant value = FModel.Value(AField);
-    if (auto* sw = qobject_cast<QCheckBox*>(control))
+    if (auto* sw = qobject_cast<TSwitch*>(control))
         sw->setChecked(value.toBool());
     else if (auto* spin = qobject_cast<QSpinBox*>(control))
         spin->setValue(value.toInt());

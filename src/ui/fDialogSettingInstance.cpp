@@ -7,9 +7,9 @@
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uSettingRows.h"
+#include "uSwitch.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLabel>
@@ -89,7 +89,7 @@ TfrmDialogSettingInstance::TfrmDialogSettingInstance(QWidget* AOwner, IAppFormAc
     edtID->setObjectName(QStringLiteral("edtID"));
     edtID->setReadOnly(true);
     edtID->setMinimumWidth(420);
-    swSyncEnabled = new QCheckBox;
+    swSyncEnabled = new TSwitch;
     swSyncEnabled->setObjectName(QStringLiteral("swSyncEnabled"));
     AddSettingRow(rows, QStringLiteral("ID"), QStringLiteral("Wird automatisch erzeugt"), {edtID, swSyncEnabled});
     swSyncEnabled->hide();

@@ -11,11 +11,11 @@
 
 #include <functional>
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class TAction;
 class TPasswordEdit;
+class TSwitch;
 
 using TInstanceEvent = std::function<void(const TInstance& AInstance)>;
 
@@ -38,7 +38,7 @@ public:
     void CloseDialog(int AModalResult) override;
 
     QLineEdit* edtID;
-    QCheckBox* swSyncEnabled; // never shown: holds the instance's setting
+    TSwitch* swSyncEnabled; // never shown: holds the instance's setting
     QLineEdit* edtName;
     QLineEdit* edtURL;
     QLineEdit* edtUsername;

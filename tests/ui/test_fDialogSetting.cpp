@@ -7,10 +7,10 @@
 #include "uAction.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
+#include "uSwitch.h"
 #include "uUiTestCore.h"
 #include "ui_test_support.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -86,16 +86,16 @@ void TestDialogSetting::generalTabAndScreenshot() {
     QCOMPARE(Control<QSpinBox>(dialog, F::SyncInterval)->maximum(), 1440);
     QCOMPARE(Control<QSpinBox>(dialog, F::ProxyPort)->maximum(), 999999);
     QCOMPARE(Control<QSpinBox>(dialog, F::LockAppTimeout)->value(), 10);
-    QVERIFY(Control<QCheckBox>(dialog, F::SyncOnLogin)->isChecked());
+    QVERIFY(Control<TSwitch>(dialog, F::SyncOnLogin)->isChecked());
     QCOMPARE(Control<QDateEdit>(dialog, F::MeetingsFrom)->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     QCOMPARE(Control<QSpinBox>(dialog, F::ShowMeetingsDaysPast)->accessibleName(),
              QStringLiteral("Anzahl Tage in Vergangenheit"));
-    QCOMPARE(Control<QCheckBox>(dialog, F::SyncWithoutWifi)->accessibleName(),
+    QCOMPARE(Control<TSwitch>(dialog, F::SyncWithoutWifi)->accessibleName(),
              QStringLiteral("Herunterladen von Daten auch über Mobilfunkverbindungen"));
     QVERIFY(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Masked());
     // The desktop has no local authentication: the Touch-ID row is hidden and off.
     QVERIFY(!dialog.SettingRowWidget(F::UseTouchID)->isVisible());
-    QVERIFY(!Control<QCheckBox>(dialog, F::UseTouchID)->isChecked());
+    QVERIFY(!Control<TSwitch>(dialog, F::UseTouchID)->isChecked());
     QVERIFY(!dialog.GetDataChanged());
     QVERIFY(QFile::exists(UiTest::SaveScreenshot(&dialog, QStringLiteral("settings_general"))));
 }
@@ -113,7 +113,7 @@ void TestDialogSetting::visibilityFollowsTheRelativeSwitches() {
     QVERIFY(!shown(F::MeetingsFrom) && !shown(F::MeetingsUntil));
     QVERIFY(!shown(F::DocsMonthsPast) && !shown(F::DocsMonthsFuture));
     QVERIFY(shown(F::DocsFrom) && shown(F::DocsUntil));
-    Control<QCheckBox>(dialog, F::MeetingsRelative)->click();
+    Control<TSwitch>(dialog, F::MeetingsRelative)->click();
     QVERIFY(!shown(F::MeetingsMonthsPast) && !shown(F::MeetingsMonthsFuture));
     QVERIFY(shown(F::MeetingsFrom) && shown(F::MeetingsUntil));
     QVERIFY(dialog.GetDataChanged());
@@ -126,7 +126,7 @@ void TestDialogSetting::mobileDataSwitchIsRefused() {
     dialog.LoadFromCore();
     dialog.show();
     TScopedQueuedMessages boxes;
-    QCheckBox* mobile = Control<QCheckBox>(dialog, F::SyncWithoutWifi);
+    TSwitch* mobile = Control<TSwitch>(dialog, F::SyncWithoutWifi);
     QVERIFY(mobile->isChecked());
     mobile->click();
     QCOMPARE(boxes->ShownTexts(),

@@ -6,10 +6,10 @@
 #include "uDemoServerProcess.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
+#include "uSwitch.h"
 #include "uUiTestCore.h"
 #include "ui_test_support.h"
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
