@@ -11,11 +11,12 @@
 #include "uSettingInfo.h"
 #include "uSettingLog.h"
 #include "uSettingRows.h"
+#include "uShareButton.h"
 #include "uSupport.h"
 #include "uSwitch.h"
 
 #include <QDateEdit>
-#include <QFileDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLabel>
@@ -65,9 +66,6 @@ TfrmDialogSetting::TfrmDialogSetting(QWidget* AOwner, IAppFormActions* AFormActi
     actSettingsLogToEnd =
         new TAction(QStringLiteral("actSettingsLogToEnd"), QStringLiteral("Ans Ende des Logs"), this);
     actSettingsLogToEnd->SetOnExecute([this] { lvLog->scrollToBottom(); });
-    actSettingsLogExport =
-        new TAction(QStringLiteral("actSettingsLogExport"), QStringLiteral("Log speichern …"), this);
-    actSettingsLogExport->SetOnExecute([this] { ExportLog(); });
 
     tabControl = new QTabWidget(layoutMain);
     tabControl->setObjectName(QStringLiteral("tabControl"));
@@ -77,14 +75,6 @@ TfrmDialogSetting::TfrmDialogSetting(QWidget* AOwner, IAppFormActions* AFormActi
     BuildLogTab();
     BuildInfoTab();
     tabControl->setCurrentWidget(tabSettingsGeneral);
-
-    FLogFileNameQuery = [this] {
-        const QString folder = BaseSystem().Settings().LastBrowsingDir;
-        return QFileDialog::getSaveFileName(this, LogTitle,
-                                            QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                                .filePath(QStringLiteral("log.txt")),
-                                            QStringLiteral("Textdateien (*.txt)"));
-    };
     SetAccessibleNamesRecursively(this);
 }
 
@@ -327,7 +317,10 @@ void TfrmDialogSetting::BuildLogTab() {
     bar->addWidget(NewActionButton(actSettingsLogClear));
     bar->addWidget(NewActionButton(actSettingsLogToEnd));
     bar->addStretch(1);
-    bar->addWidget(NewActionButton(actSettingsLogExport));
+    btnShareLog = new TShareButton(tabSettingsLog);
+    btnShareLog->setObjectName(QStringLiteral("btnShareLog"));
+    btnShareLog->SetOnRequestFileInfo([this](TShareFileInfo& AInfo) { RequestLogFileInfo(AInfo); });
+    bar->addWidget(btnShareLog);
     layout->addLayout(bar);
     lvLog = new QListWidget(tabSettingsLog);
     lvLog->setObjectName(QStringLiteral("lvLog"));
@@ -361,14 +354,21 @@ void TfrmDialogSetting::ClearLog() {
     });
 }
 
-void TfrmDialogSetting::ExportLog() {
-    if (!FOnSettingLogToFile || !FLogFileNameQuery)
+// The log has no file of its own: the main window writes it for each share action. Without a written file
+// the share button reports that no file was handed over.
+void TfrmDialogSetting::RequestLogFileInfo(TShareFileInfo& AInfo) {
+    if (!FOnSettingLogToFile)
         return;
-    const QString fileName = FLogFileNameQuery();
-    if (fileName.isEmpty())
-        return;
+    const QString fileName = GetUniqueFileName(GetTempDir() + QStringLiteral("log.txt"));
     FOnSettingLogToFile(fileName);
+    if (!QFile::exists(fileName))
+        return;
+    AInfo.Fullname = fileName;
+    AInfo.FileDesc = LogTitle;
+    AInfo.DeleteSourceAfterAction = true;
 }
+
+void TfrmDialogSetting::ClosePopups() { btnShareLog->ClosePopup(); }
 
 // ---- info ----------------------------------------------------------------------------------------------
 
@@ -422,6 +422,7 @@ void TfrmDialogSetting::CloseDialog(int AModalResult) {
                                       [&save] { save = true; });
     if (save && !GuardedRun([this] { SaveSettings(); }))
         return;
+    ClosePopups();
     ClearPasswordFields();
     TfrmDialogBasic::CloseDialog(AModalResult);
 }

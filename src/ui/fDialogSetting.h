@@ -19,6 +19,8 @@ class QPushButton;
 class QTabWidget;
 class TAction;
 class TfrmDialogSettingInstance;
+class TShareButton;
+struct TShareFileInfo;
 
 class TfrmDialogSetting : public TfrmDialogBasic {
     Q_OBJECT
@@ -43,7 +45,8 @@ public:
     // Empties proxy user name and password and the instance list (the dialog is closing).
     void ClearPasswordFields();
     int GetInstanceCount() const { return FInstanceList.size(); }
-    void ClosePopups() {}
+    // Closes the share menu and wipes a log copy opened with another program.
+    void ClosePopups();
     // Opens the instance dialog for an instance, or for a new one (nullptr).
     void ShowInstanceView(const TInstanceData* AInstanceData);
 
@@ -52,8 +55,6 @@ public:
         FOnSettingLogToFile = std::move(AEvent);
     }
     void SetOnClearSettingLog(std::function<void()> AEvent) { FOnClearSettingLog = std::move(AEvent); }
-    // How the export asks for a file name (replaceable for tests); empty: cancelled.
-    void SetLogFileNameQuery(std::function<QString()> AQuery) { FLogFileNameQuery = std::move(AQuery); }
 
     const TSettingsModel& Model() const { return FModel; }
     // The control of a general setting and its row (tests and accessibility).
@@ -74,7 +75,9 @@ public:
     TAction* actTestProxyConnection;
     TAction* actSettingsLogClear;
     TAction* actSettingsLogToEnd;
-    TAction* actSettingsLogExport;
+    // Shares the log: a unique "log.txt" in the private temporary folder, offered as "Protokollierung" and
+    // wiped after each action.
+    TShareButton* btnShareLog;
 
 private:
     void BuildGeneralTab();
@@ -90,7 +93,7 @@ private:
     void InstanceDeleted(const TInstance& AInstance);
     void TestProxyConnection();
     void ClearLog();
-    void ExportLog();
+    void RequestLogFileInfo(TShareFileInfo& AInfo);
 
     TSettingsModel FModel;
     QMap<TSettingField, QWidget*> FControls;
@@ -100,6 +103,5 @@ private:
     const QStringList* FLogListRef = nullptr;
     std::function<void(const QString&)> FOnSettingLogToFile;
     std::function<void()> FOnClearSettingLog;
-    std::function<QString()> FLogFileNameQuery;
     bool FLoading = false;
 };

@@ -7,6 +7,9 @@
 #include "uAction.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
+#include "uShareButton.h"
+#include "uStatusLog.h"
+#include "uSupport.h"
 #include "uSwitch.h"
 #include "uUiTestCore.h"
 #include "ui_test_support.h"
@@ -272,11 +275,48 @@ void TestDialogSetting::logTab() {
     QCOMPARE(log->count(), 0);
     QCOMPARE(cleared, 1);
 
-    QString written;
-    dialog.SetOnSettingLogToFile([&written](const QString& AFile) { written = AFile; });
-    dialog.SetLogFileNameQuery([] { return QStringLiteral("/tmp/x/log.txt"); });
-    dialog.actSettingsLogExport->Execute();
-    QCOMPARE(written, QStringLiteral("/tmp/x/log.txt"));
+    // Sharing: the main window's log is written into a unique "log.txt" in the private temporary folder,
+    // saved under the title and wiped afterwards.
+    TStatusLog statusLog;
+    statusLog.Add(QStringLiteral("Anmeldung"), TStatusType::stInfo, TDateTime::EncodeDateTime(2024, 5, 10, 8, 0, 0));
+    QStringList written;
+    dialog.SetOnSettingLogToFile([&](const QString& AFile) {
+        written << AFile;
+        statusLog.SaveToFile(AFile);
+    });
+    QTemporaryDir documents;
+    TSharePlatform& platform = dialog.btnShareLog->Actions().Platform();
+    platform.DocumentsFolder = documents.path();
+    QString proposed;
+    platform.SaveFileName = [&proposed](const QString& AFolder, const QString& AName, const QString& AFilter) {
+        proposed = AName + u'|' + AFilter;
+        return QDir(AFolder).filePath(AName);
+    };
+    QStringList informed;
+    platform.Inform = [&informed](const QString& AText) { informed << AText; };
+    // A log.txt of an earlier export still in the folder: the new one gets a name of its own.
+    QFile stale(GetTempDir() + QStringLiteral("log.txt"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    dialog.btnShareLog->actSave->Execute();
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written.first().startsWith(GetTempDir()));
+    QVERIFY(written.first().endsWith(QStringLiteral(".txt")));
+    QVERIFY(written.first() != stale.fileName());
+    QVERIFY(!QFile::exists(written.first()));
+    QCOMPARE(proposed, QStringLiteral("Protokollierung.txt|TXT (*.txt)"));
+    const QString target = documents.filePath(QStringLiteral("Protokollierung.txt"));
+    QCOMPARE(informed, QStringList{QStringLiteral("Die Datei wurde unter %1 gespeichert.").arg(target)});
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(saved.readAll()).startsWith(QStringLiteral("I:10.05.2024 08:00:00 Anmeldung")));
+    stale.remove();
+    // Nothing written: the share button says so and nothing is saved.
+    dialog.SetOnSettingLogToFile([](const QString&) {});
+    boxes->Clear();
+    dialog.btnShareLog->actSave->Execute();
+    QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Es wurde keine Datei übergeben.")});
+    QCOMPARE(informed.size(), 1);
 }
 
 void TestDialogSetting::infoTab() {
