@@ -38,6 +38,8 @@ void TListViewExpandableFrame::Collapse(int ARow) {
 }
 
 void TListViewExpandableFrame::Expand(int ARow) {
+    if (!FOnGetSubItemObjectList)
+        return;
     const TBaseObject parent = Model().Line(ARow).Identity;
     TDataObjectList objects;
     FOnGetSubItemObjectList(parent.ObjectID, parent.ObjectType, objects);

@@ -32,10 +32,12 @@ protected:
     int UpdateItemObjects(const QModelIndex& AIndex, int AWidth) override;
     // 5. Per-line layout of sub-lines, after UpdateItemObjects: may change the fitted height.
     virtual void UpdateSubItemObjects(const QModelIndex& AIndex, int AWidth, int& AHeight);
-
-private:
+    // Shows the line's sub-lines (nothing without a sub-object callback) / removes them.
     void Expand(int ARow);
     void Collapse(int ARow);
+    bool HasSubItemObjectList() const { return static_cast<bool>(FOnGetSubItemObjectList); }
+
+private:
 
     TBaseObject FLastSelectedObject{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"),
                                     TObjectType::otNONE};

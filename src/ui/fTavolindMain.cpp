@@ -656,6 +656,8 @@ IMainMeetingView* TfrmTavolindMain::MeetingView() {
         if (FMeetingView) {
             FLayoutScreens->layout()->addWidget(FMeetingView->Widget());
             FMeetingView->Widget()->hide();
+            for (QWidget* frame : FMeetingView->ListViewFrames())
+                AddListViewFrame(frame);
         }
     }
     return FMeetingView;

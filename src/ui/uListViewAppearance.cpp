@@ -136,7 +136,7 @@ void TListItemAppearance::paint(QPainter* APainter, const QStyleOptionViewItem& 
     const int markers = HasMarkerColumn(AIndex) ? MarkerColumnWidth : 0;
     const int imageSize = FLayout.ImageSize;
     if (FLayout.ImageVisible) {
-        const int x = FLayout.ImageTrailing ? r.right() - glyph - imageSize - 4 : r.left() + ImageLeft;
+        const int x = FLayout.ImageTrailing ? r.right() - glyph - imageSize - 4 : r.left() + ImageLeft + FLayout.ImageIndent;
         DrawIcon(APainter, AIndex.data(TListViewModel::ImageRole).toInt(),
                  QRect(x, r.top() + (r.height() - imageSize) / 2, imageSize, imageSize), FLayout.ImageOpacity);
     }
@@ -335,7 +335,20 @@ TListItemAppearance* TListViewDelegate::AppearanceOf(const QModelIndex& AIndex) 
     if (AIndex.data(TListViewModel::DeletePendingRole).toBool())
         return FDelete;
     const auto* model = qobject_cast<const TListViewModel*>(AIndex.model());
-    return model && model->EditMode() ? FEditModeItem : FItem;
+    if (model && model->EditMode())
+        return FEditModeItem;
+    if (FSubLine && AIndex.data(TListViewModel::TagRole).toInt() == ExpandState::SubLine)
+        return FSubLine;
+    return FItem;
+}
+
+void TListViewDelegate::SetSubLineAppearance(TListItemAppearance* AAppearance) {
+    if (FSubLine == AAppearance)
+        return;
+    delete FSubLine;
+    FSubLine = AAppearance;
+    if (FSubLine)
+        FSubLine->setParent(this);
 }
 
 int TListViewDelegate::LineWidth() const { return FView->viewport()->width(); }

@@ -34,6 +34,7 @@ struct TListItemLayout {
     int ImageSize = 16;
     qreal ImageOpacity = 0.75;
     bool ImageTrailing = false;
+    int ImageIndent = 0;             // moves a leading icon to the right (sub-lines of a tree)
     bool ImageVisible = true;
     bool DetailVisible = true;
     bool AccessoryVisible = true;
@@ -142,6 +143,10 @@ public:
     // Replaces an appearance by a registered one (the old one is deleted).
     void SetItemAppearance(const QString& AName);
     void SetEditModeItemAppearance(const QString& AName);
+    // An appearance for the sub-lines of expandable lists (tag ExpandState::SubLine); nullptr: FItem.
+    // The delegate takes ownership.
+    void SetSubLineAppearance(TListItemAppearance* AAppearance);
+    TListItemAppearance* SubLineAppearance() const { return FSubLine; }
 
     // The appearance that draws the line.
     TListItemAppearance* AppearanceOf(const QModelIndex& AIndex) const;
@@ -162,5 +167,6 @@ private:
     TListItemAppearance* FDelete;
     TListItemAppearance* FHeader;
     TListItemAppearance* FFooter;
+    TListItemAppearance* FSubLine = nullptr;
     THeightHook FHeightHook;
 };

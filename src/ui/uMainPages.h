@@ -15,6 +15,7 @@
 
 #include "uConsts.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -63,6 +64,8 @@ public:
     virtual ~IMainMeetingView() = default;
     // The view's content; the main window puts it into its screen layout.
     virtual QWidget* Widget() = 0;
+    // The view's list frames; the main window registers them for refresh events.
+    virtual QList<QWidget*> ListViewFrames() { return {}; }
     // Document-only mode with ACaption, showing AFileName (a shipped file such as "Hilfe.pdf").
     virtual void ShowStaticDocument(const QString& ACaption, const QString& AFileName) = 0;
     // One step back; false when there is nothing to go back to.
