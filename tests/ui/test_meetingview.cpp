@@ -347,6 +347,16 @@ void TestMeetingView::clearedNoteIsDeletedAndThreeNotesWrap() {
     QCOMPARE(form->NoteText(), notes[0].FNote);
     form->actPrevNote->Execute();
     QCOMPARE(form->NoteTitle(), QStringLiteral("Notiz 3/3"));
+
+    // Sharing the note saves it first and hands its text over as "notiz.txt" content (nothing on disk).
+    form->meNote->setPlainText(QStringLiteral("Geteilt: äöü"));
+    TShareFileInfo info;
+    form->RequestNoteFileInfo(info);
+    QVERIFY(info.HasContent);
+    QCOMPARE(info.Fullname, QStringLiteral("notiz.txt"));
+    QCOMPARE(info.FileDesc, QStringLiteral("Notiz N3"));
+    QCOMPARE(QString::fromUtf8(info.Content), QStringLiteral("Geteilt: äöü"));
+    QCOMPARE(Core().GetNoteById(notes[2].FID).FNote, QStringLiteral("Geteilt: äöü"));
     form->ShowMeetingTab();
     for (const TNote& n : std::as_const(notes))
         Core().DeleteNote(n.FID);
