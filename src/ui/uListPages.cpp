@@ -1,11 +1,14 @@
 // The list pages of the main frame: start (short meeting list below the search field), unread entries,
-// meetings, web documents (folders left, documents right), notes and search. Each page's frames are
+// meetings, web documents (folders left, documents right), notes, personal documents (categories left,
+// documents right) and search. Each page's frames are
 // created the first time the page is shown and registered for refreshes.
 #include "eListViewDoc.h"
 #include "eListViewMeeting.h"
 #include "eListViewNote.h"
 #include "eListViewSearch.h"
 #include "eListViewUnread.h"
+#include "eListViewUserDocuments.h"
+#include "eListViewUserFolders.h"
 #include "eListViewWebFolders.h"
 #include "uMainPages.h"
 
@@ -62,6 +65,25 @@ const TMainPageRegistration WebDocumentsPage(TMainPageTag::mpWebDocuments, [](TM
 
 const TMainPageRegistration NotesPage(TMainPageTag::mpNotes, [](TMainPageContext& ACtx) {
     AddFrame<TNoteListViewFrame>(ACtx, ACtx.Content, MenuOptions);
+});
+
+const TMainPageRegistration UserDocumentsPage(TMainPageTag::mpUserDocuments, [](TMainPageContext& ACtx) {
+    auto* splitter = new QSplitter(Qt::Horizontal, ACtx.Content);
+    splitter->setObjectName(QStringLiteral("splitterUserDocuments"));
+    splitter->setChildrenCollapsible(false);
+    ACtx.Content->layout()->addWidget(splitter);
+    // Created before the categories so that the categories' first load already reaches the documents.
+    auto* documents = new TUserDocumentListViewFrame(splitter);
+    auto* folders = new TUserFolderListViewFrame(splitter);
+    splitter->insertWidget(0, folders);
+    folders->Setup(splitter, ACtx.FormActions, MenuOptions);
+    documents->Setup(splitter, ACtx.FormActions, MenuOptions);
+    folders->SelectObjectEvents().Add(documents, &TUserDocumentListViewFrame::OnUserFolderSelect);
+    documents->UserDocumentsChangeEvents().Add(folders, &TUserFolderListViewFrame::OnUserDocumentsChange);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    ACtx.AddListViewFrame(folders);
+    ACtx.AddListViewFrame(documents);
 });
 
 const TMainPageRegistration SearchPage(TMainPageTag::mpSearch, [](TMainPageContext& ACtx) {

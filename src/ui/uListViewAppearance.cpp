@@ -23,8 +23,10 @@ QFont Sized(const QFont& ABase, qreal AAbsolute, int ADelta) {
     return f;
 }
 
+// Compact lines keep a column for their markers; other lines get it when they carry a marker.
 bool HasMarkerColumn(const QModelIndex& AIndex) {
-    return AIndex.data(TListViewModel::CompactRole).toBool();
+    return AIndex.data(TListViewModel::CompactRole).toBool() || AIndex.data(TListViewModel::Image2Role).toInt() >= 0 ||
+           AIndex.data(TListViewModel::Image3Role).toInt() >= 0;
 }
 
 void DrawIcon(QPainter* APainter, int AIconIndex, const QRect& ARect, qreal AOpacity) {

@@ -2,6 +2,7 @@
 
 #include "uBaseSystem.h"
 #include "uSupport.h"
+#include "uUserFolderLists.h"
 
 namespace ListLines {
 
@@ -157,23 +158,23 @@ TListViewLine UserDocument(const TUserDocument& ADoc, bool ACompact, const QStri
 }
 
 TListViewLine UserFolder(const TUserFolder& AFolder) {
-    TBaseSystem& core = BaseSystem();
     TUserDocumentList docs;
+    UserFolderLists::GetUserDocumentListOfFolder(BaseSystem(), docs, AFolder.FID, AFolder.FObjectID,
+                                                 AFolder.FObjectType);
     int icon = ListIcons::UserFolder;
-    if (AFolder.FID == VirtualFolders::AllDocuments) {
-        core.GetUserDocumentList(docs);
-    } else if (AFolder.FID == VirtualFolders::WithoutCategory) {
-        core.GetUserDocumentListWithoutFolder(docs);
-    } else if (AFolder.FID == VirtualFolders::InNotes) {
-        core.GetUserDocumentListByObject(docs, AFolder.FObjectID, AFolder.FObjectType);
+    switch (UserFolderLists::UserDocumentSourceOf(AFolder.FID)) {
+    case UserFolderLists::TUserDocumentSource::udsInNotes:
         icon = ListIcons::Note;
-    } else if (AFolder.FID.startsWith(VirtualFolders::InMeetingsPrefix)) {
-        core.GetUserDocumentListByMeetingAndSubObjects(docs, AFolder.FObjectID);
+        break;
+    case UserFolderLists::TUserDocumentSource::udsByMeeting:
         icon = ListIcons::Meeting;
-    } else {
-        core.GetUserDocumentListByUserFolderID(docs, AFolder.FID, AFolder.FObjectType);
+        break;
+    case UserFolderLists::TUserDocumentSource::udsByFolder:
         if (AFolder.FObjectType == TObjectType::otPostbox)
             icon = ListIcons::Postbox;
+        break;
+    default:
+        break;
     }
     return DataLine(icon, AFolder.FName, CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"),
                                                    QStringLiteral("Dokumente")),
