@@ -93,11 +93,12 @@ TUserDocumentListViewFrame::TUserDocumentListViewFrame(QWidget* AOwner) : TListV
     actUserDocumentDelete = MakeListAction(this, "actUserDocumentDelete", QStringLiteral("Dokument löschen"), 65,
                                            docs, [this] { DeleteDocument(); });
     actUserDocumentAddPhoto = MakeListAction(this, "actUserDocumentAddPhoto",
-                                             QStringLiteral("Bild mit Kamera aufnehmen"), 75, docs, {},
+                                             QStringLiteral("Bild mit Kamera aufnehmen"), 75, docs,
+                                             [this] { AddPicture(true); },
                                              QStringLiteral("Neues Dokument mit der Kamera aufnehmen"));
     actUserDocumentAddFromLibrary = MakeListAction(this, "actUserDocumentAddFromLibrary",
                                                    QStringLiteral("Bild aus Galerie importieren"), 77, docs,
-                                                   [this] { AddDocumentFromLibrary(); },
+                                                   [this] { AddPicture(false); },
                                                    QStringLiteral("Neues Dokument aus Galerie importieren"));
 
     const auto selected = [this](TAction* AAction) { AAction->setEnabled(HasSelectedObject()); };
@@ -276,27 +277,32 @@ void TUserDocumentListViewFrame::StoreNewDocument(const QString& AFileName) {
     SetSelection(TBaseObject{doc.FID, TObjectType::otUserDocument, QStringLiteral("-1"), TObjectType::otNONE});
 }
 
-void TUserDocumentListViewFrame::AddDocumentFromLibrary() {
+void TUserDocumentListViewFrame::AddPicture(bool AFromCamera) {
     if (fContextID == QLatin1String("-1")) {
         TMessageDialogs::Warn(NoFolderSelected);
         return;
     }
     const QPointer<TUserDocumentListViewFrame> self(this);
+    const TPhotoTakenEvent stored = [self](QObject*, const QString& AFileName, int) {
+        // The plain PDF never stays in the temporary folder, stored or not.
+        try {
+            if (self)
+                self->StoreNewDocument(AFileName);
+        } catch (...) {
+            WipeAndDeleteFile(AFileName);
+            throw;
+        }
+        WipeAndDeleteFile(AFileName);
+    };
     const QString target = UserFolderLists::PhotoFileName(BaseSystem().Now());
     try {
-        TPhotoHelper::TakePhotoFromLibraryAsPdf(target, 0, [self](QObject*, const QString& AFileName, int) {
-            // The plain picture never stays in the temporary folder, stored or not.
-            try {
-                if (self)
-                    self->StoreNewDocument(AFileName);
-            } catch (...) {
-                WipeAndDeleteFile(AFileName);
-                throw;
-            }
-            WipeAndDeleteFile(AFileName);
-        });
+        if (AFromCamera)
+            TPhotoHelper::TakePhotoFromCameraAsPdf(target, 0, stored);
+        else
+            TPhotoHelper::TakePhotoFromLibraryAsPdf(target, 0, stored);
     } catch (const EPlatformServiceNotSupported&) {
-        TMessageDialogs::Error(QStringLiteral("This device does not support the Library service"));
+        TMessageDialogs::Error(AFromCamera ? QStringLiteral("This device does not support the camera service")
+                                           : QStringLiteral("This device does not support the Library service"));
     }
 }
 
@@ -454,11 +460,15 @@ void TUserDocumentListViewFrame::LinkAdded(int AModalResult) {
     if (!IsDocumentLine(row) || !HasOnGetSubItemObjectList())
         return;
     // The new link shows at once: the line's links are read again and it opens.
-    TListUpdateGuard update(Model());
-    Collapse(row);
-    UpdateLinkMarker(row);
-    if (Model().Line(row).Image2Index >= 0)
-        Expand(row);
+    const TBaseObject document = Model().Line(row).Identity;
+    {
+        TListUpdateGuard update(Model());
+        Collapse(row);
+        UpdateLinkMarker(row);
+        if (Model().Line(row).Image2Index >= 0)
+            Expand(row);
+    }
+    SetSelection(document); // the update bracket reset the view's selection
 }
 
 void TUserDocumentListViewFrame::GoToLink() {

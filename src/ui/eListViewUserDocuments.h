@@ -76,7 +76,8 @@ private:
     void StoreNewDocument(const QString& AFileName);
 
     void AddDocumentFromFile();
-    void AddDocumentFromLibrary();
+    // A picture from the camera or the library, stored as a PDF document of the context category.
+    void AddPicture(bool AFromCamera);
     void ShowDocument();
     void EditDocument();
     void AddToFolder();

@@ -621,6 +621,11 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     FDocuments->actUserDocumentAddFromLibrary->trigger();
     QCOMPARE((*FMessages)->Shown().size(), boxes);
     QCOMPARE(Lines(*FDocuments).size(), 2);
+    // The desktop has no camera: the action is hidden, and run anyway it says so.
+    QVERIFY(!FDocuments->actUserDocumentAddPhoto->isVisible());
+    FDocuments->actUserDocumentAddPhoto->setVisible(true);
+    FDocuments->actUserDocumentAddPhoto->trigger();
+    QCOMPARE((*FMessages)->ShownTexts().last(), QStringLiteral("This device does not support the camera service"));
 }
 
 void TestUserDocumentLists::pageWithBothListsScreenshot() {

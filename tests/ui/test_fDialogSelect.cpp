@@ -339,6 +339,7 @@ void TestSelectDialogs::linkFromTheDocumentListShowsAtOnce() {
     QCOMPARE(documents->Model().Line(row).Tag, ExpandState::Expanded);
     QCOMPARE(documents->Model().Line(row + 1).Identity.ObjectType2, TObjectType::otNote);
     QCOMPARE(documents->Model().Line(row + 1).Tag, ExpandState::SubLine);
+    QCOMPARE(documents->SelectedRow(), row);
 }
 
 void TestSelectDialogs::screenshotsOfTheDialogs() {
