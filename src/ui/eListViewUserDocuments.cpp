@@ -5,6 +5,7 @@
 #include "uAction.h"
 #include "uBaseSystem.h"
 #include "uFormSupport.h"
+#include "uListViewAppearance.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
 #include "uPhotoHelper.h"
@@ -65,6 +66,13 @@ TUserDocumentListViewFrame::TUserDocumentListViewFrame(QWidget* AOwner) : TListV
     ListView->setAccessibleName(Texts::BenutzerDokumente);
     SetAccessoryVisible(false);
     SetOnGetSubItemObjectList(&TUserDocumentListViewFrame::ReadUserDocumentLinks);
+    // Link lines: image, text and detail 25 further right than on a document line.
+    auto* sub = ListViewAppearances::Create(QStringLiteral("ExtendedListItem"), nullptr);
+    sub->Layout() = Delegate()->ItemAppearance()->Layout();
+    sub->Layout().ImageIndent = 25;
+    sub->Layout().TextOffset += QPoint(25, 0);
+    sub->Layout().DetailOffset += QPoint(25, 0);
+    Delegate()->SetSubLineAppearance(sub);
 
     const QString links = QStringLiteral("UserDocumentLinks");
     const QString docs = QStringLiteral("UserDocuments");
@@ -149,7 +157,7 @@ void TUserDocumentListViewFrame::ReadUserDocumentLinks(const QString& AObjectID,
 
 TListViewLine TUserDocumentListViewFrame::DocumentLine(const TUserDocument& ADoc) const {
     TListViewLine line = ListLines::UserDocument(ADoc, MeetingView(), QStringLiteral("-1"), TObjectType::otNONE);
-    if (HasOnGetSubItemObjectList()) {
+    if (HasSubItemObjectList()) {
         TDataObjectList links;
         ReadUserDocumentLinks(ADoc.FID, TObjectType::otUserDocument, links);
         line.Image2Index = links.empty() ? -1 : ListIcons::LinkedDocuments;
@@ -213,17 +221,6 @@ void TUserDocumentListViewFrame::UpdateLinkMarker(int ARow) {
     ReadUserDocumentLinks(line.Identity.ObjectID, line.Identity.ObjectType, links);
     line.Image2Index = links.empty() ? -1 : ListIcons::LinkedDocuments;
     Model().Replace(ARow, line);
-}
-
-// ---- layout ----
-
-void TUserDocumentListViewFrame::UpdateSubItemObjects(const QModelIndex& AIndex, int AWidth, int& AHeight) {
-    // Link lines: image, text and detail 25 further right than on a document line.
-    constexpr int SubLineIndent = 25;
-    if (Model().Line(AIndex.row()).Indent != SubLineIndent) {
-        Model().SetIndent(AIndex.row(), SubLineIndent);
-        AHeight = TListViewFrame::UpdateItemObjects(AIndex, AWidth);
-    }
 }
 
 // ---- menu ----
@@ -457,7 +454,7 @@ void TUserDocumentListViewFrame::LinkAdded(int AModalResult) {
         return;
     NotifyDocumentsChanged();
     const int row = SelectedRow();
-    if (!IsDocumentLine(row) || !HasOnGetSubItemObjectList())
+    if (!IsDocumentLine(row) || !HasSubItemObjectList())
         return;
     // The new link shows at once: the line's links are read again and it opens.
     const TBaseObject document = Model().Line(row).Identity;

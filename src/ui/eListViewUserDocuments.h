@@ -59,7 +59,6 @@ public:
 protected:
     void InternalLoad() override;
     bool UpdateListItemActions() override;
-    void UpdateSubItemObjects(const QModelIndex& AIndex, int AWidth, int& AHeight) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:

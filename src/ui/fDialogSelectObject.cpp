@@ -2,6 +2,7 @@
 
 #include "dResources.h"
 #include "eListViewMeeting.h"
+#include "eListViewMeetingObjects.h"
 #include "eListViewNote.h"
 #include "eListViewUserFolders.h"
 #include "uBaseSystem.h"
@@ -67,22 +68,24 @@ TfrmDialogSelectObject::TfrmDialogSelectObject(QWidget* AOwner, IAppFormActions*
                          {TListViewOption::lvoSelectItemOnly, TListViewOption::lvoDoNotNotifySubscribers});
     FListViewAIMeeting = new TMeetingListViewFrame(layoutAIMeetings);
     FListViewAIMeeting->Setup(layoutAIMeetings, AFormActionsIntf, {TListViewOption::lvoSelectItemOnly});
-    FListViewMeetingObjects = nullptr;
+    auto* meetingObjects = new TMeetingObjectsListViewFrame(layoutAIAgendaItems);
+    meetingObjects->SetOnGetSubItemObjectList({});
+    meetingObjects->Setup(layoutAIAgendaItems, AFormActionsIntf,
+                          {TListViewOption::lvoSelectItemOnly, TListViewOption::lvoDoNotNotifySubscribers});
+    FListViewAIMeeting->SelectObjectEvents().Add(meetingObjects, &TMeetingObjectsListViewFrame::OnObjectSelect);
+    FListViewMeetingObjects = meetingObjects;
     FListViewUserFolders = new TUserFolderListViewFrame(layoutUserFolders);
     FListViewUserFolders->Setup(layoutUserFolders, AFormActionsIntf,
                                 {TListViewOption::lvoSelectItemOnly, TListViewOption::lvoDoNotNotifySubscribers});
     for (TListViewFrame* frame : {static_cast<TListViewFrame*>(FListViewNote), FListViewMeetingObjects,
                                   static_cast<TListViewFrame*>(FListViewUserFolders)}) {
-        if (!frame)
-            continue;
         frame->DoubleClickEvents().Add(this, &TfrmDialogSelectObject::OnDoubleClick);
         WatchSelection(frame);
     }
     connect(TabControl1, &QTabWidget::currentChanged, this, [this] { UpdateDoneEnabled(); });
     FListViewNote->Load();
     FListViewAIMeeting->Load();
-    if (FListViewMeetingObjects)
-        FListViewMeetingObjects->Load();
+    FListViewMeetingObjects->Load();
     FListViewUserFolders->Load();
     UpdateDoneEnabled();
     SetAccessibleNamesRecursively(this);
@@ -112,8 +115,7 @@ TListViewFrame* TfrmDialogSelectObject::ActiveList() const {
 }
 
 void TfrmDialogSelectObject::UpdateDoneEnabled() {
-    const TListViewFrame* list = ActiveList();
-    const bool selected = list && list->HasSelectedObject();
+    const bool selected = ActiveList()->HasSelectedObject();
     actButtonDone->setEnabled(selected);
     btnDone->setEnabled(selected);
 }
@@ -127,7 +129,7 @@ void TfrmDialogSelectObject::CloseDialog(int AModalResult) {
         TAVOLIND_ASSERT(FDocID != QLatin1String("-1"),
                         QStringLiteral("TfrmDialogSelectObject: kein Dokument angegeben (fDialogSelectObject)"));
         const TListViewFrame* list = ActiveList();
-        if (!list || !list->HasSelectedObject()) {
+        if (!list->HasSelectedObject()) {
             TMessageDialogs::Warn(NothingSelected);
             return;
         }

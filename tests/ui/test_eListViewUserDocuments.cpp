@@ -9,6 +9,7 @@
 #include "uFakeFormActions.h"
 #include "uListTestCore.h"
 #include "uListTestHelpers.h"
+#include "uListViewAppearance.h"
 #include "uListViewLines.h"
 #include "uMainPages.h"
 #include "uMessageDialogs.h"
@@ -418,10 +419,13 @@ void TestUserDocumentLists::vanishedLinkedObject() {
     const TListViewLine link = FDocuments->Model().Line(DocRow(doc.FID) + 1);
     QCOMPARE(link.Text, QStringLiteral("Verlinktes Objekt nicht gefunden"));
     QCOMPARE(link.ImageIndex, ListIcons::NotFound);
-    // Link lines are laid out 25 pixels further right than document lines.
-    FDocuments->ListView->sizeHintForRow(DocRow(doc.FID) + 1);
-    QCOMPARE(FDocuments->Model().Line(DocRow(doc.FID) + 1).Indent, 25);
-    QCOMPARE(FDocuments->Model().Line(DocRow(doc.FID)).Indent, 0);
+    // Link lines are drawn 25 pixels further right than document lines.
+    TListViewDelegate* delegate = static_cast<TListViewDelegate*>(FDocuments->ListView->itemDelegate());
+    const TListItemAppearance* sub = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID) + 1));
+    const TListItemAppearance* item = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID)));
+    QVERIFY(sub != item);
+    QCOMPARE(sub->Layout().ImageIndent - item->Layout().ImageIndent, 25);
+    QCOMPARE(sub->Layout().TextOffset.x() - item->Layout().TextOffset.x(), 25);
     // Opening it asks the main window, which reports the missing object itself.
     FDocuments->ClickLine(DocRow(doc.FID) + 1);
     FDocuments->actUserDocumentLinkGoTo->trigger();

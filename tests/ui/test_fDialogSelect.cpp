@@ -6,6 +6,7 @@
 #include "eListViewNote.h"
 #include "eListViewUserDocuments.h"
 #include "eListViewUserFolders.h"
+#include "eListViewMeetingObjects.h"
 #include "fDialogSelectObject.h"
 #include "fDialogSelectUserDocument.h"
 #include "fDialogSelectUserFolder.h"
@@ -16,6 +17,8 @@
 #include "uListTestHelpers.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
+#include "uPhotoHelper.h"
+#include "uSupport.h"
 #include "ui_test_support.h"
 
 #include <QFileInfo>
@@ -60,8 +63,10 @@ private Q_SLOTS:
     void selectDocumentDialog();
     void selectDocumentCancelAfterADeletion();
     void selectObjectDialogTabs();
+    void selectObjectMeetingTab();
     void selectObjectRefusesWithoutDocument();
     void linkFromTheDocumentListShowsAtOnce();
+    void meetingTreeHooksOpenTheDialogAndTakePictures();
     void screenshotsOfTheDialogs();
 
 private:
@@ -292,6 +297,27 @@ void TestSelectDialogs::selectObjectDialogTabs() {
     QCOMPARE(LinksOf(doc.FID), QStringList{"n1:otNote"});
 }
 
+void TestSelectDialogs::selectObjectMeetingTab() {
+    FCore->DB().SaveAgendaItem(TListTestCore::MakeAgendaItem("a1", "m1", "Haushaltssatzung", "1"));
+    const TUserDocument doc = AddDoc("Vorlage", VirtualFolders::AllDocuments);
+    TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
+    dialog.AddObjectLinkForUserDocument(doc.FID, {});
+    dialog.show();
+    QCOMPARE(dialog.TabControl1->currentWidget(), dialog.tabMeetingObjects);
+    QCOMPARE(dialog.layoutAIMeetings->width(), 300);
+    QVERIFY(!DoneEnabled(dialog));
+    // The meeting on the left drives the tree on the right, which selects the meeting's own line.
+    SelectLine(*dialog.FListViewAIMeeting, TObjectType::otMeeting, "m1");
+    QCOMPARE(dialog.FListViewMeetingObjects->SelectedObject().ObjectID, QStringLiteral("m1"));
+    QVERIFY(DoneEnabled(dialog));
+    QVERIFY(dialog.FListViewMeetingObjects->Model().FindObject(TObjectType::otAgendaItem, "a1") >= 0);
+    SelectLine(*dialog.FListViewMeetingObjects, TObjectType::otAgendaItem, "a1");
+    QVERIFY(DoneEnabled(dialog));
+    dialog.btnDone->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(LinksOf(doc.FID), QStringList{"a1:otAgendaItem"});
+}
+
 void TestSelectDialogs::selectObjectRefusesWithoutDocument() {
     AddNote("n1", "Nachfragen");
     TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
@@ -340,6 +366,41 @@ void TestSelectDialogs::linkFromTheDocumentListShowsAtOnce() {
     QCOMPARE(documents->Model().Line(row + 1).Identity.ObjectType2, TObjectType::otNote);
     QCOMPARE(documents->Model().Line(row + 1).Tag, ExpandState::SubLine);
     QCOMPARE(documents->SelectedRow(), row);
+}
+
+void TestSelectDialogs::meetingTreeHooksOpenTheDialogAndTakePictures() {
+    const TMeetingObjectsHooks& hooks = MeetingObjectsHooks();
+    QVERIFY(hooks.SelectUserDocument && hooks.TakePhoto && hooks.PhotoSourceAvailable);
+    // "Benutzer-Dokument verknüpfen" of the meeting tree: the dialog links to the tree's object.
+    AddFolder("F1", "Bauen");
+    const TUserDocument doc = AddDoc("Antrag", "F1");
+    QString title;
+    WhenShown([&title, &doc](TfrmDialogBasic* ADialog) {
+        title = ADialog->windowTitle();
+        auto* d = qobject_cast<TfrmDialogSelectUserDocument*>(ADialog);
+        SelectLine(*d->FListViewFolders, TObjectType::otUserFolder, "F1");
+        SelectLine(*d->FListViewDocuments, TObjectType::otUserDocument, doc.FID);
+        d->btnDone->click();
+    });
+    hooks.SelectUserDocument(nullptr, &FActions, {"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
+    QCOMPARE(title, QStringLiteral("Benutzer-Dokument auswählen"));
+    QCOMPARE(LinksOf(doc.FID), QStringList{"m1:otMeeting"});
+    // Pictures: no camera; the library writes the PDF, a cancelled choice writes nothing.
+    QVERIFY(!hooks.PhotoSourceAvailable(false));
+    QVERIFY(hooks.PhotoSourceAvailable(true));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    const QString png = FFiles->filePath("bild.png");
+    QVERIFY(picture.save(png));
+    const TPhotoHelper::TChoosePicture previous = TPhotoHelper::ChoosePicture();
+    const auto restore = qScopeGuard([&] { TPhotoHelper::ChoosePicture() = previous; });
+    const QString target = FFiles->filePath("Photo_1.pdf");
+    TPhotoHelper::ChoosePicture() = [](QWidget*) { return QString(); };
+    QVERIFY(!hooks.TakePhoto(nullptr, true, target));
+    QVERIFY(!QFileInfo::exists(target));
+    TPhotoHelper::ChoosePicture() = [png](QWidget*) { return png; };
+    QVERIFY(hooks.TakePhoto(nullptr, true, target));
+    QVERIFY(QFileInfo(target).size() > 0);
 }
 
 void TestSelectDialogs::screenshotsOfTheDialogs() {
