@@ -289,4 +289,4 @@ void TestPhotoHelper::cameraIsNotOffered() {
 }
 
 QTEST_MAIN(TestPhotoHelper)
-#include "test_uPhotoHelper.moc"
+#include "qtest_uPhotoHelper.moc"
