@@ -118,6 +118,7 @@ private Q_SLOTS:
     void showObjectIfExists_data();
     void showObjectIfExists();
     void vanishedObjects();
+    void keyboardAndAccessibleNames();
 
 private:
     TBaseSystem& Core() { return FFixture->Window().Core(); }
@@ -384,6 +385,14 @@ void TestMeetingView::droppedFilesAreLinkedToTheAgendaItem() {
     QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), before + 4);
     QCOMPARE(LinkedCount(Core(), FItemDocument.FID, TObjectType::otAgendaItemDocument), 0);
 
+    // Fifty files at once: all stored.
+    QStringList many;
+    for (int i = 0; i < 50; ++i)
+        many.append(WriteFile(FFiles, QStringLiteral("Stapel %1.pdf").arg(i), SmallPdf(QString::number(i))));
+    row = RowOf(TObjectType::otAgendaItem, FItem.FID);
+    QCOMPARE(Tree()->DropFiles(many, row), 50);
+    QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), before + 54);
+
     // A folder is skipped, an empty and a missing file are reported in one box, the good one is stored.
     FFixture->Messages().Clear();
     const QString empty = WriteFile(FFiles, QStringLiteral("leer.pdf"), QByteArray());
@@ -391,7 +400,7 @@ void TestMeetingView::droppedFilesAreLinkedToTheAgendaItem() {
     QDir(FFiles.path()).mkdir(QStringLiteral("Ordner"));
     row = RowOf(TObjectType::otAgendaItem, FItem.FID);
     DropOnRow(Tree(), row, {FFiles.filePath(QStringLiteral("Ordner")), empty, missing, a});
-    QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), before + 5);
+    QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), before + 55);
     const QStringList boxes = FFixture->Messages().ShownTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes[0].contains(QStringLiteral("leer.pdf")));
@@ -566,6 +575,41 @@ void TestMeetingView::vanishedObjects() {
     QCOMPARE(Tree()->ContextID(), QStringLiteral("-1"));
     QCOMPARE(form->MetaCaption(), MeetingTree::KeineSitzung);
     QVERIFY(FFixture->Messages().ShownTexts().isEmpty());
+}
+
+void TestMeetingView::keyboardAndAccessibleNames() {
+    QVERIFY(FFixture->Window().ShowObjectIfExists(FItem.FID, TObjectType::otAgendaItem, true, true));
+    TMeetingForm* form = Form();
+    // Every button of the view carries its hint as accessible name.
+    for (QToolButton* b : form->findChildren<QToolButton*>())
+        QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+    QCOMPARE(form->FHideListButton->accessibleName(), QStringLiteral("Navigation ausblenden"));
+    QCOMPARE(form->FShowListButton->accessibleName(), QStringLiteral("Navigation einblenden"));
+    // Hiding and showing the navigation column.
+    form->FHideListButton->click();
+    QVERIFY(!form->NaviListVisible());
+    QVERIFY(form->FShowListButton->isVisible());
+    form->FShowListButton->click();
+    QVERIFY(form->NaviListVisible());
+    QVERIFY(!form->FShowListButton->isVisible());
+
+    // Enter on the meeting line opens the meeting's details.
+    const int row = RowOf(TObjectType::otMeeting, FMeeting.FID);
+    Tree()->ListView->setFocus();
+    Tree()->ListView->setCurrentIndex(Tree()->Model().index(row));
+    QTest::keyClick(Tree()->ListView, Qt::Key_Return);
+    QVERIFY(form->MetaViewShown());
+    QCOMPARE(form->ViewCaption(), QStringLiteral("Sitzung"));
+    // Alt+Left is "Zurück": from the note tab back to the tree, then out of the view.
+    form->ShowNoteTab();
+    FFixture->Window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&FFixture->Window()));
+    QTest::keyClick(&FFixture->Window(), Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(form->MainTabActive());
+    QVERIFY(form->isVisible());
+    QTest::keyClick(&FFixture->Window(), Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(!form->isVisible());
+    QVERIFY(FFixture->Window().MainView()->isVisible());
 }
 
 QTEST_MAIN(TestMeetingView)
