@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     FillDirectory(test.SideDB());
     TBaseSystem& core = test.Core();
 
-    QList<double> queries, frame;
+    QList<double> queries, frame, load;
     int lines = 0;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         timer.restart();
         list->OnBaseDataSelect(nullptr, Committee, TObjectType::otCommittee, QStringLiteral("-1"), TObjectType::otNONE);
+        load.append(timer.nsecsElapsed() / 1e6);
         list->grab();
         frame.append(timer.nsecsElapsed() / 1e6);
         lines = list->Model().Count();
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     std::printf("  core queries alone (list + %d link lookups): %8.1f ms (%.0f persons/s)\n", Members, q,
                 Members / (q / 1000.0));
     std::printf("  list frame load, layout and paint:           %8.1f ms\n", f);
+    std::printf("    of which reading and building the lines:   %8.1f ms\n", Median(load));
     std::printf("  the list's own share:                        %8.1f ms (target < 150 ms)\n", f - q);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "ui_test_support.h"
 
 #include <QDesktopServices>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -208,6 +209,17 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     page.SelectPerson(QStringLiteral("anna"));
     TAction::UpdateAll(page.Right);
     QVERIFY(page.Right->actPersonCall->isEnabled());
+    // The person actions follow the four list actions, which this page keeps hidden.
+    QStringList names;
+    for (const TAction* action : std::as_const(page.Right->ActionListMenu))
+        names << action->objectName();
+    QCOMPARE(names, QStringList({"actListItemsMarkUnmark", "actListItemsCheckAll", "actListItemsUncheckAll",
+                                 "actListItemsDelete", "actPersonCall", "actPersonSendMail"}));
+    const std::unique_ptr<QMenu> menu(page.Right->CreateContextMenu());
+    QStringList shown;
+    for (const QAction* action : menu->actions())
+        shown << action->text();
+    QCOMPARE(shown, QStringList({"Anrufen", "E-Mail senden"}));
     TLinkCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
     TChoice choice;
