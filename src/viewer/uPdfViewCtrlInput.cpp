@@ -25,6 +25,21 @@ bool IsTouch(const QMouseEvent* aEvent)
 
 bool TPdfViewCtrl::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
+    // Only these events concern the control. Sorting them out first also keeps the comparisons below (which
+    // cast the guarded pointers) away from a watched widget in the middle of its destruction: it still sends
+    // events then, but none of these.
+    switch (aEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::Gesture:
+    case QEvent::Wheel:
+    case QEvent::Resize:
+    case QEvent::Show: break;
+    default: return QObject::eventFilter(aWatched, aEvent);
+    }
     try {
         if (FPdfView && aWatched == FPdfView.data()) {
             switch (aEvent->type()) {
