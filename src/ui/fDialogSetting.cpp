@@ -364,7 +364,7 @@ void TfrmDialogSetting::RequestLogFileInfo(TShareFileInfo& AInfo) {
     if (!QFile::exists(fileName))
         return;
     AInfo.Fullname = fileName;
-    AInfo.FileDesc = LogTitle;
+    AInfo.FileDesc = QStringLiteral("log"); // offered as "log.txt"
     AInfo.DeleteSourceAfterAction = true;
 }
 

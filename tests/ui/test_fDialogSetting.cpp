@@ -304,8 +304,8 @@ void TestDialogSetting::logTab() {
     QVERIFY(written.first().endsWith(QStringLiteral(".txt")));
     QVERIFY(written.first() != stale.fileName());
     QVERIFY(!QFile::exists(written.first()));
-    QCOMPARE(proposed, QStringLiteral("Protokollierung.txt|TXT (*.txt)"));
-    const QString target = documents.filePath(QStringLiteral("Protokollierung.txt"));
+    QCOMPARE(proposed, QStringLiteral("log.txt|TXT (*.txt)"));
+    const QString target = documents.filePath(QStringLiteral("log.txt"));
     QCOMPARE(informed, QStringList{QStringLiteral("Die Datei wurde unter %1 gespeichert.").arg(target)});
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
