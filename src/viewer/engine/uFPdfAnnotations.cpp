@@ -370,8 +370,10 @@ void TFPdf::DeleteAnnotation(int aPageIndex, int aAnnotIndex)
     fz_context* ctx = FEngine->Ctx;
     pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
     RequireAnnotIndex(*FEngine, annots, aAnnotIndex);
-    pdf_page* page = FEngine->Page(aPageIndex);
     pdf_annot* annot = FindAnnot(*FEngine, aPageIndex, annots, aAnnotIndex);
+    // Only now: finding the annotation may have loaded the page again, and the annotation must be deleted
+    // from the page that lists it.
+    pdf_page* page = FEngine->Page(aPageIndex);
     FzCall(ctx, QStringLiteral("Die Notiz %1 auf %2 kann nicht gelöscht werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
            [&] {
                // Kinds MuPDF does not load (links, pop-ups, fields) are only taken out of the array.
