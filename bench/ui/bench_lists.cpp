@@ -82,6 +82,9 @@ void BenchMeetingList(TListTestCore& ACore, QWidget& AWindow, int AMeetings) {
 
     auto* frame = new TMeetingListViewFrame(&AWindow);
     frame->Setup(&AWindow, nullptr, {TListViewOption::lvoEnabledMenu});
+    // A child made after its window was shown stays hidden, and a hidden list lays nothing out.
+    frame->setGeometry(AWindow.rect());
+    frame->show();
     QApplication::processEvents();
     const TStats full = Measure(9, [&] {
         frame->Reset();
@@ -97,6 +100,7 @@ void BenchMeetingList(TListTestCore& ACore, QWidget& AWindow, int AMeetings) {
 
     QScrollBar* bar = frame->ListView->verticalScrollBar();
     std::vector<double> pages;
+    QApplication::processEvents(); // the scroll range follows the delayed item layout
     bar->setValue(0);
     frame->ListView->viewport()->grab();
     while (bar->value() < bar->maximum()) {
@@ -111,7 +115,8 @@ void BenchMeetingList(TListTestCore& ACore, QWidget& AWindow, int AMeetings) {
     const double p95 = pages.empty() ? 0 : pages[std::min(pages.size() - 1, size_t(double(pages.size()) * 0.95))];
     std::printf("  scrolling page by page (%zu pages): paint median %.2f ms, 95th percentile %.2f ms "
                 "(target < 16 ms: %s)\n",
-                pages.size(), median, p95, qPrintable(Verdict(p95 < 16)));
+                pages.size(), median, p95,
+                pages.empty() ? "NOT MEASURED (nothing to scroll)" : qPrintable(Verdict(p95 < 16)));
     delete frame;
 }
 
@@ -148,6 +153,8 @@ void BenchSearch(TListTestCore& ACore, QWidget& AWindow, int AObjects, int AWord
 
     auto* frame = new TSearchListViewFrame(&AWindow);
     frame->Setup(&AWindow, nullptr, {});
+    frame->setGeometry(AWindow.rect());
+    frame->show();
     QApplication::processEvents();
     const TStats keystroke = Measure(25, [&] { frame->SearchAsYouType(term, true); });
     const TStats typed = Measure(9, [&] {
