@@ -362,25 +362,13 @@ void TUserDocumentListViewFrame::EditDocument() {
         return;
     }
     const TUserDocument doc = BaseSystem().GetUserDocumentById(SelectedObject().ObjectID);
-    const QPointer<TUserDocumentListViewFrame> self(this);
-    TMessageDialogs::InputBox(
-        QStringLiteral("Dokument umbenennen"), QStringLiteral("Neue Bezeichnung"),
-        [self, doc](TModalResult AResult, const QStringList& AValues) {
-            if (!self || AResult != TModalResult::mrOk)
-                return;
-            GuardedRun([&] {
-                const QString name = UserFolderLists::NormalizedName(AValues.value(0));
-                if (name.isEmpty()) {
-                    TMessageDialogs::Error(BlankNameError);
-                    return;
-                }
-                TUserDocument renamed = doc;
-                renamed.SetName(name);
-                BaseSystem().SaveUserDocument(renamed);
-                self->InternalLoad();
-            });
-        },
-        doc.FName);
+    QueryName(this, QStringLiteral("Dokument umbenennen"), QStringLiteral("Neue Bezeichnung"), doc.FName,
+              BlankNameError, [this, doc](const QString& AName) {
+                  TUserDocument renamed = doc;
+                  renamed.SetName(AName);
+                  BaseSystem().SaveUserDocument(renamed);
+                  InternalLoad();
+              });
 }
 
 void TUserDocumentListViewFrame::AddToFolder() {

@@ -9,7 +9,6 @@
 #include "uUserDocumentActions.h"
 #include "uUserFolderLists.h"
 
-#include <QPointer>
 #include <QScopedValueRollback>
 
 const QString TUserFolderListViewFrame::NoFolderSelected = QStringLiteral("Keine Kategorie ausgewählt");
@@ -76,26 +75,14 @@ bool TUserFolderListViewFrame::SelectedFolderEditable() const {
 }
 
 void TUserFolderListViewFrame::AddFolder() {
-    const QPointer<TUserFolderListViewFrame> self(this);
-    TMessageDialogs::InputBox(
-        QStringLiteral("Neue Kategorie"), QStringLiteral("Bezeichnung"),
-        [self](TModalResult AResult, const QStringList& AValues) {
-            if (!self || AResult != TModalResult::mrOk)
-                return;
-            GuardedRun([&] {
-                const QString name = UserFolderLists::NormalizedName(AValues.value(0));
-                if (name.isEmpty()) {
-                    TMessageDialogs::Error(BlankNameError);
-                    return;
-                }
-                TBaseSystem& core = BaseSystem();
-                const TDateTime now = core.Now();
-                core.SaveUserFolder(TUserFolder::Create(NewGUIDText(), name, QStringLiteral("-1"),
-                                                        TObjectType::otNONE, now, now, false));
-                self->InternalLoad();
-            });
-        },
-        QStringLiteral("Neue Kategorie"));
+    QueryName(this, QStringLiteral("Neue Kategorie"), QStringLiteral("Bezeichnung"), QStringLiteral("Neue Kategorie"),
+              BlankNameError, [this](const QString& AName) {
+                  TBaseSystem& core = BaseSystem();
+                  const TDateTime now = core.Now();
+                  core.SaveUserFolder(TUserFolder::Create(NewGUIDText(), AName, QStringLiteral("-1"),
+                                                          TObjectType::otNONE, now, now, false));
+                  InternalLoad();
+              });
 }
 
 void TUserFolderListViewFrame::EditFolder() {
@@ -104,25 +91,13 @@ void TUserFolderListViewFrame::EditFolder() {
         return;
     }
     const TUserFolder folder = BaseSystem().GetUserFolderById(SelectedObject().ObjectID);
-    const QPointer<TUserFolderListViewFrame> self(this);
-    TMessageDialogs::InputBox(
-        QStringLiteral("Kategorie umbenennen"), QStringLiteral("Neue Bezeichnung"),
-        [self, folder](TModalResult AResult, const QStringList& AValues) {
-            if (!self || AResult != TModalResult::mrOk)
-                return;
-            GuardedRun([&] {
-                const QString name = UserFolderLists::NormalizedName(AValues.value(0));
-                if (name.isEmpty()) {
-                    TMessageDialogs::Error(BlankNameError);
-                    return;
-                }
-                TUserFolder renamed = folder;
-                renamed.SetName(name);
-                BaseSystem().SaveUserFolder(renamed);
-                self->InternalLoad();
-            });
-        },
-        folder.FName);
+    QueryName(this, QStringLiteral("Kategorie umbenennen"), QStringLiteral("Neue Bezeichnung"), folder.FName,
+              BlankNameError, [this, folder](const QString& AName) {
+                  TUserFolder renamed = folder;
+                  renamed.SetName(AName);
+                  BaseSystem().SaveUserFolder(renamed);
+                  InternalLoad();
+              });
 }
 
 void TUserFolderListViewFrame::DeleteFolder() {
