@@ -4,7 +4,7 @@
 //  2. panning a text page at 400 %: frame times (targets: median <= 8 ms, 95th percentile <= 16 ms);
 //  3. peak memory while panning at 800 %, above the baseline before zooming (target < 150 MiB);
 //  4. LoadAnnListView(-1) on 500 pages with 1,000 notes (target < 500 ms).
-// Run: QT_QPA_PLATFORM=offscreen bench_viewer
+// Run: QT_QPA_PLATFORM=offscreen bench_viewer [turn|pan|list]
 #include "TestPdfWriter.h"
 #include "uPdfViewCtrl.h"
 
@@ -90,6 +90,11 @@ struct TBench {
     {
         return QTest::qWaitFor([&] { return Ctrl->PdfView()->VisibleTilesReady(); }, aTimeoutMs);
     }
+    void WaitIdle()
+    {
+        if (!QTest::qWaitFor([&] { return !Ctrl->PdfView()->TilesPending(); }, 60000))
+            std::printf("render thread still busy after a minute\n");
+    }
     QWidget Window;
     QWidget* Host;
     QListWidget* List;
@@ -98,7 +103,7 @@ struct TBench {
 
 void PageTurn()
 {
-    const int pages = 12;
+    const int pages = 40;
     const QByteArray bytes = TextDocument(pages, 60);
     TBench bench(QSize(1600, 1000));
     bench.Ctrl->LoadFromBytes(bytes);
@@ -107,7 +112,9 @@ void PageTurn()
     const QSize size = view->size() * view->devicePixelRatioF();
 
     // The reference: the engine alone, same pages, same pixel size, in this run, each page right after
-    // the control turned to it (so both see the same load of the machine).
+    // the control turned to it (so both see the same load of the machine). Both start with the render
+    // thread idle (the ring of tiles around the previous page done), so neither shares the processor
+    // with it.
     TFPdf pdf;
     pdf.SetBytes(bytes);
     pdf.SetActive(true);
@@ -116,6 +123,7 @@ void PageTurn()
     bool painted = false;
     QObject::connect(view, &TPdfView::PageRendered, [&] { painted = true; });
     for (int page = 1; page < pages; ++page) {
+        bench.WaitIdle();
         painted = false;
         QElapsedTimer timer;
         timer.start();
@@ -123,6 +131,7 @@ void PageTurn()
         while (!(painted && view->VisibleTilesReady()))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         turns << timer.nsecsElapsed() / 1e6;
+        bench.WaitIdle();
         timer.restart();
         const QImage image = pdf.RenderPage(page, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
                                             TFPdfRenderOptions(reAnnotations | reLcdText));
@@ -132,8 +141,8 @@ void PageTurn()
     const double turn = Median(turns);
     const double render = Median(renders);
     std::printf("page turn, fit width, 1600 x 1000 box, page %d x %d px:\n", size.width(), size.height());
-    std::printf("  control: median %.1f ms (%.1f pages/s)\n", turn, 1000 / turn);
-    std::printf("  engine alone (reference): median %.1f ms (%.1f pages/s, %.1f Mpx/s)\n", render, 1000 / render,
+    std::printf("  control: median %.2f ms (%.1f pages/s), slowest %.2f ms\n", turn, 1000 / turn, Percentile(turns, 1.0));
+    std::printf("  engine alone (reference): median %.2f ms (%.1f pages/s, %.1f Mpx/s)\n", render, 1000 / render,
                 size.width() * double(size.height()) / render / 1000);
     std::printf("  ratio %.2f (target <= 1.25)\n\n", turn / render);
 }
@@ -224,8 +233,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    PageTurn();
-    Panning();
-    AnnotationList();
+    // An argument picks one part ("turn", "pan", "list"), e.g. for a profiler; none runs all.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("turn"))
+        PageTurn();
+    if (only.isEmpty() || only == QLatin1String("pan"))
+        Panning();
+    if (only.isEmpty() || only == QLatin1String("list"))
+        AnnotationList();
     return 0;
 }

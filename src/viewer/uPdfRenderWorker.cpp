@@ -1,5 +1,19 @@
 #include "uPdfRenderWorker.h"
 
+namespace {
+
+// aRect of aArea as an image that shares aArea's pixels (no copy): it keeps its own reference to
+// them, so the tiles of one render live on independently in the view's cache.
+QImage SharedPart(const QImage& aArea, const QRect& aRect)
+{
+    const uchar* first = aArea.constScanLine(aRect.top()) + qsizetype(aRect.left()) * (aArea.depth() / 8);
+    auto* owner = new QImage(aArea);
+    return QImage(first, aRect.width(), aRect.height(), aArea.bytesPerLine(), aArea.format(),
+                  [](void* aOwner) { delete static_cast<QImage*>(aOwner); }, owner);
+}
+
+} // namespace
+
 TPdfRenderWorker::TPdfRenderWorker(TDone aDone) : FDone(std::move(aDone)), FThread([this] { Run(); }) {}
 
 TPdfRenderWorker::~TPdfRenderWorker()
@@ -61,12 +75,15 @@ void TPdfRenderWorker::Run()
         } catch (const std::exception&) {
             image = QImage(); // closed or damaged document: the view paints the tiles white
         }
+        QList<TPdfRenderedTile> tiles;
+        tiles.reserve(job.Tiles.size());
         for (const TPdfTileKey& key : job.Tiles) {
             if (image.isNull() || key.Rect == job.Area)
-                FDone(key, image);
+                tiles.append({key, image});
             else
-                FDone(key, image.copy(key.Rect.translated(-job.Area.topLeft())));
+                tiles.append({key, SharedPart(image, key.Rect.translated(-job.Area.topLeft()))});
         }
+        FDone(std::move(tiles));
         lock.lock();
         FBusy = false;
         FIdle.notify_all();

@@ -1,8 +1,8 @@
 #pragma once
-// The render thread of one page view: renders tiles with the engine and hands each result back as a
-// QImage through a callback that runs on the worker thread (the view posts it to the GUI thread).
-// A job renders several neighbouring tiles in one engine call (the page's content is read once) and
-// cuts them apart. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
+// The render thread of one page view: renders tiles with the engine and hands the results back as
+// QImages through a callback that runs on the worker thread (the view posts it to the GUI thread).
+// A job renders several neighbouring tiles in one engine call (the page's content is read once), cuts
+// them apart and hands them over together, so the view takes them in with one paint. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
 // rendered.
 // The document is shared with the GUI thread; the engine's own mutex serialises the calls into it.
 
@@ -15,6 +15,11 @@
 #include <mutex>
 #include <thread>
 
+struct TPdfRenderedTile {
+    TPdfTileKey Key;
+    QImage Image; // null: the engine failed on it
+};
+
 struct TPdfRenderJob {
     QList<TPdfTileKey> Tiles;     // of one page, size, rotation and revision
     QRect Area;                   // device pixels covering all the tiles, rendered at once
@@ -24,8 +29,8 @@ struct TPdfRenderJob {
 
 class TPdfRenderWorker {
 public:
-    // aDone receives every finished job; a null image means the engine failed on it.
-    using TDone = std::function<void(const TPdfTileKey&, QImage)>;
+    // aDone receives the tiles of every finished job, in the job's order.
+    using TDone = std::function<void(QList<TPdfRenderedTile>)>;
     explicit TPdfRenderWorker(TDone aDone);
     ~TPdfRenderWorker(); // drops the waiting jobs and joins the thread
     TPdfRenderWorker(const TPdfRenderWorker&) = delete;

@@ -30,10 +30,10 @@ QRectF ToLogical(const QRectF& aRect, qreal aRatio)
 
 TPdfView::TPdfView(QWidget* aParent)
     : QWidget(aParent), FTiles(TileBudgetBytes),
-      FWorker(std::make_unique<TPdfRenderWorker>([this](const TPdfTileKey& aKey, QImage aImage) {
-          // Worker thread: hand the image to the GUI thread; dropped if the view is gone by then.
+      FWorker(std::make_unique<TPdfRenderWorker>([this](QList<TPdfRenderedTile> aTiles) {
+          // Worker thread: hand the images to the GUI thread; dropped if the view is gone by then.
           QMetaObject::invokeMethod(
-              this, [this, aKey, image = std::move(aImage)]() mutable { TileDone(aKey, std::move(image)); },
+              this, [this, tiles = std::move(aTiles)]() mutable { TilesDone(std::move(tiles)); },
               Qt::QueuedConnection);
       }))
 {
@@ -155,9 +155,12 @@ QRect TPdfView::VisibleDeviceRect() const
 void TPdfView::paintEvent(QPaintEvent* aEvent)
 {
     QPainter painter(this);
-    painter.fillRect(aEvent->rect(), Qt::white);
-    if (!CanRender())
+    if (!CanRender()) {
+        painter.fillRect(aEvent->rect(), Qt::white);
         return;
+    }
+    // Asked for first, so the render thread works while this paint runs.
+    RequestTiles();
     const qreal ratio = devicePixelRatioF();
     const QSize pageSize = DevicePageSize();
     const QRect exposed = ToDevice(aEvent->rect(), ratio);
@@ -170,6 +173,12 @@ void TPdfView::paintEvent(QPaintEvent* aEvent)
         else if (!FFailed.contains(key))
             missing += tile;
     }
+    // White goes only where no current tile will cover it (the tiles are opaque).
+    QRegion covered;
+    for (const auto& [tile, pixmap] : current)
+        covered += ToLogical(QRectF(tile), ratio).toAlignedRect();
+    for (const QRect& rect : aEvent->region() - covered)
+        painter.fillRect(rect, Qt::white);
     if (!missing.isEmpty()) {
         // Older images of the page, scaled, stand in where current tiles are still pending.
         painter.save();
@@ -182,7 +191,6 @@ void TPdfView::paintEvent(QPaintEvent* aEvent)
     }
     for (const auto& [tile, pixmap] : current)
         painter.drawPixmap(ToLogical(QRectF(tile), ratio), pixmap, QRectF(pixmap.rect()));
-    RequestTiles();
     if (missing.isEmpty())
         Q_EMIT PageRendered();
 }
@@ -238,19 +246,25 @@ void TPdfView::RequestTiles()
     FWorker->Schedule(jobs);
 }
 
-void TPdfView::TileDone(const TPdfTileKey& aKey, QImage aImage)
+void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles)
 {
-    FPending.removeOne(aKey);
-    if (!CanRender() || !(aKey == KeyFor(aKey.Rect)))
-        return; // an earlier load, page, size or revision: stale
-    if (aImage.isNull()) {
-        FFailed.append(aKey);
-    } else {
-        QPixmap pixmap = QPixmap::fromImage(std::move(aImage));
-        pixmap.setDevicePixelRatio(devicePixelRatioF());
-        FTiles.Insert(aKey, pixmap);
+    const qreal ratio = devicePixelRatioF();
+    QRegion changed;
+    for (TPdfRenderedTile& tile : aTiles) {
+        FPending.removeOne(tile.Key);
+        if (!CanRender() || !(tile.Key == KeyFor(tile.Key.Rect)))
+            continue; // an earlier load, page, size or revision: stale
+        if (tile.Image.isNull()) {
+            FFailed.append(tile.Key);
+        } else {
+            QPixmap pixmap = QPixmap::fromImage(std::move(tile.Image));
+            pixmap.setDevicePixelRatio(ratio);
+            FTiles.Insert(tile.Key, pixmap);
+        }
+        changed += ToLogical(QRectF(tile.Key.Rect), ratio).toAlignedRect();
     }
-    update(ToLogical(QRectF(aKey.Rect), devicePixelRatioF()).toAlignedRect());
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 bool TPdfView::VisibleTilesReady()

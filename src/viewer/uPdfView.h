@@ -15,6 +15,7 @@
 #include <memory>
 
 class TPdfRenderWorker;
+struct TPdfRenderedTile;
 
 // The viewer's document: the engine's document, nothing added.
 class TPdf : public TFPdf {};
@@ -54,6 +55,8 @@ public:
 
     // True when every tile of the visible part of the page is rendered and cached.
     bool VisibleTilesReady();
+    // True while tiles asked for (the visible ones or the ring around them) are still rendering.
+    bool TilesPending() const { return !FPending.isEmpty(); }
     const TPdfTileCache& Tiles() const { return FTiles; }
 
 Q_SIGNALS:
@@ -70,7 +73,7 @@ private:
     TPdfTileKey KeyFor(const QRect& aDeviceRect) const;
     QRect VisibleDeviceRect() const;
     void RequestTiles();
-    void TileDone(const TPdfTileKey& aKey, QImage aImage);
+    void TilesDone(QList<TPdfRenderedTile> aTiles);
     void InvalidateTransform();
     const QTransform& PageTransform() const;
 

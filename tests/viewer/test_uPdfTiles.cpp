@@ -120,11 +120,15 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
     std::mutex mutex;
     QList<TPdfTileKey> done;
     std::atomic<int> failed = 0;
-    TPdfRenderWorker worker([&](const TPdfTileKey& aKey, QImage aImage) {
+    std::atomic<int> handOvers = 0;
+    TPdfRenderWorker worker([&](QList<TPdfRenderedTile> aTiles) {
         std::lock_guard lock(mutex);
-        done << aKey;
-        if (aImage.isNull() || aImage.size() != aKey.Rect.size())
-            ++failed;
+        ++handOvers;
+        for (const TPdfRenderedTile& tile : aTiles) {
+            done << tile.Key;
+            if (tile.Image.isNull() || tile.Image.size() != tile.Key.Rect.size())
+                ++failed;
+        }
     });
     worker.SetDocument(pdf.get());
     // Page 1 whole; page 2 as two tiles cut from one render of their common area.
@@ -141,6 +145,7 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
     worker.Schedule(jobs);
     QVERIFY(QTest::qWaitFor([&] { std::lock_guard lock(mutex); return done.size() == 3; }, 10000));
     QCOMPARE(failed.load(), 0);
+    QCOMPARE(handOvers.load(), 2); // the two tiles of page 2 come together
     {
         std::lock_guard lock(mutex);
         QCOMPARE(done[2].Rect, QRect(0, 512, 600, 288));
