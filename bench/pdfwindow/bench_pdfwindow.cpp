@@ -4,7 +4,7 @@
 //  2. leaving an annotated 20 MB document (engine save, encryption, version record), against the
 //     engine's save plus the file encryption alone (target ratio <= 1.2);
 //  3. printing 50 pages at 300 dpi to a PDF file, in ms per page, against the engine rendering them alone.
-// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow
+// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print]
 #include "TestPdfWriter.h"
 #include "uBaseSystem.h"
 #include "uEncryptionSupport.h"
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int Rounds = 5;
+constexpr int Rounds = 9;
 
 double Median(QList<double> aValues) {
     std::sort(aValues.begin(), aValues.end());
@@ -212,8 +212,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TSetup setup;
     SetUp(setup);
-    Open(setup);
-    Leave(setup);
-    Print(setup);
+    // An argument picks one part ("open", "leave", "print"), e.g. for a profiler; none runs all.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("open"))
+        Open(setup);
+    if (only.isEmpty() || only == QLatin1String("leave"))
+        Leave(setup);
+    if (only.isEmpty() || only == QLatin1String("print"))
+        Print(setup);
     return 0;
 }

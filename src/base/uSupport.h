@@ -48,6 +48,9 @@ void DeleteFilesInFolder(const QString& AFolder, const QString& AMask, bool ARem
 // nicht gefunden." when it does not exist, and EInOutError with the system's reason when it cannot be
 // opened (symbolic links are refused) or written.
 void WipeFile(const QString& AFileName);
+// The same through a descriptor open for writing (the file may be unlinked or renamed over already);
+// AFileName only names it in an error. The descriptor stays open.
+void WipeOpenFile(int AFd, const QString& AFileName);
 // WipeFile, then delete; nothing when the file does not exist. A failing deletion raises EInOutError.
 void WipeAndDeleteFile(const QString& AFileName);
 

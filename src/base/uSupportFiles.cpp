@@ -67,30 +67,41 @@ void DeleteFilesInFolder(const QString& AFolder, const QString& AMask, bool ARem
         QDir().rmdir(AFolder);
 }
 
+namespace {
+
+EInOutError WipeError(const QString& AFileName, int AErrno) {
+    return EInOutError(
+        QStringLiteral("Datei \"%1\" kann nicht überschrieben werden: %2").arg(AFileName, SystemError(AErrno)));
+}
+
+} // namespace
+
+void WipeOpenFile(int AFd, const QString& AFileName) {
+    struct stat st {};
+    if (::fstat(AFd, &st) != 0)
+        throw WipeError(AFileName, errno);
+    if (!S_ISREG(st.st_mode))
+        throw WipeError(AFileName, EINVAL);
+    if (::lseek(AFd, 0, SEEK_SET) != 0)
+        throw WipeError(AFileName, errno);
+    static const char zeros[WipeChunkSize] = {};
+    for (qint64 left = st.st_size; left > 0; left -= WipeChunkSize) {
+        if (!WriteAll(AFd, zeros, std::min(left, WipeChunkSize)))
+            throw WipeError(AFileName, errno);
+    }
+    // The zeros must reach the disk before the file is deleted.
+    if (::fsync(AFd) != 0)
+        throw WipeError(AFileName, errno);
+}
+
 void WipeFile(const QString& AFileName) {
     if (!QFileInfo::exists(AFileName))
         throw EInOutError(QStringLiteral("Datei \"%1\" nicht gefunden.").arg(AFileName));
-    auto fail = [&AFileName](int AErrno) {
-        return EInOutError(
-            QStringLiteral("Datei \"%1\" kann nicht überschrieben werden: %2").arg(AFileName, SystemError(AErrno)));
-    };
     const QByteArray native = QFile::encodeName(AFileName);
     const TFileDescriptor fd(::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.Get() < 0)
-        throw fail(errno);
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        throw fail(errno);
-    if (!S_ISREG(st.st_mode))
-        throw fail(EINVAL);
-    static const char zeros[WipeChunkSize] = {};
-    for (qint64 left = st.st_size; left > 0; left -= WipeChunkSize) {
-        if (!WriteAll(fd.Get(), zeros, std::min(left, WipeChunkSize)))
-            throw fail(errno);
-    }
-    // The zeros must reach the disk before the caller deletes the file.
-    if (::fsync(fd.Get()) != 0)
-        throw fail(errno);
+        throw WipeError(AFileName, errno);
+    WipeOpenFile(fd.Get(), AFileName);
 }
 
 void WipeAndDeleteFile(const QString& AFileName) {

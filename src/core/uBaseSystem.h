@@ -14,6 +14,7 @@
 #include "uConsts.h"
 #include "uDataObjects.h"
 #include "uDateTime.h"
+#include "uFileWiper.h"
 #include "uFulltextSearchResult.h"
 #include "uSettings.h"
 
@@ -435,6 +436,7 @@ private:
     QStringList FFailedSyncs;    // instance IDs whose last synchronisation run failed
     QStringList FFailedWordRuns; // instance IDs whose last word-index run failed
     bool FLoginStartsBackgroundWork = true;
+    TFileWiper FWiper; // old contents of replaced files; finishes its queue when the core goes
 };
 
 // The one core of the program. CreateBaseSystem asserts that none exists; BaseSystem asserts that one does.

@@ -111,12 +111,11 @@ TPDFVersion TBaseSystem::StorePDFVersion(const std::function<void(const QString&
         version.FID = APDFVersionID;
         version.FInternalFilename = AOriginalInternalFilename;
         const QString target = InternalNameToDiskPath(GetActiveInstanceDir(), version.FInternalFilename);
-        // The new state is complete before the old one is wiped: a failure keeps the old version.
+        // The new state is complete before it replaces the old one, in one step: a failure or a crash
+        // keeps the old version whole. The old content is wiped afterwards, without waiting for it.
         const QString fresh = target + QStringLiteral(".new");
         AEncrypt(version.FInternalFilename, fresh);
-        WipeAndDeleteFile(target);
-        if (!QFile::rename(fresh, target))
-            throw EInOutError(QStringLiteral("Datei \"%1\" konnte nicht geschrieben werden.").arg(target));
+        FWiper.Replace(fresh, target);
     } else {
         version.FID = NewGUIDText();
         version.FInternalFilename = GetPDFVersionFilename(version.FID);

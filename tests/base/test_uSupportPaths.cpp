@@ -1,4 +1,5 @@
 #include "support_test_helpers.h"
+#include "uFileWiper.h"
 #include "uSupport.h"
 
 #include <QDir>
@@ -207,6 +208,43 @@ TEST_F(FolderTest, WipeAndDeleteFile) {
     WipeAndDeleteFile(Path("a.pdf"));
     EXPECT_FALSE(Exists("a.pdf"));
     EXPECT_NO_THROW(WipeAndDeleteFile(Path("a.pdf")));
+}
+
+// A second name (hard link) of the replaced file shows what became of the old content: zeros, while
+// the target name holds the new content at once.
+TEST_F(FolderTest, FileWiperReplacesInOneStepAndWipesTheOldContent) {
+    const auto hardLink = [this](const char* AFrom, const char* ATo) {
+        return ::link(QFile::encodeName(Path(AFrom)).constData(), QFile::encodeName(Path(ATo)).constData()) == 0;
+    };
+    WriteFile(Path("v.pdf"), "alte Fassung");
+    ASSERT_TRUE(hardLink("v.pdf", "v-old"));
+    WriteFile(Path("v.pdf.new"), "neue Fassung");
+    WriteFile(Path("x.pdf"), "alt");
+    ASSERT_TRUE(hardLink("x.pdf", "x-old"));
+    WriteFile(Path("x.pdf.new"), "neu");
+    {
+        TFileWiper wiper;
+        wiper.Replace(Path("v.pdf.new"), Path("v.pdf"));
+        EXPECT_EQ(ReadFile(Path("v.pdf")), "neue Fassung");
+        EXPECT_FALSE(Exists("v.pdf.new"));
+        wiper.WaitIdle();
+        EXPECT_EQ(ReadFile(Path("v-old")), QByteArray(12, '\0'));
+
+        WriteFile(Path("w.pdf.new"), "erste"); // nothing to replace: a plain rename
+        wiper.Replace(Path("w.pdf.new"), Path("w.pdf"));
+        EXPECT_EQ(ReadFile(Path("w.pdf")), "erste");
+        try {
+            wiper.Replace(Path("missing.new"), Path("w.pdf"));
+            ADD_FAILURE() << "no error for a missing new file";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Datei %1 konnte nicht geschrieben werden.").arg(Quoted(Path("w.pdf"))));
+        }
+        EXPECT_EQ(ReadFile(Path("w.pdf")), "erste");
+
+        wiper.Replace(Path("x.pdf.new"), Path("x.pdf")); // left queued for the destructor
+    }
+    EXPECT_EQ(ReadFile(Path("x.pdf")), "neu");
+    EXPECT_EQ(ReadFile(Path("x-old")), QByteArray(3, '\0'));
 }
 
 TEST_F(FolderTest, GetUniqueFileNameCountsFromTwo) {

@@ -9,8 +9,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // Readable failure messages.
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
@@ -160,6 +162,12 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
     EXPECT_NE(first.FID, QStringLiteral("-1"));
     EXPECT_NE(first.FInternalFilename, doc.FInternalFilename);
     EXPECT_EQ(Core->ReadInternalFile(first.FInternalFilename).Content, QByteArray("%PDF erste Kommentierung"));
+    // A second name of the first state's file shows what becomes of it once it is replaced.
+    const QString oldState = Dir->filePath(QStringLiteral("erste-fassung"));
+    const QByteArray firstStored = ReadAll(StoredPath(first.FInternalFilename));
+    ASSERT_EQ(::link(QFile::encodeName(StoredPath(first.FInternalFilename)).constData(),
+                     QFile::encodeName(oldState).constData()),
+              0);
     now = now.AddMinutes(5);
     const TPDFVersion second = Core->SavePDFVersionFromBytes("%PDF zweite Kommentierung", first.FID,
                                                              first.FInternalFilename, doc.FID,
@@ -177,6 +185,12 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
     WipeAndDeleteFile(plain);
     EXPECT_EQ(FilesContaining(Dir->path(), "Kommentierung"), QStringList());
     EXPECT_FALSE(QFile::exists(StoredPath(first.FInternalFilename) + QStringLiteral(".new")));
+    // The replaced state is overwritten with zeros in the background.
+    QDeadlineTimer deadline(10000);
+    while (ReadAll(oldState) != QByteArray(firstStored.size(), '\0') && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(ReadAll(oldState), QByteArray(firstStored.size(), '\0'));
+    QFile::remove(oldState);
     Core->SetClock([] { return TDateTime::Now(); });
 }
 
