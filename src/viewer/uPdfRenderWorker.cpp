@@ -77,13 +77,21 @@ void TPdfRenderWorker::Run()
         }
         QList<TPdfRenderedTile> tiles;
         tiles.reserve(job.Tiles.size());
+        bool cut = false;
         for (const TPdfTileKey& key : job.Tiles) {
-            if (image.isNull() || key.Rect == job.Area)
+            if (image.isNull() || key.Rect == job.Area) {
                 tiles.append({key, image});
-            else
+            } else {
                 tiles.append({key, SharedPart(image, key.Rect.translated(-job.Area.topLeft()))});
+                cut = true;
+            }
         }
-        FDone(std::move(tiles));
+        FDone(tiles, false);
+        if (cut) {
+            for (TPdfRenderedTile& tile : tiles)
+                tile.Image = tile.Image.copy();
+            FDone(std::move(tiles), true);
+        }
         lock.lock();
         FBusy = false;
         FIdle.notify_all();

@@ -2,7 +2,9 @@
 // The render thread of one page view: renders tiles with the engine and hands the results back as
 // QImages through a callback that runs on the worker thread (the view posts it to the GUI thread).
 // A job renders several neighbouring tiles in one engine call (the page's content is read once), cuts
-// them apart and hands them over together, so the view takes them in with one paint. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
+// them apart and hands them over together, so the view takes them in with one paint. Cut tiles first
+// share the render's pixels (no copy before the paint); compact copies follow as replacements, so that
+// no cached tile keeps the whole render alive. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
 // rendered.
 // The document is shared with the GUI thread; the engine's own mutex serialises the calls into it.
 
@@ -29,8 +31,9 @@ struct TPdfRenderJob {
 
 class TPdfRenderWorker {
 public:
-    // aDone receives the tiles of every finished job, in the job's order.
-    using TDone = std::function<void(QList<TPdfRenderedTile>)>;
+    // aDone receives the tiles of every finished job, in the job's order; aReplacement marks the compact
+    // copies of tiles handed over before (same keys, same pixels).
+    using TDone = std::function<void(QList<TPdfRenderedTile> aTiles, bool aReplacement)>;
     explicit TPdfRenderWorker(TDone aDone);
     ~TPdfRenderWorker(); // drops the waiting jobs and joins the thread
     TPdfRenderWorker(const TPdfRenderWorker&) = delete;

@@ -30,10 +30,13 @@ QRectF ToLogical(const QRectF& aRect, qreal aRatio)
 
 TPdfView::TPdfView(QWidget* aParent)
     : QWidget(aParent), FTiles(TileBudgetBytes),
-      FWorker(std::make_unique<TPdfRenderWorker>([this](QList<TPdfRenderedTile> aTiles) {
+      FWorker(std::make_unique<TPdfRenderWorker>([this](QList<TPdfRenderedTile> aTiles, bool aReplacement) {
           // Worker thread: hand the images to the GUI thread; dropped if the view is gone by then.
           QMetaObject::invokeMethod(
-              this, [this, tiles = std::move(aTiles)]() mutable { TilesDone(std::move(tiles)); },
+              this,
+              [this, tiles = std::move(aTiles), aReplacement]() mutable {
+                  aReplacement ? TilesCompacted(std::move(tiles)) : TilesDone(std::move(tiles));
+              },
               Qt::QueuedConnection);
       }))
 {
@@ -265,6 +268,16 @@ void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles)
     }
     if (!changed.isEmpty())
         update(changed);
+}
+
+void TPdfView::TilesCompacted(QList<TPdfRenderedTile> aTiles)
+{
+    for (TPdfRenderedTile& tile : aTiles)
+        if (FTiles.Find(tile.Key)) {
+            QPixmap pixmap = QPixmap::fromImage(std::move(tile.Image));
+            pixmap.setDevicePixelRatio(devicePixelRatioF());
+            FTiles.Insert(tile.Key, pixmap); // same pixels: nothing to repaint
+        }
 }
 
 bool TPdfView::VisibleTilesReady()

@@ -74,6 +74,7 @@ private:
     QRect VisibleDeviceRect() const;
     void RequestTiles();
     void TilesDone(QList<TPdfRenderedTile> aTiles);
+    void TilesCompacted(QList<TPdfRenderedTile> aTiles);
     void InvalidateTransform();
     const QTransform& PageTransform() const;
 

@@ -121,9 +121,20 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
     QList<TPdfTileKey> done;
     std::atomic<int> failed = 0;
     std::atomic<int> handOvers = 0;
-    TPdfRenderWorker worker([&](QList<TPdfRenderedTile> aTiles) {
+    std::atomic<int> compacted = 0;
+    QHash<TPdfTileKey, QImage> first;
+    TPdfRenderWorker worker([&](QList<TPdfRenderedTile> aTiles, bool aReplacement) {
         std::lock_guard lock(mutex);
+        if (aReplacement) {
+            // The compact copies show exactly what was handed over before.
+            for (const TPdfRenderedTile& tile : aTiles)
+                if (first.contains(tile.Key) && tile.Image == first.value(tile.Key))
+                    ++compacted;
+            return;
+        }
         ++handOvers;
+        for (const TPdfRenderedTile& tile : aTiles)
+            first.insert(tile.Key, tile.Image);
         for (const TPdfRenderedTile& tile : aTiles) {
             done << tile.Key;
             if (tile.Image.isNull() || tile.Image.size() != tile.Key.Rect.size())
@@ -146,6 +157,7 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
     QVERIFY(QTest::qWaitFor([&] { std::lock_guard lock(mutex); return done.size() == 3; }, 10000));
     QCOMPARE(failed.load(), 0);
     QCOMPARE(handOvers.load(), 2); // the two tiles of page 2 come together
+    QVERIFY(QTest::qWaitFor([&] { return compacted.load() == 2; }, 10000)); // and are then compacted
     {
         std::lock_guard lock(mutex);
         QCOMPARE(done[2].Rect, QRect(0, 512, 600, 288));
