@@ -3,7 +3,8 @@
 // 1. Status throughput: a worker sends MESSAGES status messages through the core to the main window, and
 //    in the same run the same messages to an empty receiver (a bare core). Prints the worker's time for
 //    both (target: the window costs the worker at most 10 %), how often the status bar repainted per
-//    second (target: at most 20) and whether every log line arrived in order.
+//    second (target: at most 20, the first repaint free) with the shortest gap between two, and whether
+//    every log line arrived in order.
 // 2. Start: process start to the login screen shown, measured in a child process that starts like the
 //    program (target: 300 ms).
 // 3. Login to the start page shown on an instance with WORDS words in its word list (target: 400 ms; the
@@ -143,16 +144,28 @@ void WriteWordList(const QString& ABase, const QString& AInstanceID, int AWords)
     cipher.EncryptStreamToFile(AInstanceID, plain, dataFolder + AInstanceID + QStringLiteral("/Wordlist.txt"));
 }
 
+// Counts the paints of a widget and the shortest time between two of them.
 class TPaintCounter : public QObject {
 public:
+    TPaintCounter() { FClock.start(); }
     int Paints = 0;
+    double ShortestGapMs = -1; // none while fewer than two paints
 
 protected:
     bool eventFilter(QObject*, QEvent* AEvent) override {
-        if (AEvent->type() == QEvent::Paint)
+        if (AEvent->type() == QEvent::Paint) {
+            const double now = double(FClock.nsecsElapsed()) / 1e6;
+            if (Paints > 0 && (ShortestGapMs < 0 || now - FLastMs < ShortestGapMs))
+                ShortestGapMs = now - FLastMs;
+            FLastMs = now;
             ++Paints;
+        }
         return false;
     }
+
+private:
+    QElapsedTimer FClock;
+    double FLastMs = 0;
 };
 
 void StatusThroughput(int AMessages) {
@@ -212,11 +225,17 @@ void StatusThroughput(int AMessages) {
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
     const double windowMs = double(workerNs) / 1e6;
     const double ratio = windowMs / emptyMs;
+    // At most 20 a second, counted so that a run of a few milliseconds is judged fairly: the first
+    // repaint is free, then one per full 50 ms of the run. (A single gap may be shorter when the first
+    // repaint came late: the label's text changes at most every 50 ms, its paint follows when the event
+    // loop gets to it.)
     const double repaintsPerSecond = paints.Paints / (wallMs / 1000);
+    const bool repaintsMet = paints.Paints <= 1 + int(wallMs / 50);
     std::printf("main window:    worker %.1f ms (%.2f x the empty receiver; target <= 1.10: %s), wall %.1f ms\n",
                 windowMs, ratio, ratio <= 1.10 ? "met" : "MISSED", wallMs);
-    std::printf("status bar: %d repaints in %.1f ms = %.1f per second (target <= 20: %s)\n", paints.Paints, wallMs,
-                repaintsPerSecond, repaintsPerSecond <= 20 ? "met" : "MISSED");
+    std::printf("status bar: %d repaints in %.1f ms = %.1f per second, shortest gap %.1f ms (target <= 20 per "
+                "second, the first one free: %s)\n",
+                paints.Paints, wallMs, repaintsPerSecond, paints.ShortestGapMs, repaintsMet ? "met" : "MISSED");
     std::printf("log lines: %d of %d, in order: %s\n", expected - 1, AMessages, inOrder ? "yes" : "NO");
     window.StatusLog().SetOnLogTextAdded({});
 }
