@@ -688,7 +688,21 @@ bool TMeetingForm::ShowObjectIfExists(const QString& AObjectID, TObjectType AObj
             RefreshNote(AObjectID, AObjectType, QString(), NoID, QStringLiteral("Fehler"));
         return false;
     }
-    const TStatusTargets targets = StatusTargetsDefault;
+    // Every object shown is marked read, its note is loaded and the status line names it.
+    const auto shown = [&](const QString& AClientID, const QString& ANoteCaption, const QString& AStatus) {
+        MarkRead(AObjectID, AObjectType);
+        RefreshNote(AObjectID, AObjectType, QString(), AClientID, ANoteCaption);
+        FFormActionsIntf->Status(AStatus, TStatusType::stInfo, StatusTargetsDefault);
+        return true;
+    };
+    // A part of a meeting: the navigation column shows its meeting with the part selected.
+    const auto inMeeting = [&](const QString& AMeetingID) {
+        ShowNaviList();
+        if (ARefreshBaseObjects) {
+            LoadMeeting(AMeetingID);
+            SetSelection(AObjectID, AObjectType);
+        }
+    };
     switch (AObjectType) {
     case TObjectType::otMeeting: {
         const TMeeting o = FCore.GetMeetingById(AObjectID);
@@ -696,75 +710,44 @@ bool TMeetingForm::ShowObjectIfExists(const QString& AObjectID, TObjectType AObj
         if (ARefreshDetails)
             LoadMeeting(AObjectID);
         ShowMetaView();
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), o.FClientID,
-                    o.FName + QStringLiteral(" ") + FormatDateText(o.FMeetingDate));
-        FFormActionsIntf->Status(Texts::StatusSitzung.arg(o.FID, o.FName, FormatDateText(o.FMeetingDate)),
-                                 TStatusType::stInfo, targets);
-        return true;
+        return shown(o.FClientID, o.FName + QStringLiteral(" ") + FormatDateText(o.FMeetingDate),
+                     Texts::StatusSitzung.arg(o.FID, o.FName, FormatDateText(o.FMeetingDate)));
     }
     case TObjectType::otAgendaItem: {
         const TAgendaItem o = FCore.GetAgendaItemById(AObjectID);
-        ShowNaviList();
-        if (ARefreshBaseObjects) {
-            LoadMeeting(o.FMeetingID);
-            SetSelection(AObjectID, AObjectType);
-        }
+        inMeeting(o.FMeetingID);
         SetViewCaption(o.FName);
         if (ARefreshDetails) {
             LoadLastPDFVersion(AObjectID, AObjectType, o.FName);
             ShowMeetingTab();
         }
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), o.FClientID, o.FName);
-        FFormActionsIntf->Status(Texts::StatusTOP.arg(o.FID, o.FName), TStatusType::stInfo, targets);
-        return true;
+        return shown(o.FClientID, o.FName, Texts::StatusTOP.arg(o.FID, o.FName));
     }
     case TObjectType::otMeetingDocument: {
         const TMeetingDocument o = FCore.GetMeetingDocumentById(AObjectID);
-        ShowNaviList();
-        if (ARefreshBaseObjects) {
-            LoadMeeting(o.FMeetingID);
-            SetSelection(AObjectID, AObjectType);
-        }
+        inMeeting(o.FMeetingID);
         ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), o.FClientID, o.FName);
-        FFormActionsIntf->Status(Texts::StatusSitzungsdokument.arg(o.FID, o.FName), TStatusType::stInfo, targets);
-        return true;
+        return shown(o.FClientID, o.FName, Texts::StatusSitzungsdokument.arg(o.FID, o.FName));
     }
     case TObjectType::otAgendaItemDocument: {
+        // The agenda item with its meeting, without the agenda item's document.
         const TAgendaItemDocument o = FCore.GetAgendaItemDocumentById(AObjectID);
-        ShowNaviList();
-        if (ARefreshBaseObjects) {
-            // The agenda item with its meeting, without the agenda item's document.
-            LoadMeeting(o.FMeetingID);
-            SetSelection(AObjectID, AObjectType);
-        }
+        inMeeting(o.FMeetingID);
         ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), o.FClientID, o.FName);
-        FFormActionsIntf->Status(Texts::StatusTOPDokument.arg(o.FID, o.FName), TStatusType::stInfo, targets);
-        return true;
+        return shown(o.FClientID, o.FName, Texts::StatusTOPDokument.arg(o.FID, o.FName));
     }
     case TObjectType::otWebDocument: {
         const TWebDocument o = FCore.GetWebDocumentById(AObjectID);
         ShowDocViewOnly();
         ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), o.FClientID, o.FName);
-        FFormActionsIntf->Status(Texts::StatusDokument.arg(o.FID, o.FName), TStatusType::stInfo, targets);
-        return true;
+        return shown(o.FClientID, o.FName, Texts::StatusDokument.arg(o.FID, o.FName));
     }
     case TObjectType::otUserDocument: {
         const TUserDocument o = FCore.GetUserDocumentById(AObjectID);
         if (ARefreshBaseObjects)
             ShowDocViewOnly();
         ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), NoID, o.FName);
-        FFormActionsIntf->Status(Texts::StatusBenutzerDokument.arg(o.FID, o.FName), TStatusType::stInfo, targets);
-        return true;
+        return shown(NoID, o.FName, Texts::StatusBenutzerDokument.arg(o.FID, o.FName));
     }
     case TObjectType::otNote: {
         const TNote note = FCore.GetNoteById(AObjectID);
