@@ -1,7 +1,8 @@
 // Stored files read into memory and versions stored from memory: nothing plain reaches the disk, damaged
 // or foreign files are refused without leaving content behind, and both storing paths agree.
-#include "uBaseSystem.h"
+#include "uLoggedInCore.h"
 #include "uSupport.h"
+#include "uTestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,17 +30,6 @@ QCoreApplication& App() {
     return app;
 }
 
-QByteArray ReadAll(const QString& AFile) {
-    QFile f(AFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& AFile, const QByteArray& AContent) {
-    QFile f(AFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << AFile.toStdString();
-    f.write(AContent);
-}
-
 // Every file below a folder, with its content (to prove that no plain copy was written anywhere).
 QStringList FilesContaining(const QString& AFolder, const QByteArray& ANeedle) {
     QStringList hits;
@@ -58,17 +48,7 @@ protected:
     static void SetUpTestSuite() {
         App();
         Dir = new QTemporaryDir;
-        qputenv("XDG_RUNTIME_DIR", Dir->filePath(QStringLiteral("run")).toUtf8());
-        QDir().mkpath(Dir->filePath(QStringLiteral("run")));
-        QDir().mkpath(Dir->filePath(QStringLiteral("program")));
-        Core = new TBaseSystem(Dir->filePath(QStringLiteral("base")));
-        Core->SetProgramDir(Dir->filePath(QStringLiteral("program")));
-        Core->StartGeneratePassword(Password, false);
-        QDeadlineTimer deadline(60000);
-        while (Core->AppState() != TAppState::asDatabaseCreatedOrReset && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Core->SetLoginStartsBackgroundWork(false);
-        Core->Login(Password);
+        Core = NewLoggedInCore(Dir->path(), Password).release();
     }
     static void TearDownTestSuite() {
         delete Core;

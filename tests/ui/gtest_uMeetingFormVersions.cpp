@@ -1,16 +1,16 @@
 // The version workflow of the meeting view against a real core on a test data folder, with a file viewer
 // that drives the PDF engine directly (no display): which versions appear, when a version is created,
 // replaced or deleted, and what happens to broken input.
-#include "uBaseSystem.h"
+#include "uLoggedInCore.h"
 #include "uFPdf.h"
 #include "uFileViewerIntf.h"
 #include "uFileViewerSource.h"
 #include "uMeetingFormVersions.h"
 #include "uSupport.h"
+#include "uTestFiles.h"
 #include "TestPdfWriter.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,17 +30,6 @@ QCoreApplication& App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-void WriteAll(const QString& AFile, const QByteArray& AContent) {
-    QFile f(AFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << AFile.toStdString();
-    f.write(AContent);
-}
-
-QByteArray ReadAll(const QString& AFile) {
-    QFile f(AFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TFPdfAnnotation TextNote(const QString& AContents) {
@@ -143,17 +132,7 @@ protected:
     static void SetUpTestSuite() {
         App();
         Dir = new QTemporaryDir;
-        qputenv("XDG_RUNTIME_DIR", Dir->filePath(QStringLiteral("run")).toUtf8());
-        QDir().mkpath(Dir->filePath(QStringLiteral("run")));
-        QDir().mkpath(Dir->filePath(QStringLiteral("program")));
-        Core = new TBaseSystem(Dir->filePath(QStringLiteral("base")));
-        Core->SetProgramDir(Dir->filePath(QStringLiteral("program")));
-        Core->StartGeneratePassword(Password, false);
-        QDeadlineTimer deadline(60000);
-        while (Core->AppState() != TAppState::asDatabaseCreatedOrReset && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Core->SetLoginStartsBackgroundWork(false);
-        Core->Login(Password);
+        Core = NewLoggedInCore(Dir->path(), Password).release();
     }
     static void TearDownTestSuite() {
         delete Core;

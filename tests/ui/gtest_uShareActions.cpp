@@ -5,6 +5,7 @@
 
 #include "TestPdfWriter.h"
 #include "uSupport.h"
+#include "uTestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,17 +27,6 @@ QGuiApplication& App() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     return app;
-}
-
-void WriteAll(const QString& AFile, const QByteArray& AContent) {
-    QFile f(AFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << AFile.toStdString();
-    f.write(AContent);
-}
-
-QByteArray ReadAll(const QString& AFile) {
-    QFile f(AFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList FilesIn(const QString& AFolder) {
