@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -22,10 +23,14 @@ void PrintStatusLine(const QString& AMessage, TStatusType AStatusType) { CliStat
 
 namespace {
 
-// Runs the event loop until ADone holds (thread completions are delivered there).
+// Runs the event loop until ADone holds (thread completions are delivered there). The loop sleeps until an
+// event arrives (the overload with a time limit never sleeps and would keep a core busy beside the
+// synchronisation); the timer wakes it now and then in case ADone turns without an event.
 void WaitUntil(const std::function<bool()>& ADone) {
+    QTimer wake;
+    wake.start(50);
     while (!ADone()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
 }

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,10 +53,11 @@ TSyncRun RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACiphe
     });
     QElapsedTimer timer;
     timer.start();
+    // Like a window: the event loop sleeps until messages arrive and delivers them while the run goes on.
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread.start();
-    // Like a window: the event loop delivers the messages while the run goes on.
-    while (!thread.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    loop.exec();
     thread.WaitFor();
     TSyncRun run;
     run.Seconds = timer.nsecsElapsed() / 1e9;

@@ -145,6 +145,7 @@ private:
 
     std::unique_ptr<TState> FState;
     std::unique_ptr<QTemporaryFile> FPart;
+    QString FPartName;
     QString FTarget;
     qint64 FContentSize = 0;
     bool FFinished = false;

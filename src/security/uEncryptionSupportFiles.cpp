@@ -101,11 +101,12 @@ void SyncToDisk(QFile& aFile)
                               .arg(QDir::toNativeSeparators(aFile.fileName())));
 }
 
-// Renames aPart over aTarget (replacing it atomically); with aSyncFolder the folder entry is made durable.
-void RenameInto(QTemporaryFile& aPart, const QString& aTarget, bool aSyncFolder)
+// Renames aPart (named aPartName) over aTarget (replacing it atomically); with aSyncFolder the folder
+// entry is made durable.
+void RenameInto(QTemporaryFile& aPart, const QString& aPartName, const QString& aTarget, bool aSyncFolder)
 {
     aPart.close();
-    if (std::rename(QFile::encodeName(aPart.fileName()).constData(), QFile::encodeName(aTarget).constData()) != 0)
+    if (std::rename(QFile::encodeName(aPartName).constData(), QFile::encodeName(aTarget).constData()) != 0)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
                               .arg(QDir::toNativeSeparators(aTarget), QString::fromLocal8Bit(std::strerror(errno))));
     aPart.setAutoRemove(false); // renamed away
@@ -148,7 +149,8 @@ struct TEncryptedFileWriter::TState {
     TKeyBuffer<32> FileKeys; // data key, authentication key
     std::unique_ptr<TAes> Ctr;
     std::unique_ptr<THmac> Mac;
-    std::vector<std::uint8_t> Buffer; // ciphertext waiting to be written
+    // Ciphertext waiting to be written; left uninitialised (a writer per small file must not clear it).
+    std::unique_ptr<std::uint8_t[]> Buffer;
     std::size_t Filled = 0;
 };
 
@@ -168,9 +170,10 @@ TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QSt
     s.Mac = std::make_unique<THmac>(THmac::THash::Sha256, s.FileKeys.data() + 16, 16);
     s.Mac->Update(AKey.toUtf8());
     s.Mac->Update(s.Header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
-    s.Buffer.resize(WriteBlock + AesBlockSize);
+    s.Buffer.reset(new std::uint8_t[WriteBlock]);
 
     FPart = NewPartFile(ATarget);
+    FPartName = FPart->fileName();
     WriteAll(*FPart, s.Header.data(), FileHeaderSize); // bytes 0-15: placeholder for the tag
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -180,7 +183,7 @@ TEncryptedFileWriter::~TEncryptedFileWriter() = default;
 
 QString TEncryptedFileWriter::PartFileName() const
 {
-    return FPart ? FPart->fileName() : QString();
+    return FPartName;
 }
 
 bool TEncryptedFileWriter::FlushBuffer()
@@ -188,7 +191,7 @@ bool TEncryptedFileWriter::FlushBuffer()
     TState& s = *FState;
     if (s.Filled == 0)
         return true;
-    const qint64 n = FPart->write(reinterpret_cast<const char*>(s.Buffer.data()), qint64(s.Filled));
+    const qint64 n = FPart->write(reinterpret_cast<const char*>(s.Buffer.get()), qint64(s.Filled));
     if (n != qint64(s.Filled)) {
         setErrorString(FPart->errorString());
         return false;
@@ -207,7 +210,7 @@ qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength)
         if (s.Filled == WriteBlock && !FlushBuffer())
             return -1;
         const std::size_t m = std::min({CacheBlock, WriteBlock - s.Filled, std::size_t(ALength - done)});
-        std::uint8_t* out = s.Buffer.data() + s.Filled;
+        std::uint8_t* out = s.Buffer.get() + s.Filled;
         s.Ctr->Update(in + done, m, out);
         s.Mac->Update(out, m);
         s.Filled += m;
@@ -243,7 +246,7 @@ void TEncryptedFileWriter::Finish(bool ASyncToDisk)
 void TEncryptedFileWriter::Commit()
 {
     Finish(false);
-    RenameInto(*FPart, FTarget, FSynced);
+    RenameInto(*FPart, FPartName, FTarget, FSynced);
     FCommitted = true;
 }
 
@@ -325,7 +328,7 @@ bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncry
     if (!target->flush())
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
                 QDir::toNativeSeparators(AFullnameTo));
-    RenameInto(*target, AFullnameTo, false);
+    RenameInto(*target, target->fileName(), AFullnameTo, false);
     return authentic;
 }
 
@@ -343,7 +346,7 @@ bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFu
     if (!target->flush())
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
                 QDir::toNativeSeparators(AFullnameTo));
-    RenameInto(*target, AFullnameTo, false);
+    RenameInto(*target, target->fileName(), AFullnameTo, false);
     return true;
 }
 

@@ -24,12 +24,37 @@ QString ColumnText(sqlite3_stmt* AStmt, int AIndex) {
 }
 } // namespace
 
-// A prepared statement with its column-name map; finalised on destruction.
+namespace {
+// More distinct statements than this are not kept (texts built at run time must not grow the cache).
+constexpr std::size_t StatementCacheSize = 128;
+} // namespace
+
+// A prepared statement with its SQL text and column-name map; finalised on destruction.
 struct TSQLiteDatabase::TStatement {
     sqlite3_stmt* Stmt = nullptr;
+    QString SQL;
     QHash<QString, int> Columns;
+    int Reprepares = 0; // SQLite's count of recompilations when Columns was made
     ~TStatement() { sqlite3_finalize(Stmt); }
+
+    // Columns by name; made again when SQLite recompiled the statement after a change of the schema
+    // (a cached "select *" may then have other columns).
+    void ReadColumns() {
+        const int reprepares = sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (!Columns.isEmpty() && reprepares == Reprepares)
+            return;
+        Reprepares = reprepares;
+        Columns.clear();
+        const int count = sqlite3_column_count(Stmt);
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(Stmt, i)).toLower();
+            if (!Columns.contains(name))
+                Columns.insert(name, i);
+        }
+    }
 };
+
+void TSQLiteDatabase::TStatementDeleter::operator()(TStatement* AStatement) const { delete AStatement; }
 
 // ---- TSQLiteRow -------------------------------------------------------------------------------
 
@@ -111,6 +136,7 @@ void TSQLiteDatabase::Open() { Connection(); }
 
 void TSQLiteDatabase::Close() {
     QMutexLocker lock(&FCritSectionSQL);
+    ClearStatementCache();
     if (FConnection) {
         sqlite3_close_v2(FConnection);
         FConnection = nullptr;
@@ -154,24 +180,47 @@ void TSQLiteDatabase::RaiseError(const QString& AContext) const {
 
 // ---- statements -------------------------------------------------------------------------------
 
-std::unique_ptr<TSQLiteDatabase::TStatement> TSQLiteDatabase::Prepare(const QString& ASQL,
-                                                                       const TSQLParams& AParams) {
+void TSQLiteDatabase::ClearStatementCache() {
+    QMutexLocker lock(&FCritSectionSQL);
+    FStatements.clear(); // finalised before their connection closes
+}
+
+void TSQLiteDatabase::Reuse(TStatementPtr AStatement) {
+    // A statement that stays unreset would keep its read transaction open.
+    sqlite3_reset(AStatement->Stmt);
+    sqlite3_clear_bindings(AStatement->Stmt);
+    if (FStatements.size() >= StatementCacheSize || FStatements.count(AStatement->SQL) != 0)
+        return; // freed here
+    const QString sql = AStatement->SQL;
+    FStatements.emplace(sql, std::move(AStatement));
+}
+
+TSQLiteDatabase::TStatementPtr TSQLiteDatabase::Prepare(const QString& ASQL, const TSQLParams& AParams) {
     sqlite3* db = Connection();
-    auto st = std::make_unique<TStatement>();
-    const QByteArray utf8 = ASQL.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st->Stmt, &tail) != SQLITE_OK)
-        RaiseError(ASQL);
-    if (!st->Stmt)
-        throw EDatabaseError(QStringLiteral("Leere SQL-Anweisung"));
-    // One statement per call: a second statement in the text would run unbound and unnoticed.
-    if (tail && *tail) {
-        sqlite3_stmt* next = nullptr;
-        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
-        const bool more = next != nullptr;
-        sqlite3_finalize(next);
-        if (rc != SQLITE_OK || more)
-            throw EDatabaseError(QStringLiteral("Nur eine SQL-Anweisung pro Aufruf erlaubt [%1]").arg(ASQL.left(300)));
+    // Taken out of the cache while in use: a nested query of the same text prepares its own.
+    TStatementPtr st;
+    if (const auto cached = FStatements.find(ASQL); cached != FStatements.end()) {
+        st = std::move(cached->second);
+        FStatements.erase(cached);
+    } else {
+        st.reset(new TStatement);
+        st->SQL = ASQL;
+        const QByteArray utf8 = ASQL.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st->Stmt, &tail) != SQLITE_OK)
+            RaiseError(ASQL);
+        if (!st->Stmt)
+            throw EDatabaseError(QStringLiteral("Leere SQL-Anweisung"));
+        // One statement per call: a second statement in the text would run unbound and unnoticed.
+        if (tail && *tail) {
+            sqlite3_stmt* next = nullptr;
+            const int rc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+            const bool more = next != nullptr;
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || more)
+                throw EDatabaseError(
+                    QStringLiteral("Nur eine SQL-Anweisung pro Aufruf erlaubt [%1]").arg(ASQL.left(300)));
+        }
     }
     if (sqlite3_bind_parameter_count(st->Stmt) != AParams.size())
         throw Exception(QStringLiteral("Anzahl Params im SQL stimmt nicht mit den übergebenen Parametern überein!"));
@@ -198,12 +247,6 @@ std::unique_ptr<TSQLiteDatabase::TStatement> TSQLiteDatabase::Prepare(const QStr
         if (rc != SQLITE_OK)
             RaiseError(ASQL);
     }
-    const int columns = sqlite3_column_count(st->Stmt);
-    for (int i = 0; i < columns; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(st->Stmt, i)).toLower();
-        if (!st->Columns.contains(name))
-            st->Columns.insert(name, i);
-    }
     return st;
 }
 
@@ -218,7 +261,9 @@ int TSQLiteDatabase::ExecuteSQL(const QString& ASQL, const TSQLParams& AParams) 
     }
     if (rc != SQLITE_DONE)
         RaiseError(ASQL);
-    return int(sqlite3_total_changes64(FConnection) - before);
+    const int changed = int(sqlite3_total_changes64(FConnection) - before);
+    Reuse(std::move(st));
+    return changed;
 }
 
 void TSQLiteDatabase::Query(const QString& ASQL, const TSQLParams& AParams,
@@ -227,11 +272,14 @@ void TSQLiteDatabase::Query(const QString& ASQL, const TSQLParams& AParams,
     auto st = Prepare(ASQL, AParams);
     ClearColumnCache();
     const TSQLiteRow row(st->Stmt, st->Columns, *this);
-    int rc;
-    while ((rc = sqlite3_step(st->Stmt)) == SQLITE_ROW)
+    int rc = sqlite3_step(st->Stmt); // recompiles the statement if the schema changed
+    if (rc == SQLITE_ROW)
+        st->ReadColumns();
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st->Stmt))
         ARow(row);
     if (rc != SQLITE_DONE)
         RaiseError(ASQL);
+    Reuse(std::move(st));
 }
 
 int TSQLiteDatabase::RunScriptPiece(const QString& APiece) {

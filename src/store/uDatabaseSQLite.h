@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -132,12 +133,23 @@ protected:
 
 private:
     struct TStatement;
+    struct TStatementDeleter {
+        void operator()(TStatement* AStatement) const;
+    };
+    using TStatementPtr = std::unique_ptr<TStatement, TStatementDeleter>;
     sqlite3* Connection();
-    std::unique_ptr<TStatement> Prepare(const QString& ASQL, const TSQLParams& AParams);
+    // A statement for ASQL with AParams bound: a cached one when the same text ran before.
+    TStatementPtr Prepare(const QString& ASQL, const TSQLParams& AParams);
+    // Puts a statement that ran to its end back into the cache (reset, values cleared).
+    void Reuse(TStatementPtr AStatement);
+    void ClearStatementCache();
     [[noreturn]] void RaiseError(const QString& AContext) const;
     int RunScriptPiece(const QString& APiece);
 
     sqlite3* FConnection = nullptr;
+    // Prepared statements of FConnection by SQL text, not in use. A synchronisation runs the same few
+    // statements for every object, and compiling them each time cost more than running them.
+    std::unordered_map<QString, TStatementPtr> FStatements;
     TCipherData* FCipher;
     QString FDatabaseFilename;
     QString FSQLLiteVersion;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr long MaxRedirects = 15;
 constexpr qsizetype MaxErrorBody = 64 * 1024;
+constexpr long ReceiveBufferSize = 256 * 1024;
 
 // Why a request was stopped from inside one of its callbacks.
 enum class TStopReason { srNone, srDisconnected, srReadTimeout, srTooLarge, srSinkFailed, srException };
@@ -146,6 +147,8 @@ void TOzkHttp::TImpl::Setup()
     curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L); // every handshake runs the peer check
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TImpl::OnSslContext);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, this);
+    // Larger pieces per callback: fewer reads and fewer cipher calls per content.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TImpl::OnWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TImpl::OnHeader);

@@ -112,6 +112,18 @@ private:
                                               const QString& AInternalName);
     // Drops every prefetched job the run has not taken (end of a phase).
     void ForgetPrefetched();
+    // The server refused parallel load: one transfer at a time for the rest of the run.
+    void FallBackToOneTransfer();
+    // A list request on the run's connection or a pool connection.
+    using TListRequest = std::function<void(TdmOzkRest&, TMemTable&)>;
+    // Lets the pool fetch a list the run will need soon (nothing without a pool); AKey names it.
+    void PrefetchList(const QString& AKey, TListRequest ARequest);
+    // A list fetched ahead under AKey, awaited; null when there is none or it failed (the run's own
+    // request then shows what happens).
+    const TMemTable* PeekList(const QString& AKey);
+    // The list fetched ahead under AKey, else ARequest on the run's connection, into ATable. Returns
+    // whether the answer was 200; request errors are raised as by the request itself.
+    bool FetchList(const QString& AKey, const TListRequest& ARequest, TMemTable& ATable);
     // Progress and cancellation of the transfers on a pool connection.
     void ObserveTransfer(TdmOzkRest& ARest, const QString& AObjectText);
     // Removes a stored file and its word file ("404"/"498" markers and empty names are no files).
@@ -119,6 +131,8 @@ private:
     void RemoveInstanceFolder(const QString& ARelativeFolder);
     // Disk path of a folder given in stored form (c1\m5\).
     QString InstanceFolderPath(const QString& ARelativeFolder) const;
+    // The word file beside a stored content.
+    QString WordFileName(const QString& AInternalName) const;
 
     // ---- server data (uSyncThreadServerData.cpp, uSyncThreadMeetings.cpp) ----
     // An ID that is to become part of a file name; reports an error naming it and returns false when unsafe.
@@ -137,6 +151,9 @@ private:
     bool SyncMeeting(const QString& AMeetingID, const QString& ALabel, bool AForce);
     bool SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabel, TDateTime AMeetingSnapshot);
     bool SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText);
+    // What to do with each document of an agenda item's list ATable; lets the pool fetch the contents.
+    QList<TSyncState> DecideAgendaItemDocuments(const TMemTable& ATable, const TAgendaItem& AItem,
+                                                TDateTime AMeetingSnapshot, const QString& AText);
     bool SyncMeetingDocuments(const TMeeting& AMeeting, const QString& ACommitteeID, TDateTime AMeetingSnapshot,
                               const QString& AText);
     // Removes every stored document of ALocal that the server no longer lists (file, word file, record);

@@ -7,6 +7,7 @@
 #include "uSyncThread.h"
 
 #include "dOzkRest.h"
+#include "dOzkRestTable.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uSupport.h"
@@ -67,6 +68,16 @@ void TSyncThread::DownloadIndexWords(TdmOzkRest& ARest, const QString& AObjectID
 
 void TSyncThread::FetchObject(TdmOzkRest& ARest, TFetchJob& AJob) {
     AJob.Reset();
+    if (AJob.ListRequest) {
+        try {
+            AJob.List = std::make_unique<TMemTable>();
+            AJob.ListRequest(ARest, *AJob.List);
+            AJob.ContentCode = ARest.Http().ResponseCode();
+        } catch (...) {
+            AJob.ContentError = std::current_exception();
+        }
+        return;
+    }
     const bool contentRequested = AJob.ObjectType != TObjectType::otMeeting;
     try {
         if (contentRequested) {
@@ -82,13 +93,34 @@ void TSyncThread::FetchObject(TdmOzkRest& ARest, TFetchJob& AJob) {
     }
     if (!contentRequested || AJob.ContentCode != 200 || Terminated())
         return;
+    // The tag and the last block are written here, so that storing only renames.
+    try {
+        AJob.Content->Finish(false);
+    } catch (...) {
+        AJob.FinishError = std::current_exception();
+        return;
+    }
     QBuffer words(&AJob.WordList);
     words.open(QIODevice::WriteOnly);
     try {
         DownloadIndexWords(ARest, AJob.ObjectID, AJob.ObjectType, words);
     } catch (...) {
         AJob.WordListError = std::current_exception();
+        return;
     }
+    // The word file as far as the server gives it; storing adds the object's own text. Should this fail,
+    // storing makes it once more and reports what goes wrong then.
+    try {
+        AJob.Words = FCipher->NewFileWriter(AJob.InternalName, WordFileName(AJob.InternalName));
+        if (AJob.Words->write(AJob.WordList) != AJob.WordList.size())
+            AJob.Words.reset();
+    } catch (...) {
+        AJob.Words.reset();
+    }
+}
+
+QString TSyncThread::WordFileName(const QString& AInternalName) const {
+    return InternalNameToDiskPath(FInstanceDir, AInternalName) + QStringLiteral(".wl");
 }
 
 void TSyncThread::Prefetch(TObjectType AObjectType, const QString& AObjectID, const QString& AInternalName,
@@ -101,10 +133,60 @@ void TSyncThread::Prefetch(TObjectType AObjectType, const QString& AObjectID, co
     job->InternalName = AInternalName;
     job->ObjectText = AObjectText;
     const QString key = JobKey(AObjectType, AObjectID);
-    if (const auto old = FPrefetched.take(key))
+    if (const auto old = FPrefetched.take(key)) {
+        if (old->InternalName == AInternalName) { // already on its way (planned ahead)
+            FPrefetched.insert(key, old);
+            return;
+        }
         FTransfers->Forget(old);
+    }
     FPrefetched.insert(key, job);
     FTransfers->Submit(job);
+}
+
+void TSyncThread::PrefetchList(const QString& AKey, TListRequest ARequest) {
+    if (!FTransfers || FTransfers->FellBack() || Terminated() || FPrefetched.contains(AKey))
+        return;
+    auto job = std::make_shared<TFetchJob>();
+    job->ListRequest = std::move(ARequest);
+    FPrefetched.insert(AKey, job);
+    FTransfers->Submit(job);
+}
+
+const TMemTable* TSyncThread::PeekList(const QString& AKey) {
+    const std::shared_ptr<TFetchJob> job = FPrefetched.value(AKey);
+    if (!job)
+        return nullptr;
+    if (!job->Awaited) {
+        if (!FTransfers->Await(job, true)) {
+            FPrefetched.remove(AKey); // no worker got to it: the run asks itself when it needs the list
+            return nullptr;
+        }
+        job->Awaited = true;
+    }
+    return job->ContentError || job->ContentCode != 200 ? nullptr : job->List.get();
+}
+
+bool TSyncThread::FetchList(const QString& AKey, const TListRequest& ARequest, TMemTable& ATable) {
+    if (const std::shared_ptr<TFetchJob> job = FPrefetched.take(AKey)) {
+        if (job->Awaited || FTransfers->Await(job)) {
+            if (!job->ServerBusy()) {
+                if (job->ContentError)
+                    std::rethrow_exception(job->ContentError);
+                ATable = std::move(*job->List);
+                return job->ContentCode == 200;
+            }
+            FallBackToOneTransfer(); // and once more on the run's own connection
+        }
+    }
+    ARequest(*FRESTConnection, ATable);
+    return IsResponseCode(200);
+}
+
+void TSyncThread::FallBackToOneTransfer() {
+    Log(QStringLiteral("TSyncThread(%1): Server ausgelastet, Übertragungen nacheinander").arg(ThreadID()));
+    FTransfers->FallBackToOne();
+    ForgetPrefetched();
 }
 
 void TSyncThread::ForgetPrefetched() {
@@ -127,9 +209,7 @@ std::shared_ptr<TFetchJob> TSyncThread::TakePrefetched(TObjectType AObjectType, 
     if (job->ServerBusy()) {
         // The server refuses parallel load: one transfer at a time for the rest of the run, and this
         // object once more on the run's own connection.
-        Log(QStringLiteral("TSyncThread(%1): Server ausgelastet, Übertragungen nacheinander").arg(ThreadID()));
-        FTransfers->FallBackToOne();
-        ForgetPrefetched();
+        FallBackToOneTransfer();
         return nullptr;
     }
     return job;
@@ -143,7 +223,7 @@ void TSyncThread::ObserveTransfer(TdmOzkRest& ARest, const QString& AObjectText)
             ARest.HttpDisconnect(false);
             throw EDownloadCanceledException(QStringLiteral("Download abgebrochen"));
         }
-        if (AContentLength > 750 && !AChunked) {
+        if (AContentLength > 750 && !AChunked && !AObjectText.isEmpty()) { // list requests show no progress
             const int percent = int(AWorkCount * 100 / AContentLength);
             if (percent >= 1 && (percent == 100 || (percent != lastPercent && percent % 5 == 0)))
                 SetStatus(QStringLiteral("%1 %2% von %3 KB").arg(AObjectText).arg(percent).arg(KiloBytesUp(AContentLength)),
@@ -246,7 +326,7 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
     // word file still makes the metadata searchable.
     const bool contentFetched = contentRequested && AErrorCode.isEmpty();
     try {
-        QByteArray words = contentFetched ? AJob.WordList : QByteArray();
+        bool withWordList = contentFetched;
         if (contentFetched) {
             if (AJob.WordListError) {
                 try {
@@ -254,29 +334,37 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
                 } catch (const EDownloadCanceledException&) {
                     throw;
                 } catch (const std::exception& e) {
-                    words.clear(); // a half-read word list would poison the index
+                    withWordList = false; // a half-read word list would poison the index
                     SetStatus(QStringLiteral("Sync: Fehler (Inhalt-Index): ") + MessageOf(e), TStatusType::stWarning,
                               BarLog);
                 }
             } else {
-                FStats.AddDownloaded(false, words.size());
+                FStats.AddDownloaded(false, AJob.WordList.size());
             }
         }
         if (Terminated())
             return false;
+        QByteArray tail;
         if (!AIndexText.isEmpty()) {
             QStringEncoder ansi("windows-1252");
-            words += IndexTextMarker + "\r\n" + QByteArray(ansi.encode(AIndexText)) + "\r\n";
+            tail = IndexTextMarker + "\r\n" + QByteArray(ansi.encode(AIndexText)) + "\r\n";
         }
-        if (contentFetched)
+        if (contentFetched) {
+            if (AJob.FinishError)
+                std::rethrow_exception(AJob.FinishError);
             AJob.Content->Commit();
+        }
         // Server content: a crash only costs a fetch in the next run, so nothing is synced to disk here.
-        const QString wordTarget = InternalNameToDiskPath(FInstanceDir, AJob.InternalName) + QStringLiteral(".wl");
-        const std::unique_ptr<TEncryptedFileWriter> wordFile = FCipher->NewFileWriter(AJob.InternalName, wordTarget);
+        std::unique_ptr<TEncryptedFileWriter> wordFile = withWordList ? std::move(AJob.Words) : nullptr;
+        const QByteArray words = wordFile || !withWordList ? tail : AJob.WordList + tail;
+        if (!wordFile)
+            wordFile = FCipher->NewFileWriter(AJob.InternalName, WordFileName(AJob.InternalName));
         if (wordFile->write(words) != words.size())
             throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(wordFile->errorString()));
         wordFile->Commit();
-        FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
+        // Read first: writing the same value for every object would cost a transaction each.
+        if (FDataSQL->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()) != QLatin1String("1"))
+            FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
     } catch (const EDownloadCanceledException&) {
         SetStatus(QStringLiteral("%1 Download abgebrochen").arg(FCurrentObjectText), TStatusType::stWarning, BarLog);
         AErrorCode.clear();

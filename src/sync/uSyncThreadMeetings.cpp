@@ -3,6 +3,7 @@
 #include "uSyncThread.h"
 
 #include "dOzkRest.h"
+#include "dOzkRestTable.h"
 #include "uDatabase.h"
 #include "uSupport.h"
 
@@ -25,6 +26,10 @@ QSet<QString> IDsOf(const TMemTable& ATable, const QString& AColumn = QStringLit
 }
 
 // Stored state of an object of the store; an object not stored yet counts as never synchronised.
+// Lists fetched ahead by the pool, by kind and ID.
+QString AgendaItemDocumentsKey(const QString& AAgendaItemID) { return QStringLiteral("list:aidocs:") + AAgendaItemID; }
+QString MeetingDocumentsKey(const QString& AMeetingID) { return QStringLiteral("list:mdocs:") + AMeetingID; }
+
 template <typename TRecord, typename TRead>
 std::optional<TRecord> StoredOrNothing(TRead ARead) {
     try {
@@ -82,6 +87,8 @@ bool TSyncThread::ProcessMeetings() {
         if (!SyncMeeting(id, label, decision == TSyncState::ssNone))
             return false;
         FDataSQL->SetSyncState(id, TObjectType::otMeeting, TSyncState::ssIncomplete, TDateTime::Now());
+        PrefetchList(MeetingDocumentsKey(id),
+                     [id](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeetingDocumentList(id, ATable); });
         const TMeeting meeting = FDataSQL->GetMeetingById(id);
         if (!SyncAgendaItems(meeting, label, snapshot))
             return false;
@@ -202,7 +209,9 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
             Refresh(TRefreshType::rtMeetingDetails);
 
         const int count = t.RecordCount();
-        // The decisions first, so that the contents to fetch can be on their way while earlier ones are stored.
+        // The decisions first, so that the contents to fetch can be on their way while earlier ones are stored:
+        // with transfers in flight the pool fetches the items' document lists, then every content in the
+        // order of storing (each item, then its documents).
         QList<std::optional<TAgendaItem>> storedItems;
         QList<TSyncState> decisions;
         for (int row = 0; row < count; ++row) {
@@ -212,10 +221,26 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
             decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, t.AsString(row, QStringLiteral("committeeid")),
                                                             AMeetingSnapshot, stored->FSnapdatetime, stored->FLastSync)
                                     : TSyncState::ssNone);
-            if (decisions.last() != TSyncState::ssSuccessful && decisions.last() != TSyncState::ssUpdateMetaOnly &&
-                IsSafeFileNamePart(id))
-                Prefetch(TObjectType::otAgendaItem, id, GetAgendaItemFilename(AMeeting.FClientID, AMeeting.FID, id),
-                         QStringLiteral("%1 TOP [%2/%3]").arg(ALabel).arg(row + 1).arg(count));
+            if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
+                PrefetchList(AgendaItemDocumentsKey(id), [id](TdmOzkRest& ARest, TMemTable& ATable) {
+                    ARest.GetAgendaItemDocumentsList(id, ATable);
+                });
+        }
+        for (int row = 0; row < count; ++row) {
+            const QString id = t.AsString(row, QStringLiteral("id"));
+            if (decisions[row] == TSyncState::ssSuccessful || !IsSafeFileNamePart(id))
+                continue;
+            const QString text = QStringLiteral("%1 TOP [%2/%3]").arg(ALabel).arg(row + 1).arg(count);
+            if (decisions[row] != TSyncState::ssUpdateMetaOnly)
+                Prefetch(TObjectType::otAgendaItem, id, GetAgendaItemFilename(AMeeting.FClientID, AMeeting.FID, id), text);
+            if (const TMemTable* documents = PeekList(AgendaItemDocumentsKey(id))) {
+                TAgendaItem planned; // what deciding needs; the item itself is stored in its turn
+                planned.FID = id;
+                planned.FCommitteeID = t.AsString(row, QStringLiteral("committeeid"));
+                planned.FClientID = AMeeting.FClientID;
+                planned.FMeetingID = AMeeting.FID;
+                DecideAgendaItemDocuments(*documents, planned, AMeetingSnapshot, text);
+            }
         }
         for (int row = 0; row < count; ++row) {
             if (Terminated())
@@ -275,6 +300,24 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
     }
 }
 
+QList<TSyncState> TSyncThread::DecideAgendaItemDocuments(const TMemTable& ATable, const TAgendaItem& AItem,
+                                                         TDateTime AMeetingSnapshot, const QString& AText) {
+    const int count = ATable.RecordCount();
+    QList<TSyncState> decisions;
+    for (int row = 0; row < count; ++row) {
+        const QString id = ATable.AsString(row, QStringLiteral("id"));
+        const auto stored = StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
+        decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, AItem.FCommitteeID, AMeetingSnapshot,
+                                                        stored->FSnapdatetime, stored->FLastSync)
+                                : TSyncState::ssNone);
+        if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
+            Prefetch(TObjectType::otAgendaItemDocument, id,
+                     GetAgendaItemDocumentFilename(AItem.FClientID, AItem.FMeetingID, AItem.FID, id),
+                     QStringLiteral("%1 TOP-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count));
+    }
+    return decisions;
+}
+
 template <typename TDocumentList, typename TDelete>
 bool TSyncThread::RemoveVanishedDocuments(const TDocumentList& ALocal, const QSet<QString>& AServerIDs,
                                           const QString& AKind, TDelete ADelete) {
@@ -298,8 +341,11 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
         return true;
     try {
         TMemTable t;
-        FRESTConnection->GetAgendaItemDocumentsList(AItem.FID, t);
-        if (Terminated() || !IsResponseCode(200))
+        const QString itemID = AItem.FID;
+        if (!FetchList(AgendaItemDocumentsKey(itemID),
+                       [itemID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaItemDocumentsList(itemID, ATable); },
+                       t) ||
+            Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
         TAgendaItemDocumentList local;
@@ -308,20 +354,9 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
                                     [this](const QString& AID) { FDataSQL->DeleteAgendaItemDocument(AID); }))
             Refresh(TRefreshType::rtMeetingDetails);
 
+        // Decided again now: removals since the plan may have changed what is stored.
         const int count = t.RecordCount();
-        QList<TSyncState> decisions;
-        for (int row = 0; row < count; ++row) {
-            const QString id = t.AsString(row, QStringLiteral("id"));
-            const auto stored =
-                StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
-            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, AItem.FCommitteeID, AMeetingSnapshot,
-                                                            stored->FSnapdatetime, stored->FLastSync)
-                                    : TSyncState::ssNone);
-            if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
-                Prefetch(TObjectType::otAgendaItemDocument, id,
-                         GetAgendaItemDocumentFilename(AItem.FClientID, AItem.FMeetingID, AItem.FID, id),
-                         QStringLiteral("%1 TOP-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count));
-        }
+        const QList<TSyncState> decisions = DecideAgendaItemDocuments(t, AItem, AMeetingSnapshot, AText);
         for (int row = 0; row < count; ++row) {
             if (Terminated())
                 return false;
@@ -360,8 +395,11 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
         return true;
     try {
         TMemTable t;
-        FRESTConnection->GetMeetingDocumentList(AMeeting.FID, t);
-        if (Terminated() || !IsResponseCode(200))
+        const QString meetingID = AMeeting.FID;
+        if (!FetchList(MeetingDocumentsKey(meetingID),
+                       [meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeetingDocumentList(meetingID, ATable); },
+                       t) ||
+            Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
         TMeetingDocumentList local;

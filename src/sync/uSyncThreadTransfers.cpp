@@ -1,14 +1,21 @@
 #include "uSyncThreadTransfers.h"
 
 #include "dOzkRest.h"
+#include "dOzkRestTable.h"
 #include "uEncryptionSupport.h"
 
 #include <algorithm>
 
+TFetchJob::TFetchJob() = default;
+TFetchJob::~TFetchJob() = default;
+
 void TFetchJob::Reset() {
+    List.reset();
     Content.reset();
     WordList.clear();
+    Words.reset();
     ContentError = nullptr;
+    FinishError = nullptr;
     WordListError = nullptr;
     ContentCode = 0;
     ContentText.clear();
@@ -30,7 +37,7 @@ bool TFetchJob::ServerBusy() const {
 }
 
 TTransferPool::TTransferPool(int AWorkers, TConnect AConnect, TFetch AFetch)
-    : FConnect(std::move(AConnect)), FFetch(std::move(AFetch)) {
+    : FConnect(std::move(AConnect)), FFetch(std::move(AFetch)), FWorkersLeft(AWorkers) {
     for (int i = 0; i < AWorkers; ++i)
         FWorkers.emplace_back([this] { Work(); });
 }
@@ -42,6 +49,17 @@ TTransferPool::~TTransferPool() {
 }
 
 void TTransferPool::Work() {
+    // Counted out however the worker ends, so that nobody waits for it to start a job.
+    struct TLeave {
+        TTransferPool& Pool;
+        ~TLeave() {
+            {
+                std::lock_guard lock(Pool.FLock);
+                --Pool.FWorkersLeft;
+            }
+            Pool.FChanged.notify_all();
+        }
+    } leave{*this};
     std::unique_ptr<TdmOzkRest> rest;
     try {
         rest = FConnect();
@@ -103,13 +121,20 @@ std::shared_ptr<TTransferPool::TEntry> TTransferPool::FindLocked(const std::shar
     return nullptr;
 }
 
-bool TTransferPool::Await(const std::shared_ptr<TFetchJob>& AJob) {
+bool TTransferPool::Await(const std::shared_ptr<TFetchJob>& AJob, bool AWaitForStart) {
     std::unique_lock lock(FLock);
     const std::shared_ptr<TEntry> entry = FindLocked(AJob);
     if (!entry)
         return false;
+    if (AWaitForStart)
+        FChanged.wait(lock, [this, &entry] {
+            return entry->State != TState::Queued || FAborted || FFellBack || FWorkersLeft == 0 ||
+                   int(FStarted.size()) >= MaxAhead;
+        });
     if (entry->State == TState::Queued) {
-        FQueue.erase(std::find(FQueue.begin(), FQueue.end(), entry));
+        const auto queued = std::find(FQueue.begin(), FQueue.end(), entry);
+        if (queued != FQueue.end()) // an abort may have emptied the queue meanwhile
+            FQueue.erase(queued);
         return false;
     }
     FChanged.wait(lock, [&entry] { return entry->State == TState::Done; });

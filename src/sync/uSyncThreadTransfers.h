@@ -21,11 +21,20 @@
 
 class TdmOzkRest;
 class TEncryptedFileWriter;
+class TMemTable;
 
-// One object's content (into an encrypted ".part" file beside its target) and word list (in memory);
-// nothing of it is stored until the run commits it. Results are written by the fetching thread and read by
-// the run only after TTransferPool::Await (or its own fetch) returned.
+// One object's content (into an encrypted ".part" file beside its target) and word list (in memory), or
+// one list request (ListRequest set); nothing of it is stored until the run commits it. Results are
+// written by the fetching thread and read by the run only after TTransferPool::Await (or its own fetch)
+// returned.
 struct TFetchJob {
+    TFetchJob();
+    ~TFetchJob();
+
+    std::function<void(TdmOzkRest&, TMemTable&)> ListRequest; // a list job: fills List
+    std::unique_ptr<TMemTable> List;
+    bool Awaited = false; // the run has awaited it (it is out of the pool)
+
     QString ObjectID;
     TObjectType ObjectType = TObjectType::otNONE;
     QString InternalName;
@@ -33,9 +42,12 @@ struct TFetchJob {
 
     std::unique_ptr<TEncryptedFileWriter> Content; // null for meetings (no content)
     QByteArray WordList;
+    // The word file with the word list written, made ahead by a worker; null when the run makes it.
+    std::unique_ptr<TEncryptedFileWriter> Words;
     std::exception_ptr ContentError;
+    std::exception_ptr FinishError; // the complete content could not be written (reported when storing)
     std::exception_ptr WordListError;
-    int ContentCode = 0; // HTTP status of the content request
+    int ContentCode = 0; // HTTP status of the content (or list) request
     QString ContentText;
 
     // Clears the results for a new fetch.
@@ -63,8 +75,9 @@ public:
     // Queues AJob for a worker; ignored once the pool fell back or was aborted.
     void Submit(const std::shared_ptr<TFetchJob>& AJob);
     // Waits until AJob is fetched and returns true; false when no worker has started it (it is taken out
-    // of the queue and the caller fetches it itself).
-    bool Await(const std::shared_ptr<TFetchJob>& AJob);
+    // of the queue and the caller fetches it itself). With AWaitForStart a queued job is waited for as long
+    // as a worker can still start it.
+    bool Await(const std::shared_ptr<TFetchJob>& AJob, bool AWaitForStart = false);
     // The run will not take AJob.
     void Forget(const std::shared_ptr<TFetchJob>& AJob);
     // From now on one transfer at a time: the workers take no further job; waits until the transfers
@@ -92,6 +105,7 @@ private:
     std::vector<std::shared_ptr<TEntry>> FStarted;     // started by a worker, not yet taken by the run
     std::vector<TdmOzkRest*> FConnections;             // the workers' clients, for Abort
     int FRunning = 0; // jobs being fetched by a worker right now
+    int FWorkersLeft = 0; // workers that are connecting or taking jobs
     bool FFellBack = false;
     bool FAborted = false;
     std::vector<std::thread> FWorkers;
