@@ -255,3 +255,35 @@ TEST_F(DatabaseTest, ThreadsShareOneObjectWhileAListIsRead) {
     EXPECT_EQ(wrongCounts, 0);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from agendaitem where editor = 'E'")), Items);
 }
+
+TEST_F(DatabaseTest, ReusedStatementsFollowSchemaChangesNestAndSurviveFailures) {
+    FDB->SaveClient(TClient::Create(QStringLiteral("c1"), QStringLiteral("Stadt")));
+    FDB->SaveClient(TClient::Create(QStringLiteral("c2"), QStringLiteral("Land")));
+    const QString byId = QStringLiteral("select * from client where id = :id");
+    const auto read = [&](const char* AColumn) {
+        QString value;
+        FDB->Query(byId, {QStringLiteral("c1")}, [&](const TSQLiteRow& r) { value = r.Text(AColumn); });
+        return value;
+    };
+    EXPECT_EQ(read("name"), QStringLiteral("Stadt"));
+    // The same text after a column was added: the statement is compiled anew and its columns read again.
+    FDB->ExecuteSQL(QStringLiteral("alter table client add column extra text not null default 'neu'"));
+    EXPECT_EQ(read("extra"), QStringLiteral("neu"));
+    EXPECT_EQ(read("name"), QStringLiteral("Stadt"));
+
+    // The same text inside its own row callback runs as a statement of its own.
+    const QString all = QStringLiteral("select id from client order by id");
+    QStringList pairs;
+    FDB->Query(all, {}, [&](const TSQLiteRow& outer) {
+        const QString first = outer.Text("id");
+        FDB->Query(all, {}, [&](const TSQLiteRow& inner) { pairs << first + inner.Text("id"); });
+    });
+    EXPECT_EQ(pairs, QStringList({"c1c1", "c1c2", "c2c1", "c2c2"}));
+
+    // A run that fails while binding (half bound) leaves nothing behind for the next one with the same text.
+    const QString insert = QStringLiteral("insert into client(id, name) values(:id, :name)");
+    EXPECT_EQ(FDB->ExecuteSQL(insert, {QStringLiteral("c3"), QStringLiteral("Kreis")}), 1);
+    EXPECT_THROW(FDB->ExecuteSQL(insert, {QStringLiteral("c4"), QVariant(1.5)}), EAssertionFailed);
+    EXPECT_EQ(FDB->ExecuteSQL(insert, {QStringLiteral("c5"), QStringLiteral("Amt")}), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from client")), 4);
+}
