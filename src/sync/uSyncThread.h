@@ -110,8 +110,8 @@ private:
     // The prefetched job of an object, fetched; null when there is none the run can use.
     std::shared_ptr<TFetchJob> TakePrefetched(TObjectType AObjectType, const QString& AObjectID,
                                               const QString& AInternalName);
-    // Drops every prefetched job the run has not taken (end of a phase).
-    void ForgetPrefetched();
+    // Drops every prefetched job the run has not taken (end of a phase), except those named in AKeep.
+    void ForgetPrefetched(const QStringList& AKeep = {});
     // The server refused parallel load: one transfer at a time for the rest of the run.
     void FallBackToOneTransfer();
     // A list request on the run's connection or a pool connection.

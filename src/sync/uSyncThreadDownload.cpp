@@ -189,10 +189,15 @@ void TSyncThread::FallBackToOneTransfer() {
     ForgetPrefetched();
 }
 
-void TSyncThread::ForgetPrefetched() {
-    for (const auto& job : std::as_const(FPrefetched))
-        FTransfers->Forget(job);
-    FPrefetched.clear();
+void TSyncThread::ForgetPrefetched(const QStringList& AKeep) {
+    for (auto it = FPrefetched.begin(); it != FPrefetched.end();) {
+        if (AKeep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        FTransfers->Forget(it.value());
+        it = FPrefetched.erase(it);
+    }
 }
 
 std::shared_ptr<TFetchJob> TSyncThread::TakePrefetched(TObjectType AObjectType, const QString& AObjectID,

@@ -29,6 +29,8 @@ QSet<QString> IDsOf(const TMemTable& ATable, const QString& AColumn = QStringLit
 // Lists fetched ahead by the pool, by kind and ID.
 QString AgendaItemDocumentsKey(const QString& AAgendaItemID) { return QStringLiteral("list:aidocs:") + AAgendaItemID; }
 QString MeetingDocumentsKey(const QString& AMeetingID) { return QStringLiteral("list:mdocs:") + AMeetingID; }
+QString MeetingKey(const QString& AMeetingID) { return QStringLiteral("list:meeting:") + AMeetingID; }
+QString AgendaItemsKey(const QString& AMeetingID) { return QStringLiteral("list:items:") + AMeetingID; }
 
 template <typename TRecord, typename TRead>
 std::optional<TRecord> StoredOrNothing(TRead ARead) {
@@ -60,6 +62,15 @@ bool TSyncThread::ProcessMeetings() {
         Refresh(TRefreshType::rtMeetingList);
 
     const int count = FTable->RecordCount();
+    const auto decide = [this](int ARow) {
+        const QString id = FTable->AsString(ARow, QStringLiteral("id"));
+        const auto stored = StoredOrNothing<TMeeting>([&] { return FDataSQL->GetMeetingById(id); });
+        return stored ? EffectiveSyncStateFor(stored->FSyncState, FTable->AsString(ARow, QStringLiteral("committeeid")),
+                                              FTable->AsDateTime(ARow, QStringLiteral("snapdatetime")),
+                                              stored->FSnapdatetime, stored->FLastSync)
+                      : TSyncState::ssNone;
+    };
+    QStringList nextLists; // lists of the next meeting to synchronise, on their way
     for (int row = 0; row < count; ++row) {
         if (Terminated())
             return false;
@@ -67,11 +78,7 @@ bool TSyncThread::ProcessMeetings() {
         const QString id = FTable->AsString(row, QStringLiteral("id"));
         const QString committeeID = FTable->AsString(row, QStringLiteral("committeeid"));
         const TDateTime snapshot = FTable->AsDateTime(row, QStringLiteral("snapdatetime"));
-        const auto stored = StoredOrNothing<TMeeting>([&] { return FDataSQL->GetMeetingById(id); });
-        const TSyncState decision =
-            stored ? EffectiveSyncStateFor(stored->FSyncState, committeeID, snapshot, stored->FSnapdatetime,
-                                           stored->FLastSync)
-                   : TSyncState::ssNone;
+        const TSyncState decision = decide(row);
         FCurrentObjectText = QStringLiteral("Sync %1 Sitzung [%2/%3] %4").arg(inst).arg(n).arg(count).arg(id);
         if (decision == TSyncState::ssSuccessful)
             continue;
@@ -89,6 +96,18 @@ bool TSyncThread::ProcessMeetings() {
         FDataSQL->SetSyncState(id, TObjectType::otMeeting, TSyncState::ssIncomplete, TDateTime::Now());
         PrefetchList(MeetingDocumentsKey(id),
                      [id](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeetingDocumentList(id, ATable); });
+        // The next meeting's own lists travel while this one is stored (a server far away answers late).
+        nextLists.clear();
+        for (int next = row + 1; FTransfers && next < count && !FStopDownloadingFiles; ++next) {
+            if (decide(next) == TSyncState::ssSuccessful)
+                continue;
+            const QString nextID = FTable->AsString(next, QStringLiteral("id"));
+            nextLists = {MeetingKey(nextID), AgendaItemsKey(nextID)};
+            PrefetchList(nextLists[0], [nextID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(nextID, ATable); });
+            PrefetchList(nextLists[1],
+                         [nextID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaitemsList(nextID, ATable); });
+            break;
+        }
         const TMeeting meeting = FDataSQL->GetMeetingById(id);
         if (!SyncAgendaItems(meeting, label, snapshot))
             return false;
@@ -96,7 +115,7 @@ bool TSyncThread::ProcessMeetings() {
             return false;
         FDataSQL->SetSyncState(id, TObjectType::otMeeting, TSyncState::ssSuccessful, TDateTime::Now());
         Refresh(TRefreshType::rtMeetingList);
-        ForgetPrefetched(); // whatever the meeting did not take
+        ForgetPrefetched(nextLists); // whatever the meeting did not take
     }
     return true;
 }
@@ -114,8 +133,9 @@ bool TSyncThread::SyncMeeting(const QString& AMeetingID, const QString& ALabel, 
         return true;
     try {
         TMemTable t;
-        FRESTConnection->GetMeeting(AMeetingID, t);
-        if (Terminated() || !IsResponseCode(200))
+        if (!FetchList(MeetingKey(AMeetingID),
+                       [&AMeetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(AMeetingID, ATable); }, t) ||
+            Terminated())
             return false;
         if (t.RecordCount() == 0)
             throw Exception(QStringLiteral("Sitzung %1 nicht gefunden").arg(AMeetingID));
@@ -188,8 +208,11 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
         return true;
     try {
         TMemTable t;
-        FRESTConnection->GetAgendaitemsList(AMeeting.FID, t);
-        if (Terminated() || !IsResponseCode(200))
+        const QString meetingID = AMeeting.FID;
+        if (!FetchList(AgendaItemsKey(meetingID),
+                       [&meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaitemsList(meetingID, ATable); },
+                       t) ||
+            Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
         TAgendaItemList local;
