@@ -12,8 +12,13 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,10 +124,118 @@ void RenameInto(QTemporaryFile& aPart, const QString& aPartName, const QString& 
     }
 }
 
-// Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
-// decrypted in place. Stops after the first short chunk.
-void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac)
+// Large files run through two threads: the calling thread reads and does the first step (CTR when
+// encrypting, the MAC when decrypting), a helper thread the second step and the writing, so the two
+// passes over the data run on two cores at once. Blocks travel through a small ring of cache-sized slots.
+constexpr qint64 PipelineMinSize = 1024 * 1024;
+constexpr std::size_t PipelineSlotSize = 256 * 1024;
+constexpr std::size_t PipelineSlots = 4;
+constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+
+// aProduce fills a slot (at most the capacity; fewer bytes end the data) on the calling thread, aConsume
+// takes each filled slot in order on the helper thread. An exception on either side ends both and is
+// raised here, the producer's first.
+void RunTwoStages(std::size_t aSlotSize, const std::function<std::size_t(std::uint8_t*, std::size_t)>& aProduce,
+                  const std::function<void(std::uint8_t*, std::size_t)>& aConsume)
 {
+    std::array<std::unique_ptr<std::uint8_t[]>, PipelineSlots> slots;
+    std::array<std::size_t, PipelineSlots> sizes{};
+    for (auto& slot : slots)
+        slot.reset(new std::uint8_t[aSlotSize]);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t produced = 0, consumed = 0;
+    bool ended = false, failed = false;
+    std::exception_ptr producerError, consumerError;
+    std::thread helper([&] {
+        try {
+            for (;;) {
+                std::size_t index;
+                {
+                    std::unique_lock guard(lock);
+                    changed.wait(guard, [&] { return consumed < produced || ended || failed; });
+                    if (failed || consumed == produced)
+                        return;
+                    index = consumed % PipelineSlots;
+                }
+                aConsume(slots[index].get(), sizes[index]);
+                {
+                    std::lock_guard guard(lock);
+                    ++consumed;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard guard(lock);
+            consumerError = std::current_exception();
+            failed = true;
+            changed.notify_all();
+        }
+    });
+    try {
+        for (std::size_t n = aSlotSize; n == aSlotSize;) {
+            std::size_t index;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return produced - consumed < PipelineSlots || failed; });
+                if (failed)
+                    break;
+                index = produced % PipelineSlots;
+            }
+            n = aProduce(slots[index].get(), aSlotSize);
+            if (n == 0)
+                break;
+            {
+                std::lock_guard guard(lock);
+                sizes[index] = n;
+                ++produced;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        producerError = std::current_exception();
+    }
+    {
+        std::lock_guard guard(lock);
+        ended = true;
+        failed = failed || producerError;
+    }
+    changed.notify_all();
+    helper.join();
+    if (producerError)
+        std::rethrow_exception(producerError);
+    if (consumerError)
+        std::rethrow_exception(consumerError);
+}
+
+// CTR over aData in place, in cache blocks.
+void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize)
+{
+    for (std::size_t done = 0; done < aSize;) {
+        const std::size_t m = std::min(CacheBlock, aSize - done);
+        aCtr.Update(aData + done, m, aData + done);
+        done += m;
+    }
+}
+
+// Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
+// decrypted in place. Stops after the first short chunk. Large files go through two threads.
+void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aTwoThreads)
+{
+    if (aTwoThreads) {
+        RunTwoStages(
+            std::min(PipelineSlotSize, std::size_t(aBlockSize)),
+            [&](std::uint8_t* aSlot, std::size_t aCapacity) {
+                const std::size_t n = std::size_t(ReadChunk(aIn, aSlot, qint64(aCapacity)));
+                aMac.Update(aSlot, n);
+                return n;
+            },
+            [&](std::uint8_t* aSlot, std::size_t aSize) {
+                CtrInPlace(aCtr, aSlot, aSize);
+                WriteAll(aOut, aSlot, qint64(aSize));
+            });
+        return;
+    }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(aBlockSize) + AesBlockSize);
     for (;;) {
         const qint64 n = ReadChunk(aIn, buffer.data(), aBlockSize);
@@ -263,6 +376,37 @@ void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, c
     if (!AStream.isSequential() && !AStream.seek(0))
         RaiseIo(QStringLiteral("\"%1\" konnte nicht gelesen werden: %2"), AStream, NameOf(AStream));
     const std::unique_ptr<TEncryptedFileWriter> writer = NewFileWriter(AKey, AFullnameEncryptedTo);
+    if (!AStream.isSequential() && AStream.size() >= PipelineMinSize) {
+        // Large sources on two threads: read and CTR here, MAC and write on the helper (straight into the
+        // ".part" file; the writer's own buffer stays empty).
+        TEncryptedFileWriter::TState& s = *writer->FState;
+        qint64 started = 0; // content bytes handed to the disk's write-back
+        RunTwoStages(
+            std::min(PipelineSlotSize, std::size_t(fStreamBlockSize)),
+            [&](std::uint8_t* aSlot, std::size_t aCapacity) {
+                const std::size_t n = std::size_t(ReadChunk(AStream, aSlot, qint64(aCapacity)));
+                CtrInPlace(*s.Ctr, aSlot, n);
+                return n;
+            },
+            [&](std::uint8_t* aSlot, std::size_t aSize) {
+                s.Mac->Update(aSlot, aSize);
+                QFile& part = *writer->FPart;
+                if (part.write(reinterpret_cast<const char*>(aSlot), qint64(aSize)) != qint64(aSize))
+                    throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                                          .arg(QDir::toNativeSeparators(AFullnameEncryptedTo), part.errorString()));
+                writer->FContentSize += qint64(aSize);
+                // The file is synced at the end: the disk starts on what is written while the rest is
+                // encrypted, so the final sync waits only for the last piece.
+                if (writer->FContentSize - started >= WritebackStep && part.flush()) {
+                    ::sync_file_range(part.handle(), qint64(FileHeaderSize) + started,
+                                      writer->FContentSize - started, SYNC_FILE_RANGE_WRITE);
+                    started = writer->FContentSize;
+                }
+            });
+        writer->Finish(true);
+        writer->Commit();
+        return;
+    }
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(fStreamBlockSize));
     for (;;) {
         const qint64 n = ReadChunk(AStream, chunk.data(), fStreamBlockSize);
@@ -294,7 +438,7 @@ namespace {
 // Decrypts an encrypted file (open for reading) into aOut; true when the tag matches. The plaintext is
 // written in any case. Errors: ECipherError "Unknown format" for a short or foreign header.
 bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, const QString& aKey, QIODevice& aIn,
-                   QIODevice& aOut)
+                   QIODevice& aOut, bool aTwoThreads = false)
 {
     std::uint8_t header[FileHeaderSize];
     if (ReadChunk(aIn, header, FileHeaderSize) < qint64(FileHeaderSize) || header[VersionOffset] != 0
@@ -307,7 +451,7 @@ bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, con
     mac.Update(aKey.toUtf8());
     mac.Update(header + WrapIvOffset, FileHeaderSize - WrapIvOffset);
     TAes ctr(TAes::TMode::Ctr128, false, fileKeys.data(), header + CounterOffset);
-    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac);
+    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac, aTwoThreads);
 
     std::uint8_t fullTag[32];
     mac.Final(fullTag, sizeof fullTag);
@@ -324,7 +468,8 @@ bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncry
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
     const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
-    const bool authentic = DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target);
+    const bool authentic =
+        DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target, source.size() >= PipelineMinSize);
     if (!target->flush())
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
                 QDir::toNativeSeparators(AFullnameTo));
@@ -341,7 +486,7 @@ bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFu
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
     const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
-    if (!DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target))
+    if (!DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target, source.size() >= PipelineMinSize))
         return false; // the unauthenticated plain text goes with the ".part" file
     if (!target->flush())
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -69,7 +70,8 @@ TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries)
 {
     // Sizes around the chunk size: empty, one short chunk, exactly two chunks (the third read is
     // empty), and one byte more.
-    for (qsizetype size : {0, 1, 15, 16, 17, MiB - 1, MiB, 2 * MiB, 2 * MiB + 1}) {
+    // From 1 MiB on, files run through two threads in 256 KiB slots.
+    for (qsizetype size : {0, 1, 15, 16, 17, MiB - 1, MiB, 2 * MiB, 2 * MiB + 1, 5 * MiB + 4097}) {
         const QByteArray content = Content(size);
         const QString encrypted = Encrypt(ReferenceCipher(), content);
         const QByteArray stored = Read(encrypted);
@@ -275,34 +277,54 @@ TEST_F(EncryptedFile, WriterEncryptsInOnePassAndCommitsByRename)
 // beside the old file, which stays intact. (The file size limit of the process stands in for the disk.)
 TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile)
 {
+    // The disk fills (RLIMIT_FSIZE stands in for it) while a writer takes pieces, while a large file is
+    // encrypted and while one is decrypted (both of these on two threads): a clear error, the old target
+    // as it was, no ".part" file.
     const TCipherData& cipher = ReferenceCipher();
-    const QString target = Encrypt(cipher, Content(1000));
-    const QByteArray before = Read(target);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 512 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool writeFailed = false;
-    QString error;
-    {
-        const auto writer = cipher.NewFileWriter(Key, target);
-        const QByteArray piece = Content(64 * 1024);
-        for (int i = 0; i < 32 && !writeFailed; ++i)
-            writeFailed = writer->write(piece) != piece.size();
+    const QByteArray large = Content(3 * MiB + 5);
+    const QString source = Write(QStringLiteral("large"), large);
+    const QString encrypted = Path(QStringLiteral("large.enc"));
+    ASSERT_TRUE(cipher.EncryptFile(Key, source, encrypted));
+    struct Case {
+        const char* name;
+        QString target;
+        std::function<void(const QString&)> write; // raises EInOutError or leaves a failed write behind
+    };
+    const Case cases[] = {
+        {"writer", Path(QStringLiteral("w.enc")),
+         [&](const QString& aTarget) {
+             const auto writer = cipher.NewFileWriter(Key, aTarget);
+             const QByteArray piece = Content(64 * 1024);
+             for (int i = 0; i < 32; ++i)
+                 if (writer->write(piece) != piece.size())
+                     break;
+             writer->Commit();
+         }},
+        {"encrypt file", Path(QStringLiteral("e.enc")), [&](const QString& aTarget) { cipher.EncryptFile(Key, source, aTarget); }},
+        {"decrypt file", Path(QStringLiteral("d.plain")),
+         [&](const QString& aTarget) { cipher.DecryptFileIfAuthentic(Key, encrypted, aTarget); }},
+    };
+    for (const Case& c : cases) {
+        const QByteArray before = Content(1000);
+        Write(QFileInfo(c.target).fileName(), before);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 512 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString error;
         try {
-            writer->Commit();
+            c.write(c.target);
         } catch (const EInOutError& e) {
             error = e.Message();
         }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.target))) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(Read(c.target), before) << c.name;
+        EXPECT_EQ(Entries().filter(QStringLiteral(".part")), QStringList()) << c.name;
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(writeFailed || !error.isEmpty());
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(Read(target), before);
-    EXPECT_EQ(Entries().filter(QStringLiteral(".part")), QStringList());
 }
 
 // Export: the target appears only when the file authenticates; otherwise nothing is left.
