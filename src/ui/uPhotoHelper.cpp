@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
@@ -31,9 +32,16 @@ QString ChoosePictureByDialog(QWidget* AParent) {
                                         ImageFileFilter());
 }
 
+struct TPicture {
+    QByteArray Format; // as the reader names it, e.g. "jpeg"
+    QImage Image;      // decoded, with its orientation applied
+    QImageIOHandler::Transformations Transformation;
+};
+
 // The picture with its orientation applied; the size is checked before anything is decoded.
-QImage ReadPicture(const QString& AFileName) {
+TPicture ReadPicture(const QString& AFileName) {
     const QString name = QFileInfo(AFileName).fileName();
+    TPicture result;
     QImageReader reader(AFileName);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -45,11 +53,23 @@ QImage ReadPicture(const QString& AFileName) {
                             .arg(size.width())
                             .arg(size.height())
                             .arg(TPhotoHelper::MaxPicturePixels / 1'000'000));
-    QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    result.Format = reader.format(); // asked before reading: afterwards the reader may no longer tell
+    if (!reader.read(&result.Image) || result.Image.isNull())
         throw Exception(QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden (%2).")
                             .arg(name, reader.errorString()));
-    return picture;
+    result.Transformation = reader.transformation();
+    return result;
+}
+
+// Clockwise quarter turns of a camera's orientation; -1 for the mirrored ones.
+int QuarterTurns(QImageIOHandler::Transformations ATransformation) {
+    switch (int(ATransformation)) {
+    case QImageIOHandler::TransformationNone: return 0;
+    case QImageIOHandler::TransformationRotate90: return 1;
+    case QImageIOHandler::TransformationRotate180: return 2;
+    case QImageIOHandler::TransformationRotate270: return 3;
+    default: return -1;
+    }
 }
 
 } // namespace
@@ -128,11 +148,19 @@ TFPdfRect TPhotoHelper::PictureRect(const QSizeF& APage, const QSize& APixels) {
 }
 
 void TPhotoHelper::PictureFileToPdf(const QString& APictureFileName, const QString& APdfFileName) {
-    const QImage picture = ReadPicture(APictureFileName);
-    const QSizeF page = PageSizeFor(picture.size());
+    const TPicture picture = ReadPicture(APictureFileName);
+    const QSizeF page = PageSizeFor(picture.Image.size());
     TFPdf pdf;
     pdf.CreateDocument();
     const int index = pdf.AddPage(page.width(), page.height(), rot0);
-    pdf.AddPicture(index, picture, PictureRect(page, picture.size()));
+    const TFPdfRect rect = PictureRect(page, picture.Image.size());
+    // A photo keeps its JPEG data (a second encoding of its pixels would be many times larger); other
+    // pictures and mirrored photos go in as pixels.
+    const int turns = QuarterTurns(picture.Transformation);
+    QFile file(APictureFileName);
+    if (picture.Format == "jpeg" && turns >= 0 && file.open(QIODevice::ReadOnly))
+        pdf.AddJpegPicture(index, file.readAll(), turns, rect);
+    else
+        pdf.AddPicture(index, picture.Image, rect);
     pdf.SaveToFile(APdfFileName);
 }

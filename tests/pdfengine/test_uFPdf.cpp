@@ -1,6 +1,7 @@
 #include "PdfTestSupport.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -298,6 +299,53 @@ TEST(FPdfCreate, LandscapePageWithRotationAndAPictureOnAnExistingPage)
     EXPECT_TRUE(reread->PageText(0).Text.contains(QStringLiteral("Haushaltssatzung")));
     const QImage image = reread->RenderPage(0, TFPdfRenderGeometry{0, 0, 200, 300, rot0}, {});
     EXPECT_EQ(image.pixelColor(170, 270), QColor(255, 0, 0));
+}
+
+// A photo goes in as its JPEG data, turned by its orientation: the red quarter of the stored picture
+// (top left) must land where the turn puts it; the EXIF segment (with its camera data) is left out.
+TEST(FPdfCreate, JpegPicturesKeepTheirDataAndTurnClockwise)
+{
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(255, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG", 95));
+    // An EXIF segment (orientation 1; its "Exif" must not reach the PDF) right after SOI.
+    jpeg.insert(2, QByteArray::fromHex("FFE10022457869660000"
+                                       "4D4D002A00000008"
+                                       "0001"
+                                       "011200030000000100010000"
+                                       "00000000"));
+    struct Case {
+        int Turns;
+        QPoint Red; // centre of the quarter that must be red, page rendered at 1 px per point
+    };
+    const Case cases[] = {{0, {60, 60}}, {1, {140, 60}}, {2, {140, 140}}, {3, {60, 140}}, {5, {140, 60}}};
+    for (const Case& c : cases) {
+        TFPdf pdf;
+        pdf.CreateDocument();
+        pdf.AddPage(200, 200, rot0);
+        pdf.AddJpegPicture(0, jpeg, c.Turns, TFPdfRect{20, 180, 180, 20});
+        const QByteArray saved = pdf.SaveToBytes();
+        EXPECT_TRUE(saved.contains("/DCTDecode")) << c.Turns;
+        EXPECT_FALSE(saved.contains("Exif")) << c.Turns;
+        EXPECT_LT(saved.size(), jpeg.size() + 4096) << c.Turns;
+        const QImage page = OpenPdf(saved)->RenderPage(0, TFPdfRenderGeometry{0, 0, 200, 200, rot0}, {});
+        for (const QPoint p : {QPoint(60, 60), QPoint(140, 60), QPoint(140, 140), QPoint(60, 140)}) {
+            const QColor color = page.pixelColor(p);
+            const bool red = color.red() > 180 && color.blue() < 80;
+            EXPECT_EQ(red, p == c.Red) << "turns " << c.Turns << " at " << p.x() << "," << p.y();
+        }
+    }
+    TFPdf pdf;
+    pdf.CreateDocument();
+    pdf.AddPage(200, 200, rot0);
+    for (const QByteArray& bad : {QByteArray("kein JPEG"), QByteArray(), jpeg.left(3), jpeg.left(30)})
+        EXPECT_THROW(pdf.AddJpegPicture(0, bad, 0, TFPdfRect{20, 180, 180, 20}), EFPdfError);
 }
 
 TEST(FPdfSave, StreamAndFileHoldTheSameDocument)

@@ -60,6 +60,11 @@ QRect InkBox(const QString& APdf) {
     return box;
 }
 
+QByteArray ReadAllOf(const QString& AFile) {
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 quint32 Crc32(const QByteArray& AData) {
     quint32 crc = 0xFFFFFFFFu;
     for (const char c : AData) {
@@ -176,8 +181,12 @@ void TestPhotoHelper::landscapePictureOnALandscapePageCentredVertically() {
 
 void TestPhotoHelper::portraitPictureCentredHorizontally() {
     const QString pdf = FDir->filePath("hoch.pdf");
-    TPhotoHelper::PictureFileToPdf(SavePicture("hoch.jpg", 300, 900, "JPEG"), pdf);
+    const QString jpg = SavePicture("hoch.jpg", 300, 900, "JPEG");
+    TPhotoHelper::PictureFileToPdf(jpg, pdf);
     QCOMPARE(PdfInfoPageSize(pdf), QStringLiteral("598.11 x 841.89 pts"));
+    // The photo keeps its JPEG data: stored as it is, the document hardly larger than the picture.
+    QVERIFY(ReadAllOf(pdf).contains("/DCTDecode"));
+    QVERIFY2(QFileInfo(pdf).size() < QFileInfo(jpg).size() + 4096, qPrintable(QString::number(QFileInfo(pdf).size())));
     const QRect ink = InkBox(pdf);
     QVERIFY(qAbs(ink.top() - 10) <= 1 && qAbs(842 - 1 - ink.bottom() - 10) <= 1);
     QVERIFY2(qAbs(ink.left() - (598 - 1 - ink.right())) <= 1, qPrintable(QString::number(ink.left())));
@@ -213,6 +222,10 @@ void TestPhotoHelper::exifOrientationDecidesThePage() {
     QCOMPARE(PdfInfoPageSize(pdf), QStringLiteral("598.11 x 841.89 pts"));
     const QRect ink = InkBox(pdf);
     QVERIFY(ink.height() > ink.width());
+    QVERIFY(ink.width() > 100); // the picture fills the page's width, turned, not a narrow strip
+    const QByteArray stored = ReadAllOf(pdf);
+    QVERIFY(stored.contains("/DCTDecode")); // turned by the placement, its data kept
+    QVERIFY(!stored.contains("Exif"));
 }
 
 void TestPhotoHelper::badFilesAreRefused_data() {

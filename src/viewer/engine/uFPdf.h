@@ -103,6 +103,11 @@ public:
     int AddPage(double aWidth, double aHeight, TFPdfRotation aRotation);
     // Draws aPicture (alpha flattened onto white) into aRect (page coordinates) of the page.
     void AddPicture(int aPageIndex, const QImage& aPicture, const TFPdfRect& aRect);
+    // Draws the picture of a JPEG file into aRect as it is compressed (no second encoding; a photo stays
+    // its own size), turned by aQuarterTurns clockwise quarter turns (0..3, a camera's orientation).
+    // Metadata segments (EXIF with its position data, comments) are left out. Raises EFPdfError for data
+    // that is no JPEG.
+    void AddJpegPicture(int aPageIndex, const QByteArray& aJpeg, int aQuarterTurns, const TFPdfRect& aRect);
 
 private:
     std::unique_ptr<TFPdfEngine> FEngine;
