@@ -301,6 +301,39 @@ int main(int argc, char** argv) {
     std::printf("word list: save %.1f ms, load (decrypt, parse, index) %.1f ms, in the background after login\n",
                 saveMs, loadMs);
 
+    const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
+    // ---- indexing throughput: files of 400 words, saving after every file or every 50 ----
+    const auto indexing = [&] {
+        const auto indexRun = [&](int AFiles, int ASaveEvery, int AFirstID) {
+            for (int f = 0; f < AFiles; ++f) {
+                QStringList words;
+                for (int w = 0; w < FileWords; ++w)
+                    words.append(w % 10 == 0 ? QStringLiteral("Neuwort%1x%2").arg(AFirstID + f).arg(w)
+                                             : vocabulary[int(random.bounded(WordCount))]);
+                WriteWordFile(cipher, db->GetInstanceDir() + QStringLiteral("c1/docm%1.wl").arg(AFirstID + f), words);
+            }
+            TWordIndexBuilder builder(*db, cipher, [](const QString&, TStatusType) {}, [] { return false; }, ASaveEvery);
+            const double start = NowMs();
+            builder.Run();
+            const double runSeconds = (NowMs() - start) / 1000;
+            // The end of a complete run (cleanup of the mappings, final save) is the same for both: left out.
+            const double tailSeconds = MedianMs(1, [&] {
+                                           db->CleanupWordList();
+                                           db->SaveWordList();
+                                       }) / 1000;
+            return double(builder.ProcessedCount()) / (runSeconds - tailSeconds);
+        };
+        const double everyFile = indexRun(20, 1, 100000);
+        const double batched = indexRun(100, TWordIndexBuilder::DefaultSaveEvery, 200000);
+        std::printf("indexing 400-word files (without the run's final cleanup and save): saving the word list after "
+                    "every file %.1f files/s, after every %d files %.1f files/s (target >= 150 files/s: %s)\n",
+                    everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, verdict(batched >= 150));
+    };
+    if (app.arguments().contains(QStringLiteral("--indexing"))) {
+        indexing();
+        return 0;
+    }
+
     // ---- search: word-ID step against FTS5 trigram, then end to end ----
     TFts5Reference fts(entries);
     if (!fts.Ok())
@@ -319,6 +352,28 @@ int main(int argc, char** argv) {
                               {"broad OR", QStringLiteral("mein wehr"), false},
                               {"broad AND", QStringLiteral("mein, wehr"), true}};
     db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
+    // The search page: counts of all groups and the first 50 lines (the first group, meetings), with its steps.
+    TMeetingList meetings;
+    const auto firstSlice = [&](const TQuery& q) {
+        double wordMs = 0, countMs = 0, linesMs = 0;
+        const double total = MedianMs(5, [&] {
+            const double start = NowMs();
+            const QString words = db->PerformFulltextSearch(q.Text, q.And);
+            const double searched = NowMs();
+            const TFulltextSearchResult result = db->GetFulltextSearchResult(words, QStringLiteral("c1"));
+            const double counted = NowMs();
+            db->GetFulltextSearchSlice(meetings, result, 0, 50);
+            wordMs = searched - start, countMs = counted - searched, linesMs = NowMs() - counted;
+        });
+        std::printf("first slice of %-24s %.1f ms (last run: word IDs %.1f ms, counts %.1f ms, 50 lines %.1f ms)\n",
+                    q.Label, total, wordMs, countMs, linesMs);
+        return total;
+    };
+    if (app.arguments().contains(QStringLiteral("--slice"))) {
+        for (int i = 0; i < 20; ++i)
+            firstSlice(queries[i % 2 == 0 ? 3 : 5]);
+        return 0;
+    }
     const auto ftsIDs = [&](const TQuery& q) {
         if (!q.And)
             return fts.Search(q.Text.split(' ', Qt::SkipEmptyParts));
@@ -335,7 +390,6 @@ int main(int argc, char** argv) {
     };
     std::vector<TRow> table;
     bool allEqual = true;
-    TMeetingList meetings;
     TAgendaItemList items;
     TWebDocumentList docs;
     TMeetingDocumentList mdocs;
@@ -364,14 +418,6 @@ int main(int argc, char** argv) {
                     q.Label, row.Ours, row.Fts, static_cast<long long>(IdSet(ours).size()), row.Equal ? "yes" : "NO",
                     static_cast<long long>(row.Objects), row.End, row.FtsEnd);
     }
-    // The search page: counts of all groups and the first 50 lines (the first group, meetings).
-    const auto firstSlice = [&](const TQuery& q) {
-        return MedianMs(5, [&] {
-            const TFulltextSearchResult result =
-                db->GetFulltextSearchResult(db->PerformFulltextSearch(q.Text, q.And), QStringLiteral("c1"));
-            db->GetFulltextSearchSlice(meetings, result, 0, 50);
-        });
-    };
     const double sliceBroad = firstSlice(queries[3]);
     const double sliceBroadAnd = firstSlice(queries[5]);
 
@@ -380,7 +426,6 @@ int main(int argc, char** argv) {
         std::printf("| %s (%lld objects) | %.2f / %.2f ms (%.2f x) | %.0f ms |\n", queries[i].Label,
                     static_cast<long long>(table[i].Objects), table[i].Ours, table[i].Fts, table[i].Ours / table[i].Fts,
                     table[i].End);
-    const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
     bool idStep = true;
     for (const TRow& r : table)
         idStep = idStep && r.Ours <= r.Fts;
@@ -398,31 +443,7 @@ int main(int argc, char** argv) {
                 "AND %.1f ms): %s\n",
                 sliceBroad, sliceBroadAnd, verdict(sliceBroad <= 30 && sliceBroadAnd <= 30));
 
-    // ---- indexing throughput: files of 400 words, saving after every file or every 50 ----
-    const auto indexRun = [&](int AFiles, int ASaveEvery, int AFirstID) {
-        for (int f = 0; f < AFiles; ++f) {
-            QStringList words;
-            for (int w = 0; w < FileWords; ++w)
-                words.append(w % 10 == 0 ? QStringLiteral("Neuwort%1x%2").arg(AFirstID + f).arg(w)
-                                         : vocabulary[int(random.bounded(WordCount))]);
-            WriteWordFile(cipher, db->GetInstanceDir() + QStringLiteral("c1/docm%1.wl").arg(AFirstID + f), words);
-        }
-        TWordIndexBuilder builder(*db, cipher, [](const QString&, TStatusType) {}, [] { return false; }, ASaveEvery);
-        const double start = NowMs();
-        builder.Run();
-        const double runSeconds = (NowMs() - start) / 1000;
-        // The end of a complete run (cleanup of the mappings, final save) is the same for both: left out.
-        const double tailSeconds = MedianMs(1, [&] {
-                                       db->CleanupWordList();
-                                       db->SaveWordList();
-                                   }) / 1000;
-        return double(builder.ProcessedCount()) / (runSeconds - tailSeconds);
-    };
-    const double everyFile = indexRun(20, 1, 100000);
-    const double batched = indexRun(100, TWordIndexBuilder::DefaultSaveEvery, 200000);
-    std::printf("indexing 400-word files (without the run's final cleanup and save): saving the word list after "
-                "every file %.1f files/s, after every %d files %.1f files/s (target >= 150 files/s: %s)\n",
-                everyFile, TWordIndexBuilder::DefaultSaveEvery, batched, verdict(batched >= 150));
+    indexing();
     std::printf("results equal to FTS5: %s\n", allEqual ? "yes" : "NO");
     return allEqual ? 0 : 2;
 }

@@ -357,6 +357,13 @@ private:
     // Reads the rows of AIDs (any order, possibly many) with AReader and puts them into the order of AIDs.
     template <typename TList, typename TReader>
     void ReadRowsByIDs(TList& AList, const QStringList& AIDs, TReader AReader);
+    // The IDs of a result's group (index into TFulltextSearchResult::Groups) in list order, taken at the
+    // first call and kept in the result.
+    QStringList SearchGroupIDs(const TFulltextSearchResult& AResult, int AGroup);
+    // Rows [AFrom, AFrom + ACount) of a result's group.
+    template <typename TList, typename TReader>
+    void ReadSearchSlice(TList& AList, const TFulltextSearchResult& AResult, TObjectType AGroup, qsizetype AFrom,
+                         qsizetype ACount, TReader AReader);
 
 private:
     // Row readers: "select ... from <table> <condition> <order>" with bound values.

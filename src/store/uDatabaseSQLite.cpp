@@ -108,6 +108,10 @@ int TSQLiteRow::ColumnCount() const { return sqlite3_column_count(FStmt); }
 bool TSQLiteRow::IsNull(int AIndex) const { return sqlite3_column_type(FStmt, AIndex) == SQLITE_NULL; }
 QString TSQLiteRow::Text(int AIndex) const { return ColumnText(FStmt, AIndex); }
 qint64 TSQLiteRow::Int(int AIndex) const { return sqlite3_column_int64(FStmt, AIndex); }
+QByteArrayView TSQLiteRow::Utf8(int AIndex) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, AIndex));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(FStmt, AIndex)) : QByteArrayView();
+}
 
 // ---- connection -------------------------------------------------------------------------------
 
@@ -151,7 +155,7 @@ sqlite3* TSQLiteDatabase::Connection() {
         throw EDatabaseError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(FDatabaseFilename).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -161,8 +165,12 @@ sqlite3* TSQLiteDatabase::Connection() {
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     FConnection = db;
-    // WAL lets readers of another connection proceed while a synchronisation writes.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+    // WAL lets readers of another connection proceed while a synchronisation writes. The connection takes
+    // no lock of its own (every call already runs under the statement lock, and SQLite's lock around each
+    // column read cost a tenth of reading a search result); pages are read through a memory map instead of a
+    // copy per read, and temporary sort and IN-list tables stay in memory.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
+                               "PRAGMA mmap_size=268435456"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
             Close();
@@ -370,7 +378,21 @@ QString TSQLiteDatabase::GetSQLiteCompileOptions() {
 QString TSQLiteDatabase::DateParam(const TDateTime& AValue) { return DateTimeToISO8601UTC(AValue); }
 
 TDateTime TSQLiteDatabase::DateValue(const QString& AText) {
-    return AText.isEmpty() ? TDateTime() : ISO8601ToLocalDateTime(AText);
+    if (AText.isEmpty())
+        return TDateTime();
+    // Lists read the same few stored times again and again (a meeting's date in each of its items), and each
+    // conversion to local time asks the system for its time zone: the last conversions are kept per thread.
+    struct TEntry {
+        QString Text;
+        TDateTime Value;
+    };
+    thread_local std::array<TEntry, 256> recent;
+    TEntry& entry = recent[qHash(AText) % recent.size()];
+    if (entry.Text == AText)
+        return entry.Value;
+    const TDateTime value = ISO8601ToLocalDateTime(AText);
+    entry = TEntry{AText, value};
+    return value;
 }
 
 QString TSQLiteDatabase::EncryptValue(const QString& APlain) const {

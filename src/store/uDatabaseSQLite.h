@@ -5,6 +5,7 @@
 #include "uDateTime.h"
 #include "uErrors.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -46,6 +47,8 @@ public:
     bool IsNull(int AIndex) const;
     QString Text(int AIndex) const;
     qint64 Int(int AIndex) const;
+    // The stored UTF-8 bytes without conversion; valid until the next row (for comparing and hashing).
+    QByteArrayView Utf8(int AIndex) const;
 
 private:
     friend class TSQLiteDatabase;

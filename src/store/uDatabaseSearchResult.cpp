@@ -1,14 +1,20 @@
-// Search results for the search page: the matching object IDs per group in list order (no decryption), then
-// the rows of a slice read by ID. The seven complete lists are the slices that cover every group.
+// Search results for the search page: the matching objects per group, counted without decrypting or
+// sorting, then each group's order at its first slice and the rows of a slice read by ID. The seven
+// complete lists are the slices that cover every group.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 struct TGroupQuery {
@@ -29,52 +35,188 @@ constexpr TGroupQuery GroupQueries[] = {
 };
 static_assert(std::size(GroupQueries) == TFulltextSearchResult::Groups.size());
 
+// A set of object IDs as their stored UTF-8 bytes, so a mapping row is checked without making a QString:
+// the IDs back to back in one block, open addressing over (hash, offset, length). A broad search puts a
+// hundred thousand mapping rows through it.
+class TIDSet {
+public:
+    bool empty() const { return FCount == 0; }
+    size_t size() const { return FCount; }
+    bool contains(std::string_view AID) const {
+        if (FSlots.empty())
+            return false;
+        const quint64 hash = Hash(AID);
+        for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+            const TSlot& slot = FSlots[i];
+            if (slot.Length == Free)
+                return false;
+            if (slot.Hash == quint32(hash) && View(slot) == AID)
+                return true;
+        }
+    }
+    void insert(std::string_view AID) {
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        const quint64 hash = Hash(AID);
+        for (size_t i = hash & FMask;; i = (i + 1) & FMask) {
+            TSlot& slot = FSlots[i];
+            if (slot.Length == Free) {
+                slot = TSlot{quint32(hash), quint32(FBytes.size()), quint32(AID.size())};
+                FBytes.append(AID);
+                ++FCount;
+                return;
+            }
+            if (slot.Hash == quint32(hash) && View(slot) == AID)
+                return;
+        }
+    }
+    template <typename TCall>
+    void ForEach(TCall ACall) const {
+        for (const TSlot& slot : FSlots)
+            if (slot.Length != Free)
+                ACall(View(slot));
+    }
+
+private:
+    static constexpr quint32 Free = 0xFFFFFFFFu;
+    struct TSlot {
+        quint32 Hash = 0;
+        quint32 Offset = 0;
+        quint32 Length = Free;
+    };
+    static quint64 Hash(std::string_view AText) {
+        quint64 hash = 14695981039346656037ull; // FNV-1a: IDs are short
+        for (const char c : AText)
+            hash = (hash ^ quint8(c)) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    std::string_view View(const TSlot& ASlot) const { return {FBytes.data() + ASlot.Offset, ASlot.Length}; }
+    void Grow() {
+        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(std::max<size_t>(64, FSlots.size() * 2)));
+        FMask = FSlots.size() - 1;
+        for (const TSlot& slot : old) {
+            if (slot.Length == Free)
+                continue;
+            size_t i = Hash(View(slot)) & FMask;
+            while (FSlots[i].Length != Free)
+                i = (i + 1) & FMask;
+            FSlots[i] = slot;
+        }
+    }
+    std::string FBytes;
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
+    size_t FCount = 0;
+};
+
+std::string_view View(QByteArrayView ABytes) { return {ABytes.data(), size_t(ABytes.size())}; }
+
+// Up to this many matched objects a group is read by seeking each ID; beyond it one pass over the
+// client's rows (reading IDs only) is cheaper than a seek per ID.
+constexpr size_t SeekLimit = 1000;
+
 // The IDs as one JSON array text: bound as a single value, read by json_each, so any ID text is safe.
 QString JsonArray(const QStringList& AIDs) {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AIDs)).toJson(QJsonDocument::Compact));
 }
+
+QString JsonArray(const TIDSet& AIDs) {
+    QStringList ids;
+    ids.reserve(qsizetype(AIDs.size()));
+    AIDs.ForEach([&](std::string_view AID) { ids.append(QString::fromUtf8(AID.data(), qsizetype(AID.size()))); });
+    return JsonArray(ids);
+}
+
+// "select <columns> from <table>" restricted to the matched IDs (by seek, when there are few) and to the
+// client; AParams receives the bound values.
+QString GroupSelect(const TGroupQuery& AGroup, const char* AColumns, const TIDSet& AMatched, const QString& AClientID,
+                    TSQLParams& AParams) {
+    QString sql = QStringLiteral("select %1 from %2").arg(QLatin1String(AColumns), QLatin1String(AGroup.Table));
+    const bool seek = AMatched.size() <= SeekLimit;
+    if (seek) {
+        sql += QStringLiteral(" where id in (select value from json_each(:ids))");
+        AParams << JsonArray(AMatched);
+    }
+    if (AGroup.Client)
+        sql += DatabaseHelpers::ClientCondition(AClientID, seek, AParams);
+    return sql;
+}
 } // namespace
+
+struct TFulltextSearchResult::TData {
+    // Per group: the objects mapped to a word of every word-ID group (also mappings whose object is gone
+    // or belongs to another client: the group's statements leave those out).
+    std::array<TIDSet, Groups.size()> Matched;
+    std::mutex Lock; // guards Ordered
+    std::array<std::optional<QStringList>, Groups.size()> Ordered;
+};
 
 TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdList, const QString& AClientID) {
     TFulltextSearchResult result;
     result.FSearchResult = AWordIdList;
     result.FClientID = AClientID;
+    result.FData = std::make_shared<TFulltextSearchResult::TData>();
+    auto& matched = result.FData->Matched;
     // The objects of each group's type mapped to a word of every word-ID group: one pass over the mappings
     // per word-ID group (the covering index on wordid, objecttype, objectid), intersected here. So an AND
     // costs the passes of its terms, never a probe per object and term.
     const QStringList wordGroups = DatabaseHelpers::WordIDGroups(AWordIdList);
-    std::array<QSet<QString>, std::size(GroupQueries)> matched;
     // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
     const QString mappings = QStringLiteral("select objecttype, objectid from wordobjectmapping where wordid in "
                                             "(select value from json_each(:ids))");
     for (qsizetype g = 0; g < wordGroups.size(); ++g) {
-        if (wordGroups[g].isEmpty())
+        if (wordGroups[g].isEmpty()) {
+            matched = {};
             return result; // an empty group matches nothing
-        std::array<QSet<QString>, std::size(GroupQueries)> found;
+        }
+        std::array<TIDSet, std::size(GroupQueries)> found;
         // The group holds parsed integers only: it is a JSON array as it stands.
         Query(mappings, {QLatin1Char('[') + wordGroups[g] + QLatin1Char(']')}, [&](const TSQLiteRow& r) {
             const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
             if (index < 0)
                 return;
-            const QString id = r.Text(1);
+            const std::string_view id = View(r.Utf8(1));
             if (g == 0 || matched[size_t(index)].contains(id))
                 found[size_t(index)].insert(id);
         });
         matched = std::move(found);
     }
+    // Counted over the stored rows of the client: mappings of vanished objects do not count.
     for (size_t i = 0; i < std::size(GroupQueries); ++i) {
-        if (matched[i].isEmpty())
+        if (matched[i].empty())
             continue;
-        const TGroupQuery& group = GroupQueries[i];
-        TSQLParams params{JsonArray(QStringList(matched[i].begin(), matched[i].end()))};
-        const QString client = group.Client ? DatabaseHelpers::ClientCondition(AClientID, true, params) : QString();
-        QStringList& ids = result.FIDs[i];
-        ids.reserve(matched[i].size());
-        Query(QStringLiteral("select id from %1 where id in (select value from json_each(:ids)) %2 %3")
-                  .arg(QLatin1String(group.Table), client, QLatin1String(group.Order)),
-              params, [&](const TSQLiteRow& r) { ids.append(r.Text(0)); });
+        TSQLParams params;
+        const QString sql = GroupSelect(GroupQueries[i], "id", matched[i], AClientID, params);
+        qsizetype& count = result.FCounts[i];
+        Query(sql, params, [&](const TSQLiteRow& r) { count += matched[i].contains(View(r.Utf8(0))) ? 1 : 0; });
     }
     return result;
+}
+
+QStringList TDBData::SearchGroupIDs(const TFulltextSearchResult& AResult, int AGroup) {
+    if (!AResult.FData || AGroup < 0)
+        return {};
+    TFulltextSearchResult::TData& data = *AResult.FData;
+    std::lock_guard lock(data.Lock);
+    std::optional<QStringList>& ordered = data.Ordered[size_t(AGroup)];
+    if (!ordered) {
+        QStringList ids;
+        const TIDSet& matched = data.Matched[size_t(AGroup)];
+        if (!matched.empty()) {
+            const TGroupQuery& group = GroupQueries[AGroup];
+            TSQLParams params;
+            const QString sql = GroupSelect(group, "id", matched, AResult.FClientID, params) + QLatin1Char(' ') +
+                                QLatin1String(group.Order);
+            ids.reserve(AResult.FCounts[size_t(AGroup)]);
+            Query(sql, params, [&](const TSQLiteRow& r) {
+                const QByteArrayView id = r.Utf8(0);
+                if (matched.contains(View(id)))
+                    ids.append(QString::fromUtf8(id));
+            });
+        }
+        ordered = std::move(ids);
+    }
+    return *ordered;
 }
 
 template <typename TList, typename TReader>
@@ -82,61 +224,70 @@ void TDBData::ReadRowsByIDs(TList& AList, const QStringList& AIDs, TReader ARead
     AList.clear();
     if (AIDs.isEmpty())
         return;
-    (this->*AReader)(AList, QStringLiteral("where id in (select value from json_each(:ids))"), QString(),
+    TList rows;
+    (this->*AReader)(rows, QStringLiteral("where id in (select value from json_each(:ids))"), QString(),
                      TSQLParams{JsonArray(AIDs)});
     QHash<QString, qsizetype> position;
     position.reserve(AIDs.size());
     for (qsizetype i = 0; i < AIDs.size(); ++i)
         position.insert(AIDs[i], i);
-    std::stable_sort(AList.begin(), AList.end(),
-                     [&](const auto& a, const auto& b) { return position.value(a.FID) < position.value(b.FID); });
+    // Each row's position looked up once, then the rows moved into that order.
+    std::vector<std::pair<qsizetype, qsizetype>> order; // position, row
+    order.reserve(size_t(rows.size()));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        order.emplace_back(position.value(rows[r].FID), r);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    AList.reserve(rows.size());
+    for (const auto& [pos, r] : order)
+        AList.append(std::move(rows[r]));
 }
 
-namespace {
-QStringList Slice(const TFulltextSearchResult& AResult, TObjectType AGroup, qsizetype AFrom, qsizetype ACount) {
-    const QStringList& ids = AResult.IDs(AGroup);
+template <typename TList, typename TReader>
+void TDBData::ReadSearchSlice(TList& AList, const TFulltextSearchResult& AResult, TObjectType AGroup,
+                              qsizetype AFrom, qsizetype ACount, TReader AReader) {
     AFrom = std::max<qsizetype>(AFrom, 0);
-    if (ACount <= 0 || AFrom >= ids.size())
-        return {};
-    return ids.mid(AFrom, std::min(ACount, ids.size() - AFrom));
+    if (ACount <= 0 || AFrom >= AResult.Count(AGroup)) {
+        AList.clear();
+        return;
+    }
+    const QStringList ids = SearchGroupIDs(AResult, TFulltextSearchResult::GroupIndex(AGroup));
+    ReadRowsByIDs(AList, ids.mid(AFrom, std::min(ACount, ids.size() - AFrom)), AReader);
 }
-} // namespace
 
 void TDBData::GetFulltextSearchSlice(TMeetingList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                      qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otMeeting, AFrom, ACount), &TDBData::ReadMeetings);
+    ReadSearchSlice(AList, AResult, TObjectType::otMeeting, AFrom, ACount, &TDBData::ReadMeetings);
 }
 
 void TDBData::GetFulltextSearchSlice(TAgendaItemList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                      qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otAgendaItem, AFrom, ACount), &TDBData::ReadAgendaItems);
+    ReadSearchSlice(AList, AResult, TObjectType::otAgendaItem, AFrom, ACount, &TDBData::ReadAgendaItems);
 }
 
 void TDBData::GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                      qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otWebDocument, AFrom, ACount), &TDBData::ReadWebDocuments);
+    ReadSearchSlice(AList, AResult, TObjectType::otWebDocument, AFrom, ACount, &TDBData::ReadWebDocuments);
 }
 
 void TDBData::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
                                      qsizetype AFrom, qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otMeetingDocument, AFrom, ACount),
-                  &TDBData::ReadMeetingDocuments);
+    ReadSearchSlice(AList, AResult, TObjectType::otMeetingDocument, AFrom, ACount, &TDBData::ReadMeetingDocuments);
 }
 
 void TDBData::GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
                                      qsizetype AFrom, qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otAgendaItemDocument, AFrom, ACount),
-                  &TDBData::ReadAgendaItemDocuments);
+    ReadSearchSlice(AList, AResult, TObjectType::otAgendaItemDocument, AFrom, ACount,
+                    &TDBData::ReadAgendaItemDocuments);
 }
 
 void TDBData::GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                      qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otNote, AFrom, ACount), &TDBData::ReadNotes);
+    ReadSearchSlice(AList, AResult, TObjectType::otNote, AFrom, ACount, &TDBData::ReadNotes);
 }
 
 void TDBData::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult,
                                      qsizetype AFrom, qsizetype ACount) {
-    ReadRowsByIDs(AList, Slice(AResult, TObjectType::otUserDocument, AFrom, ACount), &TDBData::ReadUserDocuments);
+    ReadSearchSlice(AList, AResult, TObjectType::otUserDocument, AFrom, ACount, &TDBData::ReadUserDocuments);
 }
 
 void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,

@@ -1,8 +1,8 @@
 #pragma once
 // TFulltextSearchResult: the objects a search result text (word IDs from PerformFulltextSearch) matches,
-// per group, in the order the group's list shows them, as object IDs only: nothing is decrypted to make it.
-// The search page shows the counts at once and reads only the rows it shows, in slices (GetFulltextSearchSlice
-// of TDBData and TBaseSystem). The seven complete lists (GetListsByWordIDList) are read the same way.
+// per group, counted at once without decrypting or sorting anything. The search page shows the counts
+// and reads only the rows it shows, in slices (GetFulltextSearchSlice of TDBData and TBaseSystem); the
+// seven complete lists (GetListsByWordIDList) are read the same way.
 //
 // Groups are named by object type, in the order of the seven lists: otMeeting ("order by meetingdate desc,
 // meetingstate"), otAgendaItem ("order by meetingdate desc, meetingid, restricted, numbering+0"),
@@ -11,15 +11,17 @@
 // creationdatetime"), otUserDocument (no client condition, stored order). Every group except the personal
 // documents is restricted to the client the result was made for.
 //
-// A value; copy it freely, any thread. It is a snapshot: an object deleted after it was made is missing from
-// a slice (the slice is then shorter), an object added later is not in it.
+// A value; copy it freely, any thread (copies share the matched IDs and each group's order). It is a
+// snapshot of the matched objects: an object added later is not in it. A group's order is taken at the
+// first slice of that group; an object deleted after that is missing from a slice (the slice is then
+// shorter), one deleted before it is left out of the order.
 
 #include "uConsts.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
+#include <memory>
 
 class TFulltextSearchResult {
 public:
@@ -34,8 +36,6 @@ public:
     // Objects in all groups together.
     qsizetype TotalCount() const;
     bool IsEmpty() const { return TotalCount() == 0; }
-    // The group's object IDs in list order (empty for a type that is no group).
-    const QStringList& IDs(TObjectType AGroup) const;
 
     // The search result text and client it was made from.
     const QString& SearchResult() const { return FSearchResult; }
@@ -44,7 +44,9 @@ public:
 private:
     friend class TDBData;
     static int GroupIndex(TObjectType AGroup); // -1 for a type that is no group
-    std::array<QStringList, Groups.size()> FIDs;
+    struct TData;                              // matched IDs and orders (defined by TDBData's search unit)
+    std::array<qsizetype, Groups.size()> FCounts{};
+    std::shared_ptr<TData> FData;
     QString FSearchResult;
     QString FClientID;
 };

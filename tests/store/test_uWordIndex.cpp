@@ -46,6 +46,7 @@ protected:
         return words;
     }
     QString Id(const QString& AWord) { return QString::number(Words().value(AWord)); }
+    void CheckSearchResult(int AOlder);
 };
 
 TEST_F(WordIndexDB, NoteTextYieldsUpperCaseWordsWithUmlautAndSharpSRules) {
@@ -250,8 +251,16 @@ TEST_F(WordIndexDB, WordFilesOfNotesAndPersonalDocuments) {
     EXPECT_EQ(MappedIDs(QStringLiteral("D1"), TObjectType::otUserDocument).size(), 2);
 }
 
-TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) {
+// AOlder further meetings of the client, older than the others, share the word: with many of them a group
+// is counted and ordered by one pass over the client's rows instead of a seek per ID.
+void WordIndexDB::CheckSearchResult(int AOlder) {
     // Meetings 1..7 on days 1..7, one of another client; agenda items and a note share the word.
+    for (int i = 0; i < AOlder; ++i) {
+        TMeeting m = Meeting(QStringLiteral("old%1").arg(i), 1);
+        m.FMeetingDate = DT(2020, 1, 1);
+        FDB->SaveMeeting(m);
+        Index(m.FID, TObjectType::otMeeting, QStringLiteral("Haushalt"));
+    }
     for (int day = 1; day <= 7; ++day) {
         TMeeting m = Meeting(QString::number(day), day);
         if (day == 4)
@@ -272,23 +281,29 @@ TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) {
 
     const QString words = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
     const TFulltextSearchResult result = FDB->GetFulltextSearchResult(words, QStringLiteral("c1"));
-    EXPECT_EQ(result.Count(TObjectType::otMeeting), 6);
+    EXPECT_EQ(result.Count(TObjectType::otMeeting), 6 + AOlder);
     EXPECT_EQ(result.Count(TObjectType::otAgendaItem), 2);
     EXPECT_EQ(result.Count(TObjectType::otUserDocument), 1); // personal documents belong to no client
     EXPECT_EQ(result.Count(TObjectType::otPerson), 0);
-    EXPECT_EQ(result.TotalCount(), 9);
-    EXPECT_EQ(result.IDs(TObjectType::otMeeting), (QStringList{"7", "6", "5", "3", "2", "1"})); // newest first
+    EXPECT_EQ(result.TotalCount(), 9 + AOlder);
 
     TMeetingList meetings;
+    const auto meetingIDs = [&] {
+        QStringList ids;
+        for (const TMeeting& m : meetings)
+            ids.append(m.FID);
+        return ids;
+    };
+    FDB->GetFulltextSearchSlice(meetings, result, 0, 6);
+    EXPECT_EQ(meetingIDs(), (QStringList{"7", "6", "5", "3", "2", "1"})); // newest first
+    FDB->GetFulltextSearchSlice(meetings, result, 0, 5000);
+    EXPECT_EQ(meetings.size(), 6 + AOlder);
     FDB->GetFulltextSearchSlice(meetings, result, 1, 3);
-    QStringList ids;
-    for (const TMeeting& m : meetings)
-        ids.append(m.FID);
-    EXPECT_EQ(ids, (QStringList{"6", "5", "3"}));
+    EXPECT_EQ(meetingIDs(), (QStringList{"6", "5", "3"}));
     EXPECT_EQ(meetings[0].FName, QStringLiteral("Sitzung 6")); // decrypted
     FDB->GetFulltextSearchSlice(meetings, result, 5, 50);
-    EXPECT_EQ(meetings.size(), 1);
-    for (const auto& [from, count] : {std::pair{6, 1}, std::pair{-3, 0}, std::pair{100, 5}}) {
+    EXPECT_EQ(meetings.size(), std::min(1 + AOlder, 50));
+    for (const auto& [from, count] : {std::pair{6 + AOlder, 1}, std::pair{-3, 0}, std::pair{100 + AOlder, 5}}) {
         FDB->GetFulltextSearchSlice(meetings, result, from, count);
         EXPECT_TRUE(meetings.isEmpty()) << from << " " << count;
     }
@@ -308,15 +323,17 @@ TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) {
     TAgendaItemDocumentList adocs;
     TNoteList notes;
     FDB->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, words, QStringLiteral("c1"));
-    ids.clear();
-    for (const TMeeting& m : meetings)
-        ids.append(m.FID);
-    EXPECT_EQ(ids, (QStringList{"7", "5", "3", "2", "1"}));
+    EXPECT_EQ(meetingIDs().mid(0, 5), (QStringList{"7", "5", "3", "2", "1"}));
+    EXPECT_EQ(meetings.size(), 5 + AOlder);
     EXPECT_EQ(items.size(), 2);
     EXPECT_EQ(udocs.size(), 1);
     EXPECT_TRUE(FDB->GetFulltextSearchResult(QStringLiteral("-1"), QString()).IsEmpty());
     EXPECT_TRUE(FDB->GetFulltextSearchResult(QString(), QString()).IsEmpty());
 }
+
+TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) { CheckSearchResult(0); }
+
+TEST_F(WordIndexDB, SearchResultOfALargeGroupCountsAndOrdersTheSame) { CheckSearchResult(1100); }
 
 TEST_F(WordIndexDB, BadSearchInputIsPlainTextAndTooManyTermsAreRefused) {
     // Word lines are taken as they are, so the list can hold the characters SQL patterns would treat
