@@ -312,16 +312,23 @@ int main(int argc, char** argv) {
                                              : vocabulary[int(random.bounded(WordCount))]);
                 WriteWordFile(cipher, db->GetInstanceDir() + QStringLiteral("c1/docm%1.wl").arg(AFirstID + f), words);
             }
-            TWordIndexBuilder builder(*db, cipher, [](const QString&, TStatusType) {}, [] { return false; }, ASaveEvery);
+            // The run asks for a stop before each file and once more after the last batch is saved, right
+            // before the end of a complete run (cleanup of the mappings, final save): that last question ends
+            // the measured time, so the end, the same for every run, is left out.
+            double lastAsked = 0;
+            TWordIndexBuilder builder(
+                *db, cipher, [](const QString&, TStatusType) {},
+                [&] {
+                    lastAsked = NowMs();
+                    return false;
+                },
+                ASaveEvery);
             const double start = NowMs();
             builder.Run();
-            const double runSeconds = (NowMs() - start) / 1000;
-            // The end of a complete run (cleanup of the mappings, final save) is the same for both: left out.
-            const double tailSeconds = MedianMs(1, [&] {
-                                           db->CleanupWordList();
-                                           db->SaveWordList();
-                                       }) / 1000;
-            return double(builder.ProcessedCount()) / (runSeconds - tailSeconds);
+            const double endTotal = NowMs();
+            std::printf("  %d files, saving after every %d: files and saves %.0f ms, end of the run %.0f ms\n", AFiles,
+                        ASaveEvery, lastAsked - start, endTotal - lastAsked);
+            return double(builder.ProcessedCount()) * 1000 / (lastAsked - start);
         };
         const double everyFile = indexRun(20, 1, 100000);
         const double batched = indexRun(100, TWordIndexBuilder::DefaultSaveEvery, 200000);

@@ -270,6 +270,14 @@ public:
     // DeleteWordObjectMapping and AddWordsToWordList as one step: one savepoint (a single commit), and on
     // failure nothing changed. The index builder indexes each word file with it.
     void ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
+    // A batch of indexed word files in one transaction: committing every file rewrote the pages of the
+    // mapping indexes it touched (and started a checkpoint) each time. BeginWordBatch begins a transaction
+    // unless one is open (a caller's transaction then holds the batch); EndWordBatch commits what it began.
+    // Statements of other threads in between become part of the batch. When the commit fails, the batch is
+    // rolled back and the word list is read again from its file at its next use (it holds the batch's words
+    // under IDs that were not kept); the error propagates. Each file stays one savepoint inside the batch.
+    void BeginWordBatch();
+    void EndWordBatch();
     // One mapping row per word ID (decimal text, parsed before use; EConvertError otherwise); batches of
     // at most 400 rows per statement. Nothing for an empty list.
     void SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList);
@@ -318,6 +326,8 @@ public:
     void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
     // All seven kinds at once (each list cleared first); an object is found through mappings of its own type.
+    // Long results outside a transaction read the meetings and agenda item documents in a second thread on
+    // a second connection to the same file (the lists are filled when the call returns).
     void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                               TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                               TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
@@ -407,6 +417,7 @@ private:
 
     QString FInstanceID;
     std::function<bool()> FTimeZoneCheck;
+    bool FWordBatchOwned = false; // BeginWordBatch began a transaction (guarded by the statement lock)
     std::mutex FLoaderLock;      // guards FWordListLoader
     std::thread FWordListLoader; // the background load, joined by WaitForWordListLoad and the destructor
 };

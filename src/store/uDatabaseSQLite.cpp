@@ -395,6 +395,11 @@ TDateTime TSQLiteDatabase::DateValue(const QString& AText) {
     return value;
 }
 
+bool TSQLiteDatabase::InAutocommit() {
+    QMutexLocker lock(&FCritSectionSQL);
+    return !FConnection || sqlite3_get_autocommit(FConnection) != 0;
+}
+
 QString TSQLiteDatabase::EncryptValue(const QString& APlain) const {
     TAVOLIND_ASSERT(FCipher, QStringLiteral("Keine Verschlüsselung gesetzt"));
     return FCipher->EncryptString(APlain);

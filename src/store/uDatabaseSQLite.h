@@ -126,6 +126,8 @@ public:
     QString DecryptValue(const QString& AStored) const;    // "" stays "" without decrypting
 
     TCipherData* Cipher() const { return FCipher; }
+    // Whether no transaction is open on the connection (also when it is not open yet).
+    bool InAutocommit();
 
 protected:
     // The statement lock (re-entrant) and the word-list lock. Order: the word-list lock may be held

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -297,6 +299,37 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
                                    const QString& AClientID) {
     const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
     const qsizetype all = result.TotalCount();
+    // Reading and decrypting is the cost of long lists (a meeting has 31 encrypted columns): the meetings
+    // and agenda item documents are read on a second connection in a second thread, beside the other lists.
+    // Only outside a transaction: the second connection sees committed rows only.
+    constexpr qsizetype SecondThreadFrom = 500;
+    const int meetings = TFulltextSearchResult::GroupIndex(TObjectType::otMeeting);
+    const int itemDocs = TFulltextSearchResult::GroupIndex(TObjectType::otAgendaItemDocument);
+    if (result.Count(TObjectType::otMeeting) + result.Count(TObjectType::otAgendaItemDocument) >= SecondThreadFrom &&
+        InAutocommit()) {
+        const QStringList meetingIDs = SearchGroupIDs(result, meetings);
+        const QStringList itemDocIDs = SearchGroupIDs(result, itemDocs);
+        TDBData reader(FInstanceID, GetDatabaseDir(), Cipher());
+        std::exception_ptr error;
+        {
+            const std::jthread second([&] {
+                try {
+                    reader.ReadRowsByIDs(AMeetingList, meetingIDs, &TDBData::ReadMeetings);
+                    reader.ReadRowsByIDs(ADocAIList, itemDocIDs, &TDBData::ReadAgendaItemDocuments);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            GetFulltextSearchSlice(AAgendaItemList, result, 0, all);
+            GetFulltextSearchSlice(ADocList, result, 0, all);
+            GetFulltextSearchSlice(ADocMeetingList, result, 0, all);
+            GetFulltextSearchSlice(ANoteList, result, 0, all);
+            GetFulltextSearchSlice(AUserDocumentList, result, 0, all);
+        } // joined here, also when a list above failed
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
     GetFulltextSearchSlice(AMeetingList, result, 0, all);
     GetFulltextSearchSlice(AAgendaItemList, result, 0, all);
     GetFulltextSearchSlice(ADocList, result, 0, all);

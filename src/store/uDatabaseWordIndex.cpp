@@ -108,6 +108,41 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
     FWordList.Add(added);
 }
 
+void TDBData::BeginWordBatch() {
+    QMutexLocker statements(&FCritSectionSQL);
+    if (FWordBatchOwned || !InAutocommit())
+        return;
+    // A batch changes thousands of pages of the mapping indexes: with SQLite's default cache of 2 MB they
+    // were written out and read back again and again before the commit.
+    ExecuteSQL(QStringLiteral("PRAGMA cache_size=-65536"));
+    ExecuteSQL(QStringLiteral("begin"));
+    FWordBatchOwned = true;
+}
+
+void TDBData::EndWordBatch() {
+    // Word-list lock first (the documented order): a failed commit drops the list's unsaved words.
+    QMutexLocker lock(&FCritSectionWordList);
+    QMutexLocker statements(&FCritSectionSQL);
+    if (!FWordBatchOwned)
+        return;
+    FWordBatchOwned = false;
+    try {
+        ExecuteSQL(QStringLiteral("commit"));
+        ExecuteSQL(QStringLiteral("PRAGMA cache_size=-2000")); // SQLite's default again
+    } catch (...) {
+        try {
+            if (!InAutocommit())
+                ExecuteSQL(QStringLiteral("rollback"));
+            ExecuteSQL(QStringLiteral("PRAGMA cache_size=-2000"));
+        } catch (const std::exception&) {
+            // The commit's error is the one to report.
+        }
+        FWordList.Clear();
+        FWordListLoaded = false;
+        throw;
+    }
+}
+
 bool TDBData::CompoundInserts() {
     return CompareVersions(GetSQLiteVersion(), QStringLiteral("3.7.11.0")) > 0;
 }

@@ -52,7 +52,13 @@ bool TWordIndexBuilder::Run() {
     try {
         FStatus(QStringLiteral("Index %1 gestartet...").arg(FDataSQL.InstanceID()), TStatusType::stInfo);
         FDataSQL.SetMetaFieldValue(IndexStateTag, 1);
-        Walk(FDataSQL.GetInstanceDir());
+        try {
+            Walk(FDataSQL.GetInstanceDir());
+        } catch (...) {
+            // What the batch holds is whole files: kept (their word files stay until a save covers them).
+            FDataSQL.EndWordBatch();
+            throw;
+        }
         Flush();
         if (!FStopRequested()) {
             FDataSQL.CleanupWordList();
@@ -113,6 +119,7 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
             plain.fill('\0');
             return;
         }
+        FDataSQL.BeginWordBatch(); // nothing when the batch is open
         FDataSQL.ReplaceObjectWords(buffer, objectID, type);
         ++FProcessedCount;
         FIndexed.append(indexed);
@@ -123,6 +130,9 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
 }
 
 void TWordIndexBuilder::Flush() {
+    // The batch's mappings are committed before the word list that names their words is saved, and both
+    // before a word file is deleted.
+    FDataSQL.EndWordBatch();
     if (FIndexed.isEmpty())
         return;
     FDataSQL.SaveWordList();

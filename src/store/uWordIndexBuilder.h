@@ -49,7 +49,8 @@ private:
     };
     void Walk(const QString& AFolder);
     void IndexFile(const QString& APath);
-    // Saves the word list, then deletes the word files it covers (unless one was replaced meanwhile).
+    // Commits the batch of indexed files (one transaction per batch), saves the word list, then deletes the
+    // word files it covers (unless one was replaced meanwhile).
     void Flush();
 
     TDBData& FDataSQL;

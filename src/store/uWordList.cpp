@@ -410,8 +410,7 @@ quint32 TWordList::SlotAt(qsizetype AOffset) const {
     return quint32(it - FSlots.begin()) - 1;
 }
 
-void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo,
-                          std::vector<quint64>& AHits) const {
+void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, THits& AHits) const {
     const char* const data = FFolded.constData();
     qsizetype pos = AFrom;
     while (pos < ATo) {
@@ -427,7 +426,7 @@ void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetyp
     }
 }
 
-void TWordList::Collect(const QByteArray& AFragment, std::vector<quint64>& AHits) const {
+void TWordList::Collect(const QByteArray& AFragment, THits& AHits) const {
     if (AFragment.size() < 3 || FIndexedSlots == 0) {
         ScanRange(AFragment, 0, FFolded.size(), AHits);
         return;
@@ -449,9 +448,10 @@ void TWordList::Collect(const QByteArray& AFragment, std::vector<quint64>& AHits
         ScanRange(AFragment, FSlots[FIndexedSlots].Offset, FFolded.size(), AHits);
 }
 
-void TWordList::Mark(std::vector<quint64>& AHits, quint32 ASlot) const {
+void TWordList::Mark(THits& AHits, quint32 ASlot) const {
     const quint32 rank = FRank[ASlot];
-    AHits[rank / 64] |= quint64(1) << (rank % 64);
+    AHits.Bits[rank / 64] |= quint64(1) << (rank % 64);
+    AHits.Touched[rank / 4096] |= quint64(1) << (rank / 64 % 64);
 }
 
 QString TWordList::Search(const QStringList& ASubTerms) const {
@@ -459,28 +459,34 @@ QString TWordList::Search(const QStringList& ASubTerms) const {
     // One bit per list position and sub-term: reading the bits in order gives list order, and within an
     // entry the order of the sub-terms, without sorting the hits.
     const size_t words = (FSlots.size() + 63) / 64;
-    std::vector<std::vector<quint64>> hits;
+    std::vector<THits> hits;
+    std::vector<quint64> touched((words + 63) / 64, 0);
     for (const QString& term : ASubTerms) {
-        hits.emplace_back(words, 0);
+        hits.push_back(THits{std::vector<quint64>(words, 0), std::vector<quint64>(touched.size(), 0)});
         const std::optional<QByteArray> fragment = FoldText(term);
         if (fragment && !fragment->isEmpty())
             Collect(*fragment, hits.back());
+        for (size_t t = 0; t < touched.size(); ++t)
+            touched[t] |= hits.back().Touched[t];
     }
     QByteArray text;
     char number[24];
-    for (size_t w = 0; w < words; ++w) {
-        quint64 any = 0;
-        for (const std::vector<quint64>& bits : hits)
-            any |= bits[w];
-        while (any != 0) {
-            const int bit = std::countr_zero(any);
-            any &= any - 1;
-            const size_t rank = w * 64 + size_t(bit);
-            const auto end = std::to_chars(number, number + sizeof(number), FSlots[FOrder[rank]].ID).ptr;
-            for (const std::vector<quint64>& bits : hits) {
-                if (bits[w] >> bit & 1) {
-                    text.append(number, end - number);
-                    text += ',';
+    for (size_t t = 0; t < touched.size(); ++t) {
+        for (quint64 marked = touched[t]; marked != 0; marked &= marked - 1) {
+            const size_t w = t * 64 + size_t(std::countr_zero(marked));
+            quint64 any = 0;
+            for (const THits& h : hits)
+                any |= h.Bits[w];
+            while (any != 0) {
+                const int bit = std::countr_zero(any);
+                any &= any - 1;
+                const size_t rank = w * 64 + size_t(bit);
+                const auto end = std::to_chars(number, number + sizeof(number), FSlots[FOrder[rank]].ID).ptr;
+                for (const THits& h : hits) {
+                    if (h.Bits[w] >> bit & 1) {
+                        text.append(number, end - number);
+                        text += ',';
+                    }
                 }
             }
         }

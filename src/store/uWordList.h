@@ -83,10 +83,16 @@ private:
     bool Less(quint32 ALeft, quint32 ARight) const;
     // Rebuilds the trigram index over all slots.
     void BuildIndex();
-    // Marks the list positions of the words whose folded word contains the folded fragment (one bit each).
-    void Collect(const QByteArray& AFragment, std::vector<quint64>& AHits) const;
-    void ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, std::vector<quint64>& AHits) const;
-    void Mark(std::vector<quint64>& AHits, quint32 ASlot) const;
+    // One bit per list position, and one bit per 64 positions that holds any: a rare fragment's few hits are
+    // read without passing over the whole list.
+    struct THits {
+        std::vector<quint64> Bits;
+        std::vector<quint64> Touched;
+    };
+    // Marks the list positions of the words whose folded word contains the folded fragment.
+    void Collect(const QByteArray& AFragment, THits& AHits) const;
+    void ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetype ATo, THits& AHits) const;
+    void Mark(THits& AHits, quint32 ASlot) const;
     quint32 SlotAt(qsizetype AOffset) const;
 
     QByteArray FText;            // stored words, each followed by '\n'
