@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <mutex>
 #include <optional>
 
 class QIODevice;
@@ -48,7 +49,9 @@ protected:
     void CloseRESTConnection();
 
     std::unique_ptr<TdmOzkRest> FRESTConnection; // lives exactly as long as one run
-    QMutex FRESTLock;                             // guards the pointer against StopThread
+    // Guards the pointers (and FTransfers) against StopThread. A standard mutex, so that the thread
+    // sanitizer sees the hand-over of a stopped pool to the run that frees it.
+    std::mutex FRESTLock;
     TRestOptions FRestOptions;
     std::optional<QHash<QString, TDateTime>> FCommitteeDateList;
 };
