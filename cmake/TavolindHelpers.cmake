@@ -7,6 +7,11 @@ function(tavolind_add_subdirectory_if_present dir)
   endif()
 endfunction()
 
+# Sanitizer builds: leaks that belong to Qt's own libraries are suppressed (tests/lsan.supp).
+if(TAVOLIND_SANITIZE)
+  set(TAVOLIND_SANITIZER_TEST_ENV ";LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endif()
+
 # tavolind_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
 # One test executable = one ctest entry. Tests run in the Berlin time zone with a headless Qt.
 function(tavolind_add_gtest)
@@ -21,7 +26,7 @@ function(tavolind_add_gtest)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen${TAVOLIND_SANITIZER_TEST_ENV}"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
 endfunction()
@@ -45,7 +50,7 @@ function(tavolind_add_qtest)
   endif()
   set(home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-home")
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run;${T_ENVIRONMENT}"
+    ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/run${TAVOLIND_SANITIZER_TEST_ENV};${T_ENVIRONMENT}"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
   # The private runtime folder must exist with mode 0700 before the test starts.
