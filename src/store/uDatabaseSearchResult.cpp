@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -129,6 +130,23 @@ QString JsonArray(const TIDSet& AIDs) {
     return JsonArray(ids);
 }
 
+// A word-ID group (parsed integers joined by commas) as a JSON array in ascending order without repeats.
+QString SortedJsonArray(const QString& AGroup) {
+    std::vector<qint64> ids;
+    for (const QStringView id : QStringView(AGroup).split(QLatin1Char(',')))
+        ids.push_back(id.toLongLong());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QByteArray text("[");
+    char number[24];
+    for (const qint64 id : ids) {
+        text.append(number, std::to_chars(number, number + sizeof(number), id).ptr - number);
+        text += ',';
+    }
+    text.back() = ']';
+    return QString::fromLatin1(text);
+}
+
 // "select <columns> from <table>" restricted to the matched IDs (by seek, when there are few) and to the
 // client; AParams receives the bound values.
 QString GroupSelect(const TGroupQuery& AGroup, const char* AColumns, const TIDSet& AMatched, const QString& AClientID,
@@ -164,16 +182,17 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     // costs the passes of its terms, never a probe per object and term.
     const QStringList wordGroups = DatabaseHelpers::WordIDGroups(AWordIdList);
     // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
-    const QString mappings = QStringLiteral("select objecttype, objectid from wordobjectmapping where wordid in "
-                                            "(select value from json_each(:ids))");
+    // The word IDs go in ascending order, once each: the index is then sought front to back (a third
+    // faster than the list order of the words, and than an IN list, which SQLite first copies into a table).
+    const QString mappings = QStringLiteral("select m.objecttype, m.objectid from json_each(:ids) w "
+                                            "join wordobjectmapping m on m.wordid = w.value");
     for (qsizetype g = 0; g < wordGroups.size(); ++g) {
         if (wordGroups[g].isEmpty()) {
             matched = {};
             return result; // an empty group matches nothing
         }
         std::array<TIDSet, std::size(GroupQueries)> found;
-        // The group holds parsed integers only: it is a JSON array as it stands.
-        Query(mappings, {QLatin1Char('[') + wordGroups[g] + QLatin1Char(']')}, [&](const TSQLiteRow& r) {
+        Query(mappings, {SortedJsonArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
             const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
             if (index < 0)
                 return;
