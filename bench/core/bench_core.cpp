@@ -4,6 +4,7 @@
 // and in-process the background word-list load after a login (decryption, parsing, index) and the first
 // search after a login, which waits for that load (target: not more than the load plus the search alone).
 
+#include "uBenchTimes.h"
 #include "uDatabase.h"
 #include "uDemoServerProcess.h"
 #include "uEncryptionSupport.h"
@@ -24,18 +25,6 @@
 namespace {
 
 const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
-
-double MedianMs(int ARuns, const std::function<void()>& AWork) {
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QByteArray RunCli(const QStringList& AArgs, const QProcessEnvironment& AEnv) {
     QProcess p;

@@ -8,6 +8,7 @@
 //    most of them: from the end of the typing pause to the group counts and the first lines painted,
 //    against the core's search alone (word search and the grouped object IDs); the page's own share should
 //    stay at or under 50 ms.
+#include "uBenchTimes.h"
 #include "eListViewMeeting.h"
 #include "eListViewSearch.h"
 #include "uDatabase.h"
@@ -33,14 +34,7 @@ struct TStats {
 };
 
 TStats Measure(int ARuns, const std::function<void()>& AWork) {
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
+    const std::vector<double> times = SortedTimesMs(ARuns, AWork);
     return {times[times.size() / 2], times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))]};
 }
 

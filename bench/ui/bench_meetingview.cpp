@@ -7,6 +7,7 @@
 //    the own documents where a line has no linked ones). Target: the tree's own share under 100 ms.
 // 2. A click on an agenda item line until its document's first page is painted (a 20-page PDF stored as
 //    the item's newest version), reported as the median of repeated clicks alternating two items.
+#include "uBenchTimes.h"
 #include "TestPdfWriter.h"
 #include "eListViewMeetingObjects.h"
 #include "uDatabase.h"
@@ -26,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-double Median(int ARuns, const std::function<void()>& AWork) {
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void FillMeeting(TListTestCore& ACore, int AItems, int ADocs) {
     TDBData& db = ACore.DB();
@@ -141,8 +130,8 @@ int main(int argc, char** argv) {
     // Interleaved, so both see the same machine load.
     std::vector<double> coreRuns, treeRuns;
     for (int i = 0; i < runs; ++i) {
-        coreRuns.push_back(Median(1, [&] { CoreCallsAlone(core.Core(), QStringLiteral("BM")); }));
-        treeRuns.push_back(Median(1, [&] {
+        coreRuns.push_back(MedianMs(1, [&] { CoreCallsAlone(core.Core(), QStringLiteral("BM")); }));
+        treeRuns.push_back(MedianMs(1, [&] {
             frame->SetContextID(QStringLiteral("BM"));
             frame->Reset();
             frame->Load();
@@ -176,7 +165,7 @@ int main(int argc, char** argv) {
     form->LoadMeeting(QStringLiteral("BM"));
     QApplication::processEvents();
     int n = 0;
-    const double clickMs = Median(11, [&] {
+    const double clickMs = MedianMs(11, [&] {
         const QString id = (n++ % 2) ? QStringLiteral("BA1") : QStringLiteral("BA2");
         const int formRow = form->ObjectsFrame()->Model().FindObject(TObjectType::otAgendaItem, id);
         form->ObjectsFrame()->ClickLine(formRow);

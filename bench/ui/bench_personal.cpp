@@ -7,6 +7,7 @@
 //    Load until laid out and painted once, against the core's queries alone (document list and one link
 //    query per document). Target for each list: its own share under 250 ms.
 // 3. A picture of MEGAPIXELS megapixels (JPEG, 3:2) turned into a one-page PDF: time and output size.
+#include "uBenchTimes.h"
 #include "eListViewUserDocuments.h"
 #include "eListViewUserFolders.h"
 #include "uDatabase.h"
@@ -29,18 +30,6 @@
 #include <vector>
 
 namespace {
-
-double MedianMs(int ARuns, const std::function<void()>& AWork) {
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 const char* Verdict(bool AMet) { return AMet ? "met" : "MISSED"; }
 
