@@ -295,11 +295,19 @@ int main(int argc, char** argv) {
     const double saveMs = MedianMs(3, [&] { db->SaveWordList(); });
     const double loadMs = MedianMs(3, [&] {
         TDBData loaded(QStringLiteral("1"), dir.path(), &cipher);
+        loaded.GetWordListEntries();
+    });
+    // The login's background load: the word list and the mappings in memory, each on its own thread.
+    qint64 postingsBytes = 0;
+    const double backgroundMs = MedianMs(3, [&] {
+        TDBData loaded(QStringLiteral("1"), dir.path(), &cipher);
         loaded.StartWordListLoad();
         loaded.WaitForWordListLoad();
+        postingsBytes = loaded.SearchPostingsLoaded() ? loaded.SearchPostingsBytes() : -1;
     });
-    std::printf("word list: save %.1f ms, load (decrypt, parse, index) %.1f ms, in the background after login\n",
-                saveMs, loadMs);
+    std::printf("word list: save %.1f ms, load (decrypt, parse, index) %.1f ms; the login's background load "
+                "with the mappings in memory (%.1f MB) %.1f ms\n",
+                saveMs, loadMs, double(postingsBytes) / 1e6, backgroundMs);
 
     const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
     // ---- indexing throughput: files of 400 words, saving after every file or every 50 ----
@@ -359,6 +367,15 @@ int main(int argc, char** argv) {
                               {"broad OR", QStringLiteral("mein wehr"), false},
                               {"broad AND", QStringLiteral("mein, wehr"), true}};
     db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
+    // The mappings in memory, as after a login (--table: the search reads the mapping table instead).
+    const bool fromTable = app.arguments().contains(QStringLiteral("--table"));
+    if (!fromTable) {
+        db->StartWordListLoad();
+        db->WaitForWordListLoad();
+        if (!db->SearchPostingsLoaded())
+            return 1;
+    }
+    std::printf("counts from: %s\n", fromTable ? "the mapping table (--table)" : "the mappings in memory");
     // The search page: counts of all groups and the first 50 lines (the first group, meetings), with its steps.
     TMeetingList meetings;
     const auto firstSlice = [&](const TQuery& q) {

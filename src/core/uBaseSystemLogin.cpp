@@ -151,6 +151,8 @@ void TBaseSystem::Logout() {
     if (!temp.isEmpty())
         DeleteFilesInFolder(temp, QStringLiteral("file*"), false);
     SetAppState(TAppState::asLoggedOut);
+    for (TDBData* db : std::as_const(FDBList))
+        db->DropSearchData();
     DoStatus(QStringLiteral("Nicht angemeldet"));
 }
 
@@ -159,6 +161,8 @@ void TBaseSystem::LockApp() {
         return;
     TryDeleteFinishedThreads();
     SetAppState(TAppState::asLocked);
+    for (TDBData* db : std::as_const(FDBList))
+        db->DropSearchData();
     DoStatus(QStringLiteral("Gesperrt"));
 }
 

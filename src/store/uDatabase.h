@@ -13,10 +13,12 @@
 #include "uFilterSettings.h"
 #include "uFulltextSearchResult.h"
 #include "uWordList.h"
+#include "uWordPostings.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -255,10 +257,21 @@ public:
     // Loads the word list file in a background thread (with a cipher; once per object: while a load runs
     // or after one finished nothing happens). Searching, indexing, saving and cleaning the list wait for it.
     void StartWordListLoad();
-    // Waits until a background load has ended (before keys change or files are replaced).
+    // Waits until the background loads (word list, mappings) have ended (before keys change or files are
+    // replaced). Not under the statement lock.
     void WaitForWordListLoad();
     // Whether the word list has been loaded (by a background load or on first use).
     bool WordListLoaded();
+    // The mappings in memory (uWordPostings.h), loaded on a second connection in the background after
+    // StartWordListLoad, kept current by every change of the mappings made through this object, and
+    // used by GetFulltextSearchResult instead of a pass over the mapping table. Until they are loaded, and
+    // after a change they cannot follow (a failed batch commit, a write by another connection), the
+    // search reads the table and a new load starts. Whether they are loaded now:
+    bool SearchPostingsLoaded();
+    qint64 SearchPostingsBytes(); // their memory
+    // Drops what searches keep in memory (the mappings) until the next StartWordListLoad: on lock and
+    // logout. Thread: any.
+    void DropSearchData();
     // Word-object mappings (plain statements; used by the deletes above and the index builder).
     void DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType);
     void CleanupWordObjectMapping(); // mappings of deleted or vanished objects
@@ -350,10 +363,17 @@ protected:
     // The word list; guarded by FCritSectionWordList, and loaded once FWordListLoaded is set.
     TWordList FWordList;
     bool FWordListLoaded = false;
+    // Applies a change of the mapping table, just made, to the mappings in memory (when loaded). Every
+    // change of the table goes through here or through DropPostings.
+    void ChangePostings(const std::function<void(TWordPostings&)>& AChange);
+    // Forgets the mappings in memory after a change they cannot follow; the next search loads them again.
+    void DropPostings();
 
 private:
     // First of ACount new word IDs ("LASTWORDID" := first + ACount). Caller holds the word-list lock.
     qint64 ReserveWordIDs(qsizetype ACount);
+    // The statement of DeleteWordObjectMapping alone (the caller updates the mappings in memory).
+    void DeleteMappingRows(const QString& AID, TObjectType AObjectType);
     void IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace);
     // Whether the library takes compound inserts (newer than 3.7.11).
     bool CompoundInserts();
@@ -418,6 +438,24 @@ private:
     QString FInstanceID;
     std::function<bool()> FTimeZoneCheck;
     bool FWordBatchOwned = false; // BeginWordBatch began a transaction (guarded by the statement lock)
-    std::mutex FLoaderLock;      // guards FWordListLoader
+    std::mutex FLoaderLock;      // guards FWordListLoader and FPostingsLoader
     std::thread FWordListLoader; // the background load, joined by WaitForWordListLoad and the destructor
+    // The mappings in memory. FPostingsLock guards the members below it and is taken last: nothing else
+    // is locked while it is held.
+    // Starts the loader thread when the mappings are wanted and neither loaded nor being loaded. (The
+    // loader takes the statement lock: WaitForWordListLoad, which waits for it, must not be called under it.)
+    void StartPostingsLoad();
+    void LoadPostings(); // the loader thread
+    // Whether the mappings in memory are loaded and no other connection has changed the file since (else
+    // they are dropped). The caller holds the statement lock, so the answer holds while it does.
+    bool PostingsCurrent();
+    std::thread FPostingsLoader;
+    std::mutex FPostingsLock;
+    TWordPostings FPostings;
+    bool FPostingsWanted = false;  // StartWordListLoad asked for them (until DropSearchData)
+    bool FPostingsLoaded = false;
+    bool FPostingsLoading = false; // the loader thread runs
+    std::atomic<bool> FPostingsAbort = false; // the destructor ends a running load early
+    quint64 FPostingsChanges = 0;  // changes of the mappings made through this object
+    qint64 FPostingsDataVersion = 0; // the file's data_version the loaded mappings belong to
 };

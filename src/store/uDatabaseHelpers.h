@@ -3,6 +3,8 @@
 
 #include "uDatabase.h"
 
+#include <vector>
+
 namespace DatabaseHelpers {
 
 // The one record of a single-object read; the object errors for no row or several rows.
@@ -24,20 +26,31 @@ inline QString ClientCondition(const QString& AClientID, bool AContinuing, TSQLP
     return AContinuing ? QStringLiteral(" and clientid = :clientid") : QStringLiteral(" where clientid = :clientid");
 }
 
-// The groups of a search result text ("|" separates groups, "," IDs), each re-written from parsed
-// integers: only numbers reach the statement text.
-inline QStringList WordIDGroups(const QString& AWordIdList) {
-    QStringList groups;
-    for (const QString& group : AWordIdList.split(QLatin1Char('|'))) {
-        QStringList ids;
-        for (const QString& item : group.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+// The groups of a search result text ("|" separates groups, "," IDs) as parsed integers; EConvertError for
+// anything else.
+inline std::vector<std::vector<qint64>> ParsedWordIDGroups(const QString& AWordIdList) {
+    std::vector<std::vector<qint64>> groups;
+    for (const QStringView group : QStringView(AWordIdList).split(QLatin1Char('|'))) {
+        std::vector<qint64>& ids = groups.emplace_back();
+        for (const QStringView item : group.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
-            const qint64 id = item.trimmed().toLongLong(&ok);
+            ids.push_back(item.trimmed().toLongLong(&ok));
             if (!ok)
                 throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID-Liste").arg(AWordIdList));
-            ids.append(QString::number(id));
         }
-        groups.append(ids.join(QLatin1Char(',')));
+    }
+    return groups;
+}
+
+// The groups of a search result text, each re-written from parsed integers: only numbers reach the
+// statement text.
+inline QStringList WordIDGroups(const QString& AWordIdList) {
+    QStringList groups;
+    for (const std::vector<qint64>& ids : ParsedWordIDGroups(AWordIdList)) {
+        QStringList numbers;
+        for (const qint64 id : ids)
+            numbers.append(QString::number(id));
+        groups.append(numbers.join(QLatin1Char(',')));
     }
     return groups;
 }

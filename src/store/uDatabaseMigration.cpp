@@ -53,12 +53,16 @@ TDBData::TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData*
     SetDatabaseFilename(dir + aInstanceID + QStringLiteral(".s3db"));
 }
 
-TDBData::~TDBData() { WaitForWordListLoad(); }
+TDBData::~TDBData() {
+    FPostingsAbort = true; // a load of the mappings ends at its next row
+    WaitForWordListLoad();
+}
 
 QString TDBData::GetInstanceDir() const { return GetDatabaseDir() + FInstanceID + QLatin1Char('/'); }
 
 bool TDBData::UpdateDatabase() {
     QMutexLocker lock(&FCritSectionSQL);
+    DropPostings(); // steps rewrite mappings
     int version = GetMetaVersion();
     while (version < CurrentVersion) {
         if (version < OldestMigratableVersion)

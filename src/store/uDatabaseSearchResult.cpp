@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <array>
@@ -130,16 +131,11 @@ QString JsonArray(const TIDSet& AIDs) {
     return JsonArray(ids);
 }
 
-// A word-ID group (parsed integers joined by commas) as a JSON array in ascending order without repeats.
-QString SortedJsonArray(const QString& AGroup) {
-    std::vector<qint64> ids;
-    for (const QStringView id : QStringView(AGroup).split(QLatin1Char(',')))
-        ids.push_back(id.toLongLong());
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+QString JsonArray(const std::vector<qint64>& AIDs) {
     QByteArray text("[");
     char number[24];
-    for (const qint64 id : ids) {
+    for (const qint64 id : AIDs) {
         text.append(number, std::to_chars(number, number + sizeof(number), id).ptr - number);
         text += ',';
     }
@@ -177,30 +173,55 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     result.FClientID = AClientID;
     result.FData = std::make_shared<TFulltextSearchResult::TData>();
     auto& matched = result.FData->Matched;
-    // The objects of each group's type mapped to a word of every word-ID group: one pass over the mappings
-    // per word-ID group (the covering index on wordid, objecttype, objectid), intersected here. So an AND
-    // costs the passes of its terms, never a probe per object and term.
-    const QStringList wordGroups = DatabaseHelpers::WordIDGroups(AWordIdList);
-    // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
-    // The word IDs go in ascending order, once each: the index is then sought front to back (a third
-    // faster than the list order of the words, and than an IN list, which SQLite first copies into a table).
-    const QString mappings = QStringLiteral("select m.objecttype, m.objectid from json_each(:ids) w "
-                                            "join wordobjectmapping m on m.wordid = w.value");
-    for (qsizetype g = 0; g < wordGroups.size(); ++g) {
-        if (wordGroups[g].isEmpty()) {
-            matched = {};
+    // The objects of each group's type mapped to a word of every word-ID group.
+    // Each word-ID group in ascending order without repeats.
+    std::vector<std::vector<qint64>> wordGroups = DatabaseHelpers::ParsedWordIDGroups(AWordIdList);
+    for (std::vector<qint64>& ids : wordGroups) {
+        if (ids.empty())
             return result; // an empty group matches nothing
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    bool inMemory = false;
+    {
+        // Under the statement lock: an indexed file's mappings change under it as one step.
+        QMutexLocker statements(&FCritSectionSQL);
+        if (PostingsCurrent()) {
+            const std::lock_guard lock(FPostingsLock);
+            TWordPostings::TObjectBits all, more;
+            for (size_t g = 0; g < wordGroups.size(); ++g) {
+                FPostings.Collect(wordGroups[g], g == 0 ? all : more);
+                for (size_t w = 0; g > 0 && w < all.size(); ++w)
+                    all[w] &= more[w];
+            }
+            FPostings.ForEach(all, [&](int AType, std::string_view AID) {
+                const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(AType));
+                if (index >= 0)
+                    matched[size_t(index)].insert(AID);
+            });
+            inMemory = true;
         }
-        std::array<TIDSet, std::size(GroupQueries)> found;
-        Query(mappings, {SortedJsonArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
-            const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
-            if (index < 0)
-                return;
-            const std::string_view id = View(r.Utf8(1));
-            if (g == 0 || matched[size_t(index)].contains(id))
-                found[size_t(index)].insert(id);
-        });
-        matched = std::move(found);
+    }
+    if (!inMemory) {
+        StartPostingsLoad(); // when wanted and not running
+        // One pass over the mappings per word-ID group (the covering index on wordid, objecttype, objectid),
+        // intersected here. So an AND costs the passes of its terms, never a probe per object and term.
+        // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
+        // The word IDs go in ascending order, once each: the index is then sought front to back (a third
+        // faster than the list order of the words, and than an IN list, which SQLite first copies into a
+        // table).
+        const QString mappings = QStringLiteral("select m.objecttype, m.objectid from json_each(:ids) w "
+                                                "join wordobjectmapping m on m.wordid = w.value");
+        for (size_t g = 0; g < wordGroups.size(); ++g) {
+            std::array<TIDSet, std::size(GroupQueries)> found;
+            Query(mappings, {JsonArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
+                const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
+                const std::string_view id = View(r.Utf8(1));
+                if (index >= 0 && (g == 0 || matched[size_t(index)].contains(id)))
+                    found[size_t(index)].insert(id);
+            });
+            matched = std::move(found);
+        }
     }
     // Counted over the stored rows of the client: mappings of vanished objects do not count.
     for (size_t i = 0; i < std::size(GroupQueries); ++i) {

@@ -679,6 +679,9 @@ void TDBData::DeleteAllDataWithoutUserData() {
     for (const auto& [table, type] : tables) {
         ExecuteSQL(QStringLiteral("delete from ") + QLatin1String(table));
         ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot"), {int(type)});
+        ChangePostings([&](TWordPostings& APostings) {
+            APostings.RemoveWhere(int(type), [](std::string_view) { return true; });
+        });
     }
     CleanupWordList();
 }

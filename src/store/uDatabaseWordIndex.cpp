@@ -9,33 +9,63 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <memory>
+
 namespace {
 // Rows per compound insert: below SQLite's limit of 500 terms per compound select.
 constexpr qsizetype MappingBatchSize = 400;
 const QString LastWordIDTag = QStringLiteral("LASTWORDID");
 } // namespace
 
-void TDBData::DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType) {
+void TDBData::DeleteMappingRows(const QString& AID, TObjectType AObjectType) {
     ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objectid = :id and objecttype = :ot"),
                {AID, int(AObjectType)});
 }
 
+void TDBData::DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType) {
+    DeleteMappingRows(AID, AObjectType);
+    const QByteArray id = AID.toUtf8();
+    ChangePostings([&](TWordPostings& APostings) { APostings.Remove(int(AObjectType), id.toStdString()); });
+}
+
 void TDBData::CleanupWordObjectMapping() {
+    // The mappings in memory follow: the IDs the statement goes by are read once more (a pass over the
+    // table's IDs, small beside the pass over the mappings), under the same lock, so no save comes between.
+    QMutexLocker statements(&FCritSectionSQL);
+    const auto tableIDs = [this](const QString& ASelect) {
+        auto ids = std::make_shared<QSet<QByteArray>>();
+        Query(ASelect, {}, [&](const TSQLiteRow& r) { ids->insert(r.Utf8(0).toByteArray()); });
+        return ids;
+    };
     for (const auto& [table, type] : {std::pair{"userdocument", TObjectType::otUserDocument},
-                                      std::pair{"note", TObjectType::otNote}})
+                                      std::pair{"note", TObjectType::otNote}}) {
         ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid in "
                                   "(select id from %1 where isdeleted = :deleted)")
                        .arg(QLatin1String(table)),
                    {int(type), 1});
+        const auto deleted = tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
+        ChangePostings([&](TWordPostings& APostings) {
+            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+                return deleted->contains(QByteArray(AID.data(), qsizetype(AID.size())));
+            });
+        });
+    }
     for (const auto& [table, type] : {std::pair{"meeting", TObjectType::otMeeting},
                                       std::pair{"agendaitem", TObjectType::otAgendaItem},
                                       std::pair{"documentmeeting", TObjectType::otMeetingDocument},
                                       std::pair{"documentagendaitem", TObjectType::otAgendaItemDocument},
-                                      std::pair{"webdocument", TObjectType::otWebDocument}})
+                                      std::pair{"webdocument", TObjectType::otWebDocument}}) {
         ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid not in "
                                   "(select id from %1)")
                        .arg(QLatin1String(table)),
                    {int(type)});
+        const auto stored = tableIDs(QStringLiteral("select id from %1").arg(QLatin1String(table)));
+        ChangePostings([&](TWordPostings& APostings) {
+            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+                return !stored->contains(QByteArray(AID.data(), qsizetype(AID.size())));
+            });
+        });
+    }
 }
 
 void TDBData::GetWordIDList(QStringList& AList) {
@@ -78,10 +108,10 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
     QMutexLocker statements(&FCritSectionSQL);
     ExecuteSQL(QStringLiteral("savepoint indexwords"));
     std::vector<TWordEntry> added;
+    QList<qint64> ids;
     try {
         if (AReplace)
-            DeleteWordObjectMapping(AObjectID, AObjectType);
-        QList<qint64> ids;
+            DeleteMappingRows(AObjectID, AObjectType);
         ids.reserve(words.size());
         if (!words.isEmpty()) {
             qint64 next = ReserveWordIDs(words.size());
@@ -105,6 +135,12 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
         }
         throw;
     }
+    const QByteArray id = AObjectID.toUtf8();
+    ChangePostings([&](TWordPostings& APostings) {
+        if (AReplace)
+            APostings.Remove(int(AObjectType), id.toStdString());
+        APostings.Add(int(AObjectType), id.toStdString(), ids);
+    });
     FWordList.Add(added);
 }
 
@@ -139,6 +175,7 @@ void TDBData::EndWordBatch() {
         }
         FWordList.Clear();
         FWordListLoaded = false;
+        DropPostings(); // they hold the batch's mappings
         throw;
     }
 }
@@ -159,7 +196,14 @@ void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType,
             throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID").arg(text));
         wordIDs.append(id);
     }
-    InsertWordObjectMappings(AID, AObjectType, wordIDs, CompoundInserts());
+    try {
+        InsertWordObjectMappings(AID, AObjectType, wordIDs, CompoundInserts());
+    } catch (...) {
+        DropPostings(); // some of the rows may be stored
+        throw;
+    }
+    const QByteArray id = AID.toUtf8();
+    ChangePostings([&](TWordPostings& APostings) { APostings.Add(int(AObjectType), id.toStdString(), wordIDs); });
 }
 
 void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,

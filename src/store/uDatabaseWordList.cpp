@@ -60,6 +60,11 @@ void TDBData::RequireWordList() {
 void TDBData::StartWordListLoad() {
     if (!Cipher())
         return;
+    {
+        const std::lock_guard lock(FPostingsLock);
+        FPostingsWanted = true;
+    }
+    StartPostingsLoad();
     QMutexLocker loader(&FLoaderLock);
     if (FWordListLoader.joinable())
         return;
@@ -85,6 +90,8 @@ void TDBData::WaitForWordListLoad() {
     QMutexLocker loader(&FLoaderLock);
     if (FWordListLoader.joinable())
         FWordListLoader.join();
+    if (FPostingsLoader.joinable())
+        FPostingsLoader.join();
 }
 
 bool TDBData::WordListLoaded() {

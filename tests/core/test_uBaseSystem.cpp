@@ -199,6 +199,40 @@ TEST_F(BaseSystemTest, FirstSetUpThenLoginCreatesOneInstanceAndLogoutLocks) {
     EXPECT_THROW(FCore->DeleteInstanceExceptLastOne(list[0]), EBaseSystem);
 }
 
+TEST_F(BaseSystemTest, SearchDataInMemoryLivesOnlyWhileLoggedIn) {
+    SetUpData();
+    // The instance database, as the threads a login starts receive it.
+    std::atomic<TDBData*> db = nullptr;
+    TThreadFactories factories = FakeFactories(false);
+    const auto sync = factories.Sync;
+    factories.Sync = [sync, &db](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
+                                 TCipherData* ACipher, TRefreshEvent AEvent) {
+        db = ADB;
+        return sync(AInst, ADB, ASettings, ACipher, AEvent);
+    };
+    const auto word = factories.Word;
+    factories.Word = [word, &db](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
+                                 TCipherData* ACipher) {
+        db = ADB;
+        return word(AInst, ADB, ASettings, ACipher);
+    };
+    FCore->SetThreadFactories(factories);
+    const auto loaded = [&] {
+        db.load()->WaitForWordListLoad();
+        return db.load()->SearchPostingsLoaded();
+    };
+    FCore->Login(Password);
+    ASSERT_NE(db.load(), nullptr);
+    EXPECT_TRUE(loaded());
+    FCore->LockApp();
+    EXPECT_FALSE(loaded());
+    FCore->Login(Password); // unlock
+    EXPECT_TRUE(loaded());
+    FCore->Logout();
+    EXPECT_FALSE(loaded());
+    FRelease = true;
+}
+
 TEST_F(BaseSystemTest, UnsupportedInstanceDatabaseVersionsAreRefused) {
     SetUpData();
     LoginQuietly();
