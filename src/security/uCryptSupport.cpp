@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <unistd.h>
+
 namespace CryptSupport {
 
 namespace {
@@ -67,10 +69,39 @@ void Wipe(void* p, std::size_t n)
     OPENSSL_cleanse(p, n);
 }
 
-void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
+namespace {
+
+void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount)
 {
     if (aCount > std::size_t(std::numeric_limits<int>::max()) || RAND_bytes(aOut, int(aCount)) != 1)
         Fail();
+}
+
+} // namespace
+
+void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
+{
+    // Small requests (a file header's keys and counter, an IV) come from a reserve per thread that one
+    // generator call fills: a call costs far more than the few bytes (two files per downloaded object).
+    // Bytes handed out are wiped from the reserve, the rest when the thread ends; a process made by
+    // fork never uses its parent's reserve.
+    constexpr std::size_t ReserveSize = 4096;
+    if (aCount > ReserveSize / 16) {
+        GeneratorBytes(aOut, aCount);
+        return;
+    }
+    thread_local TKeyBuffer<ReserveSize> reserve;
+    thread_local std::size_t left = 0;
+    thread_local pid_t owner = 0;
+    if (left < aCount || owner != ::getpid()) {
+        GeneratorBytes(reserve.data(), ReserveSize);
+        left = ReserveSize;
+        owner = ::getpid();
+    }
+    std::uint8_t* from = reserve.data() + (ReserveSize - left);
+    std::copy_n(from, aCount, aOut);
+    OPENSSL_cleanse(from, aCount);
+    left -= aCount;
 }
 
 void Pbkdf2Sha256(const QByteArray& aPassword, const std::uint8_t* aSalt, std::size_t aSaltLen,

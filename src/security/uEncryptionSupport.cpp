@@ -91,7 +91,11 @@ TCipherData::~TCipherData()
 void TCipherData::WipeKeys()
 {
     Wipe(fKEK.data(), fKEK.size());
-    fContentKeys.store(nullptr);
+    std::shared_ptr<const TContentKeys> old;
+    {
+        std::lock_guard guard(fContentKeysLock);
+        old.swap(fContentKeys);
+    }
     fHasKeys = false;
 }
 
@@ -102,7 +106,11 @@ void TCipherData::RequireKeys() const
 
 std::shared_ptr<const TCipherData::TContentKeys> TCipherData::ContentKeys() const
 {
-    std::shared_ptr<const TContentKeys> keys = fContentKeys.load();
+    std::shared_ptr<const TContentKeys> keys;
+    {
+        std::lock_guard guard(fContentKeysLock);
+        keys = fContentKeys;
+    }
     TAVOLIND_ASSERT(keys != nullptr, NoKeys());
     return keys;
 }
@@ -115,8 +123,11 @@ void TCipherData::SetKEK(const std::array<std::uint8_t, 32>& aKEK)
     HmacSha256Tag(aKEK.data(), aKEK.size(), CakLabel, 3, cak.data());
     auto keys = std::make_shared<const TContentKeys>(cek.data(), cak.data());
     fKEK = aKEK;
-    // The previous set is freed (and cleansed) by whichever holder lets go of it last.
-    fContentKeys.store(std::move(keys));
+    // The previous set is freed (and cleansed) by whichever holder lets go of it last, outside the lock.
+    {
+        std::lock_guard guard(fContentKeysLock);
+        keys.swap(fContentKeys);
+    }
     fHasKeys = true;
 }
 

@@ -3,7 +3,7 @@
 // files. One instance (the core's) is shared by all threads without a lock: every operation keeps its
 // working state local and only reads the key fields. Only NewGlobalHeader and DecryptGlobalHeader write
 // the keys; callers make sure no other thread uses the cipher meanwhile. The text keys are prepared once
-// per key change (cipher and MAC set up, read-only afterwards) and swapped atomically, so a text
+// per key change (cipher and MAC set up, read-only afterwards) and swapped under a short lock, so a text
 // operation running during a key change still finishes with one consistent, live key set.
 
 #include "uErrors.h"
@@ -13,11 +13,11 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
-class QTemporaryFile;
+class TPartFile;
 class TEncryptedFileWriter;
 
 // A malformed header, file or text. Its message is one of the system's fixed texts:
@@ -107,8 +107,11 @@ private:
 
     int fStreamBlockSize;
     std::array<std::uint8_t, 32> fKEK{};
-    // CEK and CAK, held only inside their prepared cipher and MAC.
-    std::atomic<std::shared_ptr<const TContentKeys>> fContentKeys;
+    // CEK and CAK, held only inside their prepared cipher and MAC. A mutex, not std::atomic<shared_ptr>:
+    // libstdc++ 12 unlocks that one with a relaxed store after reading the pointer, so a later store is not
+    // ordered after the read (a data race by the language's rules, reported by ThreadSanitizer).
+    mutable std::mutex fContentKeysLock;
+    std::shared_ptr<const TContentKeys> fContentKeys;
     bool fHasKeys = false;
 };
 
@@ -141,14 +144,13 @@ private:
     friend class TCipherData;
     struct TState;
     TEncryptedFileWriter(const TCipherData& ACipher, const QString& AKey, const QString& ATarget);
-    bool FlushBuffer();
 
     std::unique_ptr<TState> FState;
-    std::unique_ptr<QTemporaryFile> FPart;
-    QString FPartName;
+    std::unique_ptr<TPartFile> FPart;
     QString FTarget;
     qint64 FContentSize = 0;
     bool FFinished = false;
+    bool FFailed = false; // a write failed: the file is incomplete
     bool FSynced = false;
     bool FCommitted = false;
 };

@@ -10,9 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -22,9 +22,32 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace CryptSupport;
+
+// A new file with a unique name beside its target ("<target>.<process>-<n>.part", its folder created
+// when missing), open for writing; removed when freed unless renamed into place. I/O failures raise
+// EInOutError.
+class TPartFile : public QFile {
+public:
+    explicit TPartFile(const QString& aTarget);
+    ~TPartFile() override;
+    const QString& Name() const { return FName; }
+    // Closes the file and renames it over aTarget (atomically replacing it); with aSyncFolder the folder
+    // entry is made durable.
+    void RenameInto(const QString& aTarget, bool aSyncFolder);
+
+protected:
+    // Every WritebackStep bytes the disk is asked to start on what is written: the pages are on their way
+    // while the rest is made, and neither a final sync nor the rename over an existing target (which makes
+    // the file system write the new file out at once) has to do it all at the end.
+    qint64 writeData(const char* aData, qint64 aLength) override;
+
+private:
+    QString FName;
+    qint64 FUnstarted = 0; // bytes written since the last write-back start
+    bool FRenamed = false;
+};
 
 namespace {
 
@@ -39,6 +62,7 @@ constexpr char Magic[3] = {'O', 'z', 'k'};
 // still in the first-level caches; the writer collects this much ciphertext per write call.
 constexpr std::size_t CacheBlock = 64 * 1024;
 constexpr std::size_t WriteBlock = 256 * 1024;
+constexpr qint64 WritebackStep = 8 * 1024 * 1024;
 
 [[noreturn]] void RaiseIo(const QString& aText, const QIODevice& aDevice, const QString& aName)
 {
@@ -47,6 +71,8 @@ constexpr std::size_t WriteBlock = 256 * 1024;
 
 QString NameOf(const QIODevice& aDevice)
 {
+    if (auto* part = dynamic_cast<const TPartFile*>(&aDevice))
+        return QDir::toNativeSeparators(part->Name());
     if (auto* file = qobject_cast<const QFileDevice*>(&aDevice))
         return QDir::toNativeSeparators(file->fileName());
     return QStringLiteral("Datenstrom");
@@ -85,36 +111,77 @@ bool IsExistingFile(const QString& aFullname)
     return QFileInfo::exists(aFullname);
 }
 
-// A new file with a unique name beside aTarget (created with its folder), removed unless renamed.
-std::unique_ptr<QTemporaryFile> NewPartFile(const QString& aTarget)
-{
-    const QString folder = QFileInfo(aTarget).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw EInOutError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.")
-                              .arg(QDir::toNativeSeparators(folder)));
-    auto part = std::make_unique<QTemporaryFile>(aTarget + QStringLiteral(".XXXXXX.part"));
-    if (!part->open())
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2"), *part,
-                QDir::toNativeSeparators(aTarget));
-    return part;
-}
-
-void SyncToDisk(QFile& aFile)
+void SyncToDisk(QFile& aFile, const QString& aName)
 {
     if (!aFile.flush() || ::fsync(aFile.handle()) != 0)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht auf den Datenträger geschrieben werden.")
-                              .arg(QDir::toNativeSeparators(aFile.fileName())));
+                              .arg(QDir::toNativeSeparators(aName)));
 }
 
-// Renames aPart (named aPartName) over aTarget (replacing it atomically); with aSyncFolder the folder
-// entry is made durable.
-void RenameInto(QTemporaryFile& aPart, const QString& aPartName, const QString& aTarget, bool aSyncFolder)
+// Part file names differ by process and by a counter; a name left by an earlier process is skipped.
+std::atomic<std::uint32_t> PartCounter{0};
+
+} // namespace
+
+TPartFile::TPartFile(const QString& aTarget)
 {
-    aPart.close();
-    if (std::rename(QFile::encodeName(aPartName).constData(), QFile::encodeName(aTarget).constData()) != 0)
+    // One exclusive create, the folder only when it is missing: a download creates two files per object,
+    // so this is on the hot path (a temporary-file class costs a link and several lookups more).
+    static const QString process = QString::number(::getpid(), 36) + u'-';
+    const QString prefix = aTarget + u'.' + process;
+    for (bool folderMade = false;;) {
+        FName = prefix + QString::number(PartCounter.fetch_add(1, std::memory_order_relaxed), 36)
+                + QStringLiteral(".part");
+        const int fd = ::open(QFile::encodeName(FName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                ::unlink(QFile::encodeName(FName).constData());
+                RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2"), *this,
+                        QDir::toNativeSeparators(aTarget));
+            }
+            return;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno == ENOENT && !folderMade) {
+            const QString folder = QFileInfo(aTarget).absolutePath();
+            if (!QDir().mkpath(folder))
+                throw EInOutError(QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden.")
+                                      .arg(QDir::toNativeSeparators(folder)));
+            folderMade = true;
+            continue;
+        }
+        throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2")
+                              .arg(QDir::toNativeSeparators(aTarget), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+TPartFile::~TPartFile()
+{
+    if (!FRenamed) {
+        close();
+        ::unlink(QFile::encodeName(FName).constData());
+    }
+}
+
+qint64 TPartFile::writeData(const char* aData, qint64 aLength)
+{
+    const qint64 n = QFile::writeData(aData, aLength);
+    if (n > 0 && (FUnstarted += n) >= WritebackStep) {
+        ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        FUnstarted = 0;
+    }
+    return n;
+}
+
+void TPartFile::RenameInto(const QString& aTarget, bool aSyncFolder)
+{
+    close();
+    if (std::rename(QFile::encodeName(FName).constData(), QFile::encodeName(aTarget).constData()) != 0)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
                               .arg(QDir::toNativeSeparators(aTarget), QString::fromLocal8Bit(std::strerror(errno))));
-    aPart.setAutoRemove(false); // renamed away
+    FRenamed = true;
     if (aSyncFolder) {
         const int folder = ::open(QFile::encodeName(QFileInfo(aTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
         if (folder >= 0) {
@@ -124,19 +191,24 @@ void RenameInto(QTemporaryFile& aPart, const QString& aPartName, const QString& 
     }
 }
 
-// Large files run through two threads: the calling thread reads and does the first step (CTR when
-// encrypting, the MAC when decrypting), a helper thread the second step and the writing, so the two
-// passes over the data run on two cores at once. Blocks travel through a small ring of cache-sized slots.
+namespace {
+
+// Large files run through three threads in a ring of cache-sized slots: the calling thread reads, a
+// helper runs the MAC (SHA-256, the slow half of the cipher) and a second helper writes (the page-cache
+// copy costs as much as the MAC). CTR (fast) runs where the direction allows: after reading when
+// encrypting, before writing when decrypting (the MAC must see the ciphertext). On two cores the system
+// spreads the three steps over both.
 constexpr qint64 PipelineMinSize = 1024 * 1024;
 constexpr std::size_t PipelineSlotSize = 256 * 1024;
-constexpr std::size_t PipelineSlots = 4;
-constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+constexpr std::size_t PipelineSlots = 8;
 
-// aProduce fills a slot (at most the capacity; fewer bytes end the data) on the calling thread, aConsume
-// takes each filled slot in order on the helper thread. An exception on either side ends both and is
-// raised here, the producer's first.
-void RunTwoStages(std::size_t aSlotSize, const std::function<std::size_t(std::uint8_t*, std::size_t)>& aProduce,
-                  const std::function<void(std::uint8_t*, std::size_t)>& aConsume)
+using TSlotStep = std::function<void(std::uint8_t*, std::size_t)>;
+
+// aProduce fills a slot on the calling thread (at most the capacity; fewer bytes end the data); aMac and
+// then aFinish take each filled slot on their own threads; every step sees the slots in file order. An
+// exception in any step ends all three and is raised here (the calling thread's first).
+void RunPipeline(std::size_t aSlotSize, const std::function<std::size_t(std::uint8_t*, std::size_t)>& aProduce,
+                 const TSlotStep& aMac, const TSlotStep& aFinish)
 {
     std::array<std::unique_ptr<std::uint8_t[]>, PipelineSlots> slots;
     std::array<std::size_t, PipelineSlots> sizes{};
@@ -144,43 +216,49 @@ void RunTwoStages(std::size_t aSlotSize, const std::function<std::size_t(std::ui
         slot.reset(new std::uint8_t[aSlotSize]);
     std::mutex lock;
     std::condition_variable changed;
-    std::size_t produced = 0, consumed = 0;
+    // Slots through each step so far: produced, through the MAC, finished (a slot is count % PipelineSlots).
+    std::array<std::size_t, 3> done{};
     bool ended = false, failed = false;
-    std::exception_ptr producerError, consumerError;
-    std::thread helper([&] {
+    std::exception_ptr callerError;
+    std::array<std::exception_ptr, 3> helperErrors;
+    const auto runStep = [&](std::size_t aStep, const TSlotStep& aWork) {
         try {
             for (;;) {
                 std::size_t index;
                 {
                     std::unique_lock guard(lock);
-                    changed.wait(guard, [&] { return consumed < produced || ended || failed; });
-                    if (failed || consumed == produced)
+                    changed.wait(guard, [&] {
+                        return failed || done[aStep] < done[aStep - 1] || (ended && done[aStep] == done[0]);
+                    });
+                    if (failed || done[aStep] == done[aStep - 1])
                         return;
-                    index = consumed % PipelineSlots;
+                    index = done[aStep] % PipelineSlots;
                 }
-                aConsume(slots[index].get(), sizes[index]);
+                aWork(slots[index].get(), sizes[index]);
                 {
                     std::lock_guard guard(lock);
-                    ++consumed;
+                    ++done[aStep];
                 }
                 changed.notify_all();
             }
         } catch (...) {
             std::lock_guard guard(lock);
-            consumerError = std::current_exception();
+            helperErrors[aStep] = std::current_exception();
             failed = true;
             changed.notify_all();
         }
-    });
+    };
+    std::thread mac(runStep, 1, std::cref(aMac));
+    std::thread finish(runStep, 2, std::cref(aFinish));
     try {
         for (std::size_t n = aSlotSize; n == aSlotSize;) {
             std::size_t index;
             {
                 std::unique_lock guard(lock);
-                changed.wait(guard, [&] { return produced - consumed < PipelineSlots || failed; });
+                changed.wait(guard, [&] { return failed || done[0] - done[2] < PipelineSlots; });
                 if (failed)
                     break;
-                index = produced % PipelineSlots;
+                index = done[0] % PipelineSlots;
             }
             n = aProduce(slots[index].get(), aSlotSize);
             if (n == 0)
@@ -188,24 +266,26 @@ void RunTwoStages(std::size_t aSlotSize, const std::function<std::size_t(std::ui
             {
                 std::lock_guard guard(lock);
                 sizes[index] = n;
-                ++produced;
+                ++done[0];
             }
             changed.notify_all();
         }
     } catch (...) {
-        producerError = std::current_exception();
+        callerError = std::current_exception();
     }
     {
         std::lock_guard guard(lock);
         ended = true;
-        failed = failed || producerError;
+        failed = failed || callerError;
     }
     changed.notify_all();
-    helper.join();
-    if (producerError)
-        std::rethrow_exception(producerError);
-    if (consumerError)
-        std::rethrow_exception(consumerError);
+    mac.join();
+    finish.join();
+    if (callerError)
+        std::rethrow_exception(callerError);
+    for (const std::exception_ptr& error : helperErrors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 // CTR over aData in place, in cache blocks.
@@ -219,35 +299,36 @@ void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize)
 }
 
 // Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
-// decrypted in place. Stops after the first short chunk. Large files go through two threads.
-void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aTwoThreads)
+// decrypted in place. Stops after the first short chunk. Large files go through the pipeline.
+void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aPipelined)
 {
-    if (aTwoThreads) {
-        RunTwoStages(
+    if (aPipelined) {
+        // The MAC reads each slot as ciphertext; CTR then decrypts it in place before it is written.
+        RunPipeline(
             std::min(PipelineSlotSize, std::size_t(aBlockSize)),
             [&](std::uint8_t* aSlot, std::size_t aCapacity) {
-                const std::size_t n = std::size_t(ReadChunk(aIn, aSlot, qint64(aCapacity)));
-                aMac.Update(aSlot, n);
-                return n;
+                return std::size_t(ReadChunk(aIn, aSlot, qint64(aCapacity)));
             },
+            [&](std::uint8_t* aSlot, std::size_t aSize) { aMac.Update(aSlot, aSize); },
             [&](std::uint8_t* aSlot, std::size_t aSize) {
                 CtrInPlace(aCtr, aSlot, aSize);
                 WriteAll(aOut, aSlot, qint64(aSize));
             });
         return;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(aBlockSize) + AesBlockSize);
+    // Left uninitialised: only what is read is used (clearing a whole chunk per small file costs).
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[std::size_t(aBlockSize) + AesBlockSize]);
     for (;;) {
-        const qint64 n = ReadChunk(aIn, buffer.data(), aBlockSize);
+        const qint64 n = ReadChunk(aIn, buffer.get(), aBlockSize);
         for (qint64 done = 0; done < n;) {
             const std::size_t m = std::min<std::size_t>(CacheBlock, std::size_t(n - done));
-            std::uint8_t* block = buffer.data() + done;
+            std::uint8_t* block = buffer.get() + done;
             aMac.Update(block, m);
             aCtr.Update(block, m, block);
             done += qint64(m);
         }
         if (n > 0)
-            WriteAll(aOut, buffer.data(), n);
+            WriteAll(aOut, buffer.get(), n);
         if (n < aBlockSize)
             break;
     }
@@ -262,10 +343,19 @@ struct TEncryptedFileWriter::TState {
     TKeyBuffer<32> FileKeys; // data key, authentication key
     std::unique_ptr<TAes> Ctr;
     std::unique_ptr<THmac> Mac;
-    // Ciphertext waiting to be written; left uninitialised (a writer per small file must not clear it).
-    std::unique_ptr<std::uint8_t[]> Buffer;
-    std::size_t Filled = 0;
 };
+
+namespace {
+
+// Ciphertext on its way to a file: one block per thread, reused by every writer of the thread (a block
+// per writer would be new memory for each file, and each of its pages a fault).
+std::uint8_t* ThreadWriteBlock()
+{
+    thread_local std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[WriteBlock + AesBlockSize]);
+    return block.get();
+}
+
+} // namespace
 
 TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QString& AKey, const QString& ATarget)
     : FState(std::make_unique<TState>()), FTarget(ATarget)
@@ -283,51 +373,43 @@ TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QSt
     s.Mac = std::make_unique<THmac>(THmac::THash::Sha256, s.FileKeys.data() + 16, 16);
     s.Mac->Update(AKey.toUtf8());
     s.Mac->Update(s.Header.data() + WrapIvOffset, FileHeaderSize - WrapIvOffset);
-    s.Buffer.reset(new std::uint8_t[WriteBlock]);
 
-    FPart = NewPartFile(ATarget);
-    FPartName = FPart->fileName();
+    FPart = std::make_unique<TPartFile>(ATarget);
     WriteAll(*FPart, s.Header.data(), FileHeaderSize); // bytes 0-15: placeholder for the tag
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-// An uncommitted ".part" file is removed with its QTemporaryFile.
+// An uncommitted ".part" file is removed with its TPartFile.
 TEncryptedFileWriter::~TEncryptedFileWriter() = default;
 
 QString TEncryptedFileWriter::PartFileName() const
 {
-    return FPartName;
-}
-
-bool TEncryptedFileWriter::FlushBuffer()
-{
-    TState& s = *FState;
-    if (s.Filled == 0)
-        return true;
-    const qint64 n = FPart->write(reinterpret_cast<const char*>(s.Buffer.get()), qint64(s.Filled));
-    if (n != qint64(s.Filled)) {
-        setErrorString(FPart->errorString());
-        return false;
-    }
-    s.Filled = 0;
-    return true;
+    return FPart->Name();
 }
 
 qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength)
 {
-    if (FFinished)
+    // After a failed write the content on disk no longer matches the MAC: the writer takes nothing more.
+    if (FFinished || FFailed)
         return -1;
     TState& s = *FState;
+    std::uint8_t* out = ThreadWriteBlock();
     const auto* in = reinterpret_cast<const std::uint8_t*>(AData);
     for (qint64 done = 0; done < ALength;) {
-        if (s.Filled == WriteBlock && !FlushBuffer())
+        // CTR then MAC per cache block, while it is in cache; written in blocks of up to WriteBlock.
+        std::size_t filled = 0;
+        while (filled < WriteBlock && done < ALength) {
+            const std::size_t m = std::min({CacheBlock, WriteBlock - filled, std::size_t(ALength - done)});
+            s.Ctr->Update(in + done, m, out + filled);
+            s.Mac->Update(out + filled, m);
+            filled += m;
+            done += qint64(m);
+        }
+        if (FPart->write(reinterpret_cast<const char*>(out), qint64(filled)) != qint64(filled)) {
+            setErrorString(FPart->errorString());
+            FFailed = true;
             return -1;
-        const std::size_t m = std::min({CacheBlock, WriteBlock - s.Filled, std::size_t(ALength - done)});
-        std::uint8_t* out = s.Buffer.get() + s.Filled;
-        s.Ctr->Update(in + done, m, out);
-        s.Mac->Update(out, m);
-        s.Filled += m;
-        done += qint64(m);
+        }
     }
     FContentSize += ALength;
     return ALength;
@@ -338,7 +420,7 @@ void TEncryptedFileWriter::Finish(bool ASyncToDisk)
     if (FFinished)
         return;
     const QString name = QDir::toNativeSeparators(FTarget);
-    if (!FlushBuffer())
+    if (FFailed)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(name, errorString()));
     std::uint8_t fullTag[32];
     FState->Mac->Final(fullTag, sizeof fullTag);
@@ -346,7 +428,7 @@ void TEncryptedFileWriter::Finish(bool ASyncToDisk)
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *FPart, name);
     WriteAll(*FPart, fullTag, TagSize);
     if (ASyncToDisk)
-        SyncToDisk(*FPart);
+        SyncToDisk(*FPart, FTarget);
     else if (!FPart->flush())
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *FPart, name);
     FPart->close();
@@ -359,7 +441,7 @@ void TEncryptedFileWriter::Finish(bool ASyncToDisk)
 void TEncryptedFileWriter::Commit()
 {
     Finish(false);
-    RenameInto(*FPart, FPartName, FTarget, FSynced);
+    FPart->RenameInto(FTarget, FSynced);
     FCommitted = true;
 }
 
@@ -377,40 +459,32 @@ void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, c
         RaiseIo(QStringLiteral("\"%1\" konnte nicht gelesen werden: %2"), AStream, NameOf(AStream));
     const std::unique_ptr<TEncryptedFileWriter> writer = NewFileWriter(AKey, AFullnameEncryptedTo);
     if (!AStream.isSequential() && AStream.size() >= PipelineMinSize) {
-        // Large sources on two threads: read and CTR here, MAC and write on the helper (straight into the
-        // ".part" file; the writer's own buffer stays empty).
+        // Large sources: read and CTR here, the MAC and the writing on helpers (straight into the ".part"
+        // file, past the writer's own write path).
         TEncryptedFileWriter::TState& s = *writer->FState;
-        qint64 started = 0; // content bytes handed to the disk's write-back
-        RunTwoStages(
+        RunPipeline(
             std::min(PipelineSlotSize, std::size_t(fStreamBlockSize)),
             [&](std::uint8_t* aSlot, std::size_t aCapacity) {
                 const std::size_t n = std::size_t(ReadChunk(AStream, aSlot, qint64(aCapacity)));
                 CtrInPlace(*s.Ctr, aSlot, n);
                 return n;
             },
+            [&](std::uint8_t* aSlot, std::size_t aSize) { s.Mac->Update(aSlot, aSize); },
             [&](std::uint8_t* aSlot, std::size_t aSize) {
-                s.Mac->Update(aSlot, aSize);
                 QFile& part = *writer->FPart;
                 if (part.write(reinterpret_cast<const char*>(aSlot), qint64(aSize)) != qint64(aSize))
                     throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
                                           .arg(QDir::toNativeSeparators(AFullnameEncryptedTo), part.errorString()));
                 writer->FContentSize += qint64(aSize);
-                // The file is synced at the end: the disk starts on what is written while the rest is
-                // encrypted, so the final sync waits only for the last piece.
-                if (writer->FContentSize - started >= WritebackStep && part.flush()) {
-                    ::sync_file_range(part.handle(), qint64(FileHeaderSize) + started,
-                                      writer->FContentSize - started, SYNC_FILE_RANGE_WRITE);
-                    started = writer->FContentSize;
-                }
             });
         writer->Finish(true);
         writer->Commit();
         return;
     }
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(fStreamBlockSize));
+    const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[std::size_t(fStreamBlockSize)]); // see DecryptChunks
     for (;;) {
-        const qint64 n = ReadChunk(AStream, chunk.data(), fStreamBlockSize);
-        if (n > 0 && writer->write(reinterpret_cast<const char*>(chunk.data()), n) != n)
+        const qint64 n = ReadChunk(AStream, chunk.get(), fStreamBlockSize);
+        if (n > 0 && writer->write(reinterpret_cast<const char*>(chunk.get()), n) != n)
             throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
                                   .arg(QDir::toNativeSeparators(AFullnameEncryptedTo), writer->errorString()));
         if (n < fStreamBlockSize)
@@ -438,7 +512,7 @@ namespace {
 // Decrypts an encrypted file (open for reading) into aOut; true when the tag matches. The plaintext is
 // written in any case. Errors: ECipherError "Unknown format" for a short or foreign header.
 bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, const QString& aKey, QIODevice& aIn,
-                   QIODevice& aOut, bool aTwoThreads = false)
+                   QIODevice& aOut, bool aPipelined = false)
 {
     std::uint8_t header[FileHeaderSize];
     if (ReadChunk(aIn, header, FileHeaderSize) < qint64(FileHeaderSize) || header[VersionOffset] != 0
@@ -451,7 +525,7 @@ bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, con
     mac.Update(aKey.toUtf8());
     mac.Update(header + WrapIvOffset, FileHeaderSize - WrapIvOffset);
     TAes ctr(TAes::TMode::Ctr128, false, fileKeys.data(), header + CounterOffset);
-    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac, aTwoThreads);
+    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac, aPipelined);
 
     std::uint8_t fullTag[32];
     mac.Final(fullTag, sizeof fullTag);
@@ -467,13 +541,13 @@ bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncry
         return false;
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
-    const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
+    TPartFile target(AFullnameTo);
     const bool authentic =
-        DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target, source.size() >= PipelineMinSize);
-    if (!target->flush())
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
+        DecryptStream(fKEK, fStreamBlockSize, AKey, source, target, source.size() >= PipelineMinSize);
+    if (!target.flush())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), target,
                 QDir::toNativeSeparators(AFullnameTo));
-    RenameInto(*target, target->fileName(), AFullnameTo, false);
+    target.RenameInto(AFullnameTo, false);
     return authentic;
 }
 
@@ -485,13 +559,13 @@ bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFu
         return false;
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
-    const std::unique_ptr<QTemporaryFile> target = NewPartFile(AFullnameTo);
-    if (!DecryptStream(fKEK, fStreamBlockSize, AKey, source, *target, source.size() >= PipelineMinSize))
+    TPartFile target(AFullnameTo);
+    if (!DecryptStream(fKEK, fStreamBlockSize, AKey, source, target, source.size() >= PipelineMinSize))
         return false; // the unauthenticated plain text goes with the ".part" file
-    if (!target->flush())
-        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), *target,
+    if (!target.flush())
+        RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2"), target,
                 QDir::toNativeSeparators(AFullnameTo));
-    RenameInto(*target, target->fileName(), AFullnameTo, false);
+    target.RenameInto(AFullnameTo, false);
     return true;
 }
 

@@ -317,19 +317,26 @@ int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) 
     // A byte order mark at the start of a script file is no SQL.
     const QStringList pieces =
         (ASQL.startsWith(QChar(0xFEFF)) ? ASQL.mid(1) : ASQL).split(ASQLDelimiter);
-    // Locked before opening: another thread must not close or replace the connection in between.
-    QMutexLocker lock(&FCritSectionSQL);
-    Connection();
-    // Inside a caller's transaction the script joins it instead of nesting.
-    const bool ownTransaction = sqlite3_get_autocommit(FConnection) != 0;
-    if (ownTransaction && sqlite3_exec(FConnection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        RaiseError(QStringLiteral("BEGIN"));
     int changed = 0;
-    try {
+    RunInTransaction([&] {
         for (const QString& piece : pieces) {
             if (!piece.trimmed().isEmpty())
                 changed += RunScriptPiece(piece);
         }
+    });
+    return changed;
+}
+
+void TSQLiteDatabase::RunInTransaction(const std::function<void()>& AWork) {
+    // Locked before opening: another thread must not close or replace the connection in between.
+    QMutexLocker lock(&FCritSectionSQL);
+    Connection();
+    // Inside a caller's transaction the work joins it instead of nesting.
+    const bool ownTransaction = sqlite3_get_autocommit(FConnection) != 0;
+    if (ownTransaction && sqlite3_exec(FConnection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        RaiseError(QStringLiteral("BEGIN"));
+    try {
+        AWork();
     } catch (...) {
         // Committed also on failure: what ran before the failing statement stays applied.
         if (ownTransaction && sqlite3_exec(FConnection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -338,7 +345,6 @@ int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) 
     }
     if (ownTransaction && sqlite3_exec(FConnection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseError(QStringLiteral("COMMIT"));
-    return changed;
 }
 
 int TSQLiteDatabase::ExecuteSQLScriptFromFile(const QString& AFilename, QChar ASQLDelimiter) {

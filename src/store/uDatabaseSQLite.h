@@ -86,6 +86,10 @@ public:
     // Statements separated by ASQLDelimiter, run in one transaction that is committed in every case
     // (statements before a failing one stay applied; the error propagates). Returns rows changed.
     int ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter);
+    // Runs AWork (statements of this object) under the statement lock in one transaction, joining one that
+    // is open already; committed in every case (what ran before a failure stays applied; the error
+    // propagates). Many small writes then cost one commit instead of one each.
+    void RunInTransaction(const std::function<void()>& AWork);
     // Reads the UTF-8 file and runs it as a script. EInOutError "Datei ... nicht gefunden".
     int ExecuteSQLScriptFromFile(const QString& AFilename, QChar ASQLDelimiter);
     // Runs a compiled-in script (statements separated by '|'). Exception for an unknown name.

@@ -12,7 +12,44 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <utility>
+
 namespace {
+
+// The records of a list's stored documents, saved together in one transaction (one commit instead of
+// two per record) when the list is done (Save) or left in any other way (when freed; an error then is
+// not reported, the run has failed already). Their files are in place before a record is added, so a
+// crash before the save leaves only files that the next run stores again.
+template <typename TRecord>
+class TRecordBatch {
+public:
+    using TSave = void (TDBData::*)(const TRecord&);
+    TRecordBatch(TDBData& AData, TSave ASave) : FData(AData), FSave(ASave) {}
+    ~TRecordBatch() {
+        try {
+            Save();
+        } catch (const std::exception&) {
+        }
+    }
+    TRecordBatch(const TRecordBatch&) = delete;
+    TRecordBatch& operator=(const TRecordBatch&) = delete;
+
+    void Add(TRecord ARecord) { FRecords.append(std::move(ARecord)); }
+    void Save() {
+        if (FRecords.isEmpty())
+            return;
+        const QList<TRecord> records = std::exchange(FRecords, {});
+        FData.RunInTransaction([&] {
+            for (const TRecord& record : records)
+                (FData.*FSave)(record);
+        });
+    }
+
+private:
+    TDBData& FData;
+    TSave FSave;
+    QList<TRecord> FRecords;
+};
 const TStatusTargets BarLog = StatusTargetsDefault;
 const TStatusTargets Notification{TStatusTarget::sltStatusNotification};
 
@@ -362,6 +399,7 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
         return false;
     if (FStopDownloadingFiles)
         return true;
+    TRecordBatch<TAgendaItemDocument> records(*FDataSQL, &TDBData::SaveAgendaItemDocument);
     try {
         TMemTable t;
         const QString itemID = AItem.FID;
@@ -399,11 +437,12 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
                 return false;
             if (!errorCode.isEmpty())
                 internalName = errorCode;
-            FDataSQL->SaveAgendaItemDocument(TAgendaItemDocument::Create(
+            records.Add(TAgendaItemDocument::Create(
                 id, s("name"), AItem.FClientID, AItem.FMeetingID, AItem.FID, documentDate, s("fileext"), internalName,
                 t.AsInteger(row, QStringLiteral("order")), AMeetingSnapshot, TDateTime::Now(),
                 TSyncState::ssSuccessful));
         }
+        records.Save();
         return true;
     } catch (const std::exception& e) {
         return ReportSyncError(e);
@@ -416,6 +455,7 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
         return false;
     if (FStopDownloadingFiles)
         return true;
+    TRecordBatch<TMeetingDocument> records(*FDataSQL, &TDBData::SaveMeetingDocument);
     try {
         TMemTable t;
         const QString meetingID = AMeeting.FID;
@@ -460,10 +500,11 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
                 return false;
             if (!errorCode.isEmpty())
                 internalName = errorCode;
-            FDataSQL->SaveMeetingDocument(TMeetingDocument::Create(
+            records.Add(TMeetingDocument::Create(
                 id, s("name"), AMeeting.FClientID, AMeeting.FID, t.AsBoolean(row, QStringLiteral("isprotected")) ? 1 : 0,
                 s("fileext"), internalName, AMeetingSnapshot, TDateTime::Now(), TSyncState::ssSuccessful));
         }
+        records.Save();
         return true;
     } catch (const std::exception& e) {
         return ReportSyncError(e);

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace CryptSupport;
 
@@ -173,6 +177,42 @@ TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)
     EXPECT_TRUE(SameBytes(a.data(), a.data(), a.size()));
     Wipe(a.data(), a.size());
     EXPECT_EQ(a, std::vector<std::uint8_t>(32, 0));
+}
+
+// Small draws come from a reserve per thread: across several refills no draw repeats another or is
+// wiped (zero) memory, large draws bypass it, and a forked child never continues its parent's reserve.
+TEST(CryptSupport, RandomBytesNeverRepeatAcrossRefillsOrForks)
+{
+    std::set<std::vector<std::uint8_t>> seen;
+    for (std::size_t size : {64u, 16u, 64u, 250u, 1u, 64u, 5000u}) {
+        for (int i = 0; i < 40; ++i) {
+            std::vector<std::uint8_t> draw(size);
+            RandomBytes(draw.data(), draw.size());
+            if (size >= 16) {
+                EXPECT_NE(draw, std::vector<std::uint8_t>(size, 0)) << size;
+                EXPECT_TRUE(seen.insert(draw).second) << size;
+            }
+        }
+    }
+
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::uint8_t draw[64];
+        RandomBytes(draw, sizeof draw);
+        _exit(write(channel[1], draw, sizeof draw) == ssize_t(sizeof draw) ? 0 : 1);
+    }
+    std::vector<std::uint8_t> parent(64), fromChild(64);
+    RandomBytes(parent.data(), parent.size());
+    ASSERT_EQ(read(channel[0], fromChild.data(), fromChild.size()), ssize_t(fromChild.size()));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(channel[0]);
+    close(channel[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(parent, fromChild);
 }
 
 } // namespace

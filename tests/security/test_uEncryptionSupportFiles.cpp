@@ -125,6 +125,29 @@ TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten)
     EXPECT_EQ(out.mid(11), content.mid(11));
 }
 
+// Large files run through the three-thread pipeline: the MAC must see every slot's ciphertext (before
+// CTR decrypts it in place), and a change anywhere fails the tag while the other bytes decrypt.
+TEST_F(EncryptedFile, ChangedBytesInALargeFileFailAuthentication)
+{
+    const TCipherData& cipher = ReferenceCipher();
+    const QByteArray content = Content(3 * MiB + 12345);
+    const QByteArray good = Read(Encrypt(cipher, content));
+    for (qsizetype offset : {qsizetype(80), qsizetype(80 + MiB + 7), good.size() - 1}) {
+        QByteArray file = good;
+        file[offset] = char(file[offset] ^ 0x40);
+        const QString encrypted = Write(QStringLiteral("tampered"), file);
+        EXPECT_FALSE(cipher.DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << offset;
+        QByteArray expected = content;
+        expected[offset - 80] = char(expected[offset - 80] ^ 0x40);
+        EXPECT_TRUE(Read(Path(QStringLiteral("out"))) == expected) << offset;
+        EXPECT_FALSE(cipher.DecryptFileIfAuthentic(Key, encrypted, Path(QStringLiteral("export")))) << offset;
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("export")))) << offset;
+    }
+    EXPECT_TRUE(cipher.DecryptFileIfAuthentic(Key, Write(QStringLiteral("good"), good), Path(QStringLiteral("export"))));
+    EXPECT_TRUE(Read(Path(QStringLiteral("export"))) == content);
+    EXPECT_EQ(Entries().filter(QStringLiteral(".part")), QStringList());
+}
+
 TEST_F(EncryptedFile, AnotherAssociatedTextOrKeyFails)
 {
     const QString encrypted = Encrypt(ReferenceCipher(), Content(500), QStringLiteral("c5\\m12\\docm7ä"));
