@@ -16,11 +16,13 @@
 namespace {
 constexpr int BusyTimeoutMs = 10000;
 
+// The stored UTF-8 converted by Qt: asking SQLite for UTF-16 made it convert into a buffer of its own first
+// (a twentieth of reading a long list).
 QString ColumnText(sqlite3_stmt* AStmt, int AIndex) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(AStmt, AIndex));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(AStmt, AIndex));
     if (!text)
         return QString();
-    return QString::fromUtf16(text, sqlite3_column_bytes16(AStmt, AIndex) / 2);
+    return QString::fromUtf8(text, sqlite3_column_bytes(AStmt, AIndex));
 }
 } // namespace
 

@@ -4,8 +4,6 @@
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -120,8 +118,27 @@ std::string_view View(QByteArrayView ABytes) { return {ABytes.data(), size_t(ABy
 constexpr size_t SeekLimit = 1000;
 
 // The IDs as one JSON array text: bound as a single value, read by json_each, so any ID text is safe.
+// Escaped here: QJsonDocument took 30 ms for the 20,000 IDs of a long list.
 QString JsonArray(const QStringList& AIDs) {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(AIDs)).toJson(QJsonDocument::Compact));
+    QString text;
+    text.reserve(2 + AIDs.size() * 12);
+    text += QLatin1Char('[');
+    for (const QString& id : AIDs) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        text += QLatin1Char('"');
+        for (const QChar c : id) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                text += QLatin1Char('\\');
+            if (c.unicode() < 0x20)
+                text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                text += c;
+        }
+        text += QLatin1Char('"');
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 QString JsonArray(const TIDSet& AIDs) {

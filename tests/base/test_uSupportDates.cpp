@@ -1,7 +1,11 @@
 #include "uSupport.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 // The conversions follow the local zone; pin it when the test runs outside ctest as well.
@@ -58,6 +62,47 @@ TEST(ISO8601, UtcToLocalAcrossDaylightSavingChanges) {
         EXPECT_EQ(ISO8601ToLocalDateTime(QString::fromLatin1(c.text)), c.local) << c.text;
     for (const char* bad : {"", "gestern", "2021-13-01T00:00:00Z", "15.01.2021"})
         EXPECT_THROW(ISO8601ToLocalDateTime(QString::fromLatin1(bad)), EConvertError) << bad;
+}
+
+TEST(ISO8601, StoredTextsConvertAsTheCLibraryDoesAtEveryMoment) {
+    // Every 7 minutes 13 seconds around the changes of 2021, and random moments of 1850-2150, read from the
+    // stored form and as Qt converts them one by one; each pass twice, so the kept hours are used too.
+    std::vector<QDateTime> moments;
+    for (const QDate day : {QDate(2021, 3, 28), QDate(2021, 10, 31)})
+        for (QDateTime utc(day.addDays(-1), QTime(18, 0), QTimeZone::utc()); utc.date() <= day.addDays(1);
+             utc = utc.addSecs(7 * 60 + 13))
+            moments.push_back(utc);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 3000; ++i)
+        moments.push_back(QDateTime(QDate(1850, 1, 1), QTime(0, 0), QTimeZone::utc())
+                              .addSecs(qint64(random.bounded(300.0 * 365.25 * 86400)))
+                              .addMSecs(random.bounded(1000)));
+    const auto check = [](const std::vector<QDateTime>& AMoments) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QDateTime& utc : AMoments) {
+                const QString text = utc.toString("yyyy-MM-ddTHH:mm:ss.zzzZ");
+                EXPECT_EQ(ISO8601ToLocalDateTime(text),
+                          TDateTime::FromQDateTime(utc.toLocalTime()).WithoutMilliseconds())
+                    << text.toStdString();
+            }
+    };
+    check(moments);
+
+    // Lord Howe Island changes by half an hour at 15:30 UTC. In a thread of its own, which has not kept any
+    // Berlin days.
+    std::vector<QDateTime> lordHowe;
+    for (QDateTime utc(QDate(2021, 10, 2), QTime(13, 0), QTimeZone::utc()); utc.time() < QTime(18, 0);
+         utc = utc.addSecs(60))
+        lordHowe.push_back(utc);
+    qputenv("TZ", "Australia/Lord_Howe");
+    tzset();
+    std::thread([&] {
+        // 16:00 UTC is 03:00 summer time (+11:00), after the change at 02:00 standard time (+10:30).
+        EXPECT_EQ(ISO8601ToLocalDateTime(QStringLiteral("2021-10-02T16:00:00.000Z")), Local(2021, 10, 3, 3, 0, 0));
+        check(lordHowe);
+    }).join();
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
 }
 
 TEST(ISO8601, EveryQuarterHourAroundTheChangesRoundTrips) {

@@ -331,6 +331,23 @@ void WordIndexDB::CheckSearchResult(int AOlder) {
     EXPECT_TRUE(FDB->GetFulltextSearchResult(QString(), QString()).IsEmpty());
 }
 
+TEST_F(WordIndexDB, SlicesReadObjectsWhoseIDsNeedEscapingInTheIDList) {
+    const QStringList ids = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e\u0001f"),
+                             QStringLiteral("\"]"), QStringLiteral("Ü\\u0041")};
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        FDB->SaveMeeting(Meeting(ids[i], int(i) + 1));
+        Index(ids[i], TObjectType::otMeeting, QStringLiteral("Rathaus"));
+    }
+    const TFulltextSearchResult result =
+        FDB->GetFulltextSearchResult(FDB->PerformFulltextSearch(QStringLiteral("rathaus"), false), QString());
+    TMeetingList meetings;
+    FDB->GetFulltextSearchSlice(meetings, result, 0, 10);
+    QStringList found;
+    for (const TMeeting& m : meetings)
+        found.append(m.FID);
+    EXPECT_EQ(found, (QStringList{ids[4], ids[3], ids[2], ids[1], ids[0]})); // newest first
+}
+
 TEST_F(WordIndexDB, SearchResultCountsGroupsAndReadsSlicesInListOrder) { CheckSearchResult(0); }
 
 TEST_F(WordIndexDB, SearchResultOfALargeGroupCountsAndOrdersTheSame) { CheckSearchResult(1100); }
