@@ -7,9 +7,12 @@ function(tavolind_add_subdirectory_if_present dir)
   endif()
 endfunction()
 
-# Sanitizer builds: leaks that belong to Qt's own libraries are suppressed (tests/lsan.supp).
+# Sanitizer builds: leaks that belong to Qt's own libraries are suppressed (tests/lsan.supp); under
+# ThreadSanitizer the reports that Qt's way of starting processes causes (tests/tsan.supp).
 if(TAVOLIND_SANITIZE)
   set(TAVOLIND_SANITIZER_TEST_ENV ";LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+elseif(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+  set(TAVOLIND_SANITIZER_TEST_ENV ";TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
 endif()
 
 # tavolind_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])

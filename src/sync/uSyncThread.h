@@ -17,6 +17,7 @@
 #include <optional>
 
 class QIODevice;
+class TSaveBatch;
 template <typename TRecord>
 struct TReconcileKind;
 
@@ -153,7 +154,9 @@ private:
     bool ProcessMeetings();
     bool SyncMeeting(const QString& AMeetingID, const QString& ALabel, bool AForce);
     bool SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabel, TDateTime AMeetingSnapshot);
-    bool SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText);
+    // The records of the stored documents are added to ARecords (with the item's own), saved by the caller.
+    bool SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText,
+                                 TSaveBatch& ARecords);
     // What to do with each document of an agenda item's list ATable; lets the pool fetch the contents.
     QList<TSyncState> DecideAgendaItemDocuments(const TMemTable& ATable, const TAgendaItem& AItem,
                                                 TDateTime AMeetingSnapshot, const QString& AText);

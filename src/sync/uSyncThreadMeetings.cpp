@@ -12,44 +12,45 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
 #include <utility>
+#include <vector>
 
-namespace {
-
-// The records of a list's stored documents, saved together in one transaction (one commit instead of
-// two per record) when the list is done (Save) or left in any other way (when freed; an error then is
-// not reported, the run has failed already). Their files are in place before a record is added, so a
-// crash before the save leaves only files that the next run stores again.
-template <typename TRecord>
-class TRecordBatch {
+// The record writes of stored objects, run together in one transaction (one commit instead of two or
+// three per object) when a list is done (Save) or left in any other way (when freed; an error then is not
+// reported, the run has failed already). Every object's files are in place before its write is added, so
+// a crash before the save leaves only files that the next run stores again, never a record without its
+// file.
+class TSaveBatch {
 public:
-    using TSave = void (TDBData::*)(const TRecord&);
-    TRecordBatch(TDBData& AData, TSave ASave) : FData(AData), FSave(ASave) {}
-    ~TRecordBatch() {
+    explicit TSaveBatch(TDBData& AData) : FData(AData) {}
+    ~TSaveBatch() {
         try {
             Save();
         } catch (const std::exception&) {
         }
     }
-    TRecordBatch(const TRecordBatch&) = delete;
-    TRecordBatch& operator=(const TRecordBatch&) = delete;
+    TSaveBatch(const TSaveBatch&) = delete;
+    TSaveBatch& operator=(const TSaveBatch&) = delete;
 
-    void Add(TRecord ARecord) { FRecords.append(std::move(ARecord)); }
+    void Add(std::function<void()> AWrite) { FWrites.push_back(std::move(AWrite)); }
     void Save() {
-        if (FRecords.isEmpty())
+        if (FWrites.empty())
             return;
-        const QList<TRecord> records = std::exchange(FRecords, {});
+        const std::vector<std::function<void()>> writes = std::exchange(FWrites, {});
         FData.RunInTransaction([&] {
-            for (const TRecord& record : records)
-                (FData.*FSave)(record);
+            for (const auto& write : writes)
+                write();
         });
     }
 
 private:
     TDBData& FData;
-    TSave FSave;
-    QList<TRecord> FRecords;
+    std::vector<std::function<void()>> FWrites;
 };
+
+namespace {
+
 const TStatusTargets BarLog = StatusTargetsDefault;
 const TStatusTargets Notification{TStatusTarget::sltStatusNotification};
 
@@ -349,10 +350,14 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
             item.FNumbering = s("numbering");
             item.FMeetingID = AMeeting.FID;
             item.FClientID = AMeeting.FClientID;
-            FDataSQL->SaveAgendaItem(item);
-            if (!SyncAgendaItemDocuments(item, AMeetingSnapshot, FCurrentObjectText))
+            TSaveBatch records(*FDataSQL); // the item with its documents
+            records.Add([this, item] { FDataSQL->SaveAgendaItem(item); });
+            if (!SyncAgendaItemDocuments(item, AMeetingSnapshot, FCurrentObjectText, records))
                 return false;
-            FDataSQL->SetSyncState(id, TObjectType::otAgendaItem, TSyncState::ssSuccessful, TDateTime::Now());
+            records.Add([this, id, now = TDateTime::Now()] {
+                FDataSQL->SetSyncState(id, TObjectType::otAgendaItem, TSyncState::ssSuccessful, now);
+            });
+            records.Save();
         }
         return true;
     } catch (const std::exception& e) {
@@ -394,12 +399,12 @@ bool TSyncThread::RemoveVanishedDocuments(const TDocumentList& ALocal, const QSe
     return removed;
 }
 
-bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText) {
+bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AMeetingSnapshot, const QString& AText,
+                                          TSaveBatch& ARecords) {
     if (Terminated())
         return false;
     if (FStopDownloadingFiles)
         return true;
-    TRecordBatch<TAgendaItemDocument> records(*FDataSQL, &TDBData::SaveAgendaItemDocument);
     try {
         TMemTable t;
         const QString itemID = AItem.FID;
@@ -437,12 +442,13 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
                 return false;
             if (!errorCode.isEmpty())
                 internalName = errorCode;
-            records.Add(TAgendaItemDocument::Create(
-                id, s("name"), AItem.FClientID, AItem.FMeetingID, AItem.FID, documentDate, s("fileext"), internalName,
-                t.AsInteger(row, QStringLiteral("order")), AMeetingSnapshot, TDateTime::Now(),
-                TSyncState::ssSuccessful));
+            ARecords.Add([this, document = TAgendaItemDocument::Create(
+                                    id, s("name"), AItem.FClientID, AItem.FMeetingID, AItem.FID, documentDate,
+                                    s("fileext"), internalName, t.AsInteger(row, QStringLiteral("order")),
+                                    AMeetingSnapshot, TDateTime::Now(), TSyncState::ssSuccessful)] {
+                FDataSQL->SaveAgendaItemDocument(document);
+            });
         }
-        records.Save();
         return true;
     } catch (const std::exception& e) {
         return ReportSyncError(e);
@@ -455,7 +461,7 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
         return false;
     if (FStopDownloadingFiles)
         return true;
-    TRecordBatch<TMeetingDocument> records(*FDataSQL, &TDBData::SaveMeetingDocument);
+    TSaveBatch records(*FDataSQL);
     try {
         TMemTable t;
         const QString meetingID = AMeeting.FID;
@@ -500,9 +506,12 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
                 return false;
             if (!errorCode.isEmpty())
                 internalName = errorCode;
-            records.Add(TMeetingDocument::Create(
-                id, s("name"), AMeeting.FClientID, AMeeting.FID, t.AsBoolean(row, QStringLiteral("isprotected")) ? 1 : 0,
-                s("fileext"), internalName, AMeetingSnapshot, TDateTime::Now(), TSyncState::ssSuccessful));
+            records.Add([this, document = TMeetingDocument::Create(
+                                   id, s("name"), AMeeting.FClientID, AMeeting.FID,
+                                   t.AsBoolean(row, QStringLiteral("isprotected")) ? 1 : 0, s("fileext"), internalName,
+                                   AMeetingSnapshot, TDateTime::Now(), TSyncState::ssSuccessful)] {
+                FDataSQL->SaveMeetingDocument(document);
+            });
         }
         records.Save();
         return true;

@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <cstdio>
+#include <memory>
 
 TCipherData& TestCipher() {
     static TCipherData* cipher = [] {
@@ -28,7 +29,11 @@ TSyncTestInstance::TSyncTestInstance(const TDemoServerProcess& AServer, const QS
 bool TSyncTestInstance::Sync(const std::function<void(TSyncThread&)>& AWhileRunning) {
     Status.clear();
     Refreshes.clear();
-    TSyncThread thread(Instance, FData.get(), Settings, &TestCipher());
+    // On the heap: a finished run's thread object and the next run's never share an address. The
+    // thread sanitizer resets freed heap memory but not stack frames, and it sees neither Qt's wait for a
+    // thread's end nor (see tests/tsan.supp) the main thread's locks once a test has started the server.
+    const auto owned = std::make_unique<TSyncThread>(Instance, FData.get(), Settings, &TestCipher());
+    TSyncThread& thread = *owned;
     TRestOptions options;
     options.Certificates = TCertificateSettings(); // plain loopback HTTP: no certificate server
     thread.SetRestOptions(options);
