@@ -238,7 +238,7 @@ TEST_F(BaseSystemTest, UnsupportedInstanceDatabaseVersionsAreRefused) {
     LoginQuietly();
     const QString id = FCore->ActiveInstance().FID;
     FCore->Logout();
-    for (int version : {14, 37}) {
+    for (int version : {14, TDBData::CurrentVersion + 1}) {
         {
             TDBData db(id, FCore->DataDir(), nullptr);
             db.SetMetaFieldValue(QStringLiteral("METAVERSION"), version);
