@@ -37,15 +37,19 @@ public:
     // entry is made durable.
     void RenameInto(const QString& aTarget, bool aSyncFolder);
 
+    // For a file that is synced at the end: every WritebackStep bytes the disk is asked to start on what
+    // is written, so the final sync waits only for the last piece. (Not for files that are not synced: on
+    // a busy disk the request throttles the writer, and replacing a file whose pages are still being
+    // written waits for them.)
+    void StartWritebackEarly() { FWritebackEarly = true; }
+
 protected:
-    // Every WritebackStep bytes the disk is asked to start on what is written: the pages are on their way
-    // while the rest is made, and neither a final sync nor the rename over an existing target (which makes
-    // the file system write the new file out at once) has to do it all at the end.
     qint64 writeData(const char* aData, qint64 aLength) override;
 
 private:
     QString FName;
     qint64 FUnstarted = 0; // bytes written since the last write-back start
+    bool FWritebackEarly = false;
     bool FRenamed = false;
 };
 
@@ -168,7 +172,7 @@ TPartFile::~TPartFile()
 qint64 TPartFile::writeData(const char* aData, qint64 aLength)
 {
     const qint64 n = QFile::writeData(aData, aLength);
-    if (n > 0 && (FUnstarted += n) >= WritebackStep) {
+    if (FWritebackEarly && n > 0 && (FUnstarted += n) >= WritebackStep) {
         ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
         FUnstarted = 0;
     }
@@ -458,6 +462,7 @@ void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, c
     if (!AStream.isSequential() && !AStream.seek(0))
         RaiseIo(QStringLiteral("\"%1\" konnte nicht gelesen werden: %2"), AStream, NameOf(AStream));
     const std::unique_ptr<TEncryptedFileWriter> writer = NewFileWriter(AKey, AFullnameEncryptedTo);
+    writer->FPart->StartWritebackEarly(); // synced at the end
     if (!AStream.isSequential() && AStream.size() >= PipelineMinSize) {
         // Large sources: read and CTR here, the MAC and the writing on helpers (straight into the ".part"
         // file, past the writer's own write path).
