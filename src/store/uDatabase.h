@@ -368,6 +368,8 @@ protected:
     void ChangePostings(const std::function<void(TWordPostings&)>& AChange);
     // Forgets the mappings in memory after a change they cannot follow; the next search loads them again.
     void DropPostings();
+    // A rolled-back transaction may have held mapping changes they followed.
+    void RolledBack() override { DropPostings(); }
 
 private:
     // First of ACount new word IDs ("LASTWORDID" := first + ACount). Caller holds the word-list lock.

@@ -166,6 +166,7 @@ sqlite3* TSQLiteDatabase::Connection() {
                                  .arg(FDatabaseFilename, message));
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_rollback_hook(db, [](void* ASelf) { static_cast<TSQLiteDatabase*>(ASelf)->RolledBack(); }, this);
     FConnection = db;
     // WAL lets readers of another connection proceed while a synchronisation writes. The connection takes
     // no lock of its own (every call already runs under the statement lock, and SQLite's lock around each

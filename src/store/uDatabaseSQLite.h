@@ -134,6 +134,9 @@ public:
     bool InAutocommit();
 
 protected:
+    // Called inside SQLite when a transaction of this connection is rolled back (a ROLLBACK statement or an
+    // error that ends the transaction), under the statement lock; must not run statements.
+    virtual void RolledBack() {}
     // The statement lock (re-entrant) and the word-list lock. Order: the word-list lock may be held
     // while statements run; never wait for the word-list lock while holding the statement lock.
     // Standard (pthread) mutexes, so the thread sanitizer sees every hand-over between threads.

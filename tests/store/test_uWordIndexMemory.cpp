@@ -147,6 +147,15 @@ TEST_F(WordIndexMemory, AChangeByAnotherConnectionDropsThemAndASearchLoadsThemAg
     EXPECT_TRUE(FDB->SearchPostingsLoaded());
     EXPECT_EQ(ResultText(*FDB, words, QStringLiteral("c1")), ResultText(*FPlain, words, QStringLiteral("c1")));
 
+    // A rolled-back transaction takes back changes they followed: they are dropped, and loaded again.
+    FDB->ExecuteSQL(QStringLiteral("begin"));
+    FDB->DeleteWordObjectMapping(QStringLiteral("m0"), TObjectType::otMeeting);
+    FDB->ExecuteSQL(QStringLiteral("rollback"));
+    EXPECT_FALSE(FDB->SearchPostingsLoaded());
+    EXPECT_EQ(ResultText(*FDB, words, QStringLiteral("c1")), ResultText(*FPlain, words, QStringLiteral("c1")));
+    FDB->WaitForWordListLoad();
+    EXPECT_TRUE(FDB->SearchPostingsLoaded());
+
     // Dropped until the next start.
     FDB->DropSearchData();
     EXPECT_FALSE(FDB->SearchPostingsLoaded());
