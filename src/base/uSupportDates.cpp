@@ -66,7 +66,9 @@ QString DateTimeToISO8601UTC(TDateTime AValue) {
     const TDateTime value = AValue.WithoutMilliseconds();
     // The wall time read as if it were UTC; the zone's offset at the matching moment is then subtracted.
     const QDateTime wall(value.Date(), value.Time(), QTimeZone::utc());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // Building the system zone reads and parses the zone file; a sync writes a date parameter per request.
+    // Kept per thread, like the offsets of LocalOffset: a zone change while the program runs is not seen.
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
     int offset = zone.standardTimeOffset(wall); // for a wall time skipped by a daylight-saving change
     bool found = false;
     // The offsets in force half a day before and after cover every change; an offset fits when the moment it
