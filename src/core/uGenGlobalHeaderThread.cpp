@@ -8,15 +8,24 @@ TGenGlobalHeaderThread::TGenGlobalHeaderThread(const QString& aPassword, bool aR
 
 TGenGlobalHeaderThread::~TGenGlobalHeaderThread() {
     wait();
+    const std::lock_guard lock(FLock);
     FPassword.fill(u'\0');
 }
 
+QString TGenGlobalHeaderThread::GlobalHeader() const {
+    const std::lock_guard lock(FLock);
+    return FGlobalHeader;
+}
+
 void TGenGlobalHeaderThread::run() {
-    FGlobalHeader.clear();
+    QString header;
     try {
         TCipherData cipher(1048576);
-        FGlobalHeader = TCipherData::TBytesToHex(cipher.NewGlobalHeader(FPassword));
+        const std::lock_guard lock(FLock);
+        header = TCipherData::TBytesToHex(cipher.NewGlobalHeader(FPassword));
     } catch (const std::exception&) {
-        FGlobalHeader.clear();
+        // a failure leaves the header empty
     }
+    const std::lock_guard lock(FLock);
+    FGlobalHeader = header;
 }

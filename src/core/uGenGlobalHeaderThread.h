@@ -8,20 +8,25 @@
 #include <QString>
 #include <QThread>
 
+#include <mutex>
+
 class TGenGlobalHeaderThread : public QThread {
     Q_OBJECT
 public:
     TGenGlobalHeaderThread(const QString& aPassword, bool aResetAllDataOnTerminate, QObject* AParent = nullptr);
     ~TGenGlobalHeaderThread() override;
 
-    QString GlobalHeader() const { return FGlobalHeader; } // hexadecimal text
+    QString GlobalHeader() const; // hexadecimal text
     bool ResetAllDataOnTerminate() const { return FResetAllDataOnTerminate; }
 
 protected:
     void run() override;
 
 private:
+    // The result reaches the owner through Qt's queued finished(); the lock makes that hand-over visible
+    // to the thread sanitizer as well (Qt's own event queue is not instrumented).
+    mutable std::mutex FLock;
     QString FPassword;
-    bool FResetAllDataOnTerminate;
+    const bool FResetAllDataOnTerminate;
     QString FGlobalHeader;
 };
