@@ -70,7 +70,7 @@ public:
 
 class TDBData : public TSQLiteDatabase {
 public:
-    static constexpr int CurrentVersion = 37;
+    static constexpr int CurrentVersion = 36;
 
     // Database file aDbDir + aInstanceID + ".s3db". The word list is not loaded here: StartWordListLoad
     // loads it in the background, and every operation that needs it loads it or waits for that load.
@@ -81,10 +81,10 @@ public:
     // GetDatabaseDir + instance ID + '/'.
     QString GetInstanceDir() const;
 
-    void CreateTables();  // creation script (idempotent), METAVERSION 37
-    // Migrates 15..36 step by step to 37, storing the version after each step; true at 37.
+    void CreateTables();  // creation script (idempotent), METAVERSION 36
+    // Migrates 15..35 step by step to 36, storing the version after each step; true at 36.
     // Exception "Ungültige Datenbankversion" (no step for the version), "Fehler beim Datenbank-Update"
-    // (not 37 afterwards, also a newer version), the time-zone message in step 19, SQLite errors.
+    // (not 36 afterwards, also a newer version), the time-zone message in step 19, SQLite errors.
     bool UpdateDatabase();
     // The Central European time-zone check of the date conversion step (replaceable for tests).
     void SetTimeZoneCheck(std::function<bool()> ACheck) { FTimeZoneCheck = std::move(ACheck); }

@@ -1,4 +1,4 @@
-// Schema migrations: instance databases from version 15..36 to 37, the meta database from 1 to 2.
+// Schema migrations: instance databases from version 15..35 to 36, the meta database from 1 to 2.
 // Each step and the write of the next version run in one transaction: a step that fails leaves nothing of
 // itself behind, so the next start runs it again from its beginning instead of failing on what half of it
 // already did (a column added twice, a table dropped but not yet renamed).
@@ -326,10 +326,8 @@ void TDBData::MigrateStep(int AVersion) {
                 run(AddColumn(QLatin1String(table), QLatin1String(column), TextDefaultEmpty));
         for (const char* column : {"printorder", "malename", "femalename"})
             run(AddColumn(QStringLiteral("function"), QLatin1String(column), TextDefaultEmpty));
-        break;
-    case 36:
-        // The index on (wordid, objecttype, objectid) serves every query by word: the index on wordid alone
-        // only doubled the work of each mapping inserted.
+        // The word index of older databases is on the word ID alone; the creation script, which runs after
+        // the steps, makes it again covering (word, type, object), so every query by word reads the index only.
         run(QStringLiteral("DROP INDEX IF EXISTS idx_wordobjectmapping_wi"));
         break;
     default:

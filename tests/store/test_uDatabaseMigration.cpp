@@ -76,17 +76,27 @@ void MakeVersion15Database(const QString& ADir) {
     db.ExecuteSQL(QStringLiteral("insert into wordobjectmapping values('m1', 6, 3)"));
 }
 
-using TSchema = QMap<QString, QStringList>; // table or index -> "column type" entries, sorted
+using TSchema = QMap<QString, QStringList>; // table -> "column type" entries, sorted; index -> its columns
+
+QStringList IndexColumns(TSQLiteDatabase& ADB, const QString& AIndex) {
+    QStringList columns;
+    ADB.Query(QStringLiteral("select name from pragma_index_info(:i) order by seqno"), {AIndex},
+              [&](const TSQLiteRow& r) { columns << r.Text(0); });
+    return columns;
+}
 
 TSchema Schema(TSQLiteDatabase& ADB) {
     TSchema schema;
     QStringList tables;
+    QStringList indexes;
     ADB.Query(QStringLiteral("select type, name from sqlite_master order by name"), {}, [&](const TSQLiteRow& r) {
         if (r.Text(0) == QLatin1String("table"))
             tables << r.Text(1);
         else
-            schema.insert(r.Text(0) + QLatin1Char(' ') + r.Text(1), {});
+            indexes << r.Text(1);
     });
+    for (const QString& index : indexes)
+        schema.insert(QStringLiteral("index ") + index, IndexColumns(ADB, index));
     for (const QString& table : tables) {
         QStringList columns;
         ADB.Query(QStringLiteral("select name, type, \"notnull\" from pragma_table_info(:t)"), {table},
@@ -136,7 +146,7 @@ protected:
 
 TEST_F(MigrationTest, Version15ReachesTheCurrentSchemaWithItsData) {
     EXPECT_TRUE(FDB->UpdateDatabase());
-    EXPECT_EQ(FDB->GetMetaVersion(), 37);
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
 
     QTemporaryDir freshDir;
     TDBData fresh(QStringLiteral("1"), freshDir.path(), &TestCipher());
@@ -219,7 +229,7 @@ TEST_F(MigrationTest, StepNineteenNeedsTheCentralEuropeanZoneAndResumes) {
 
     FDB->SetTimeZoneCheck([] { return true; });
     EXPECT_TRUE(FDB->UpdateDatabase());
-    EXPECT_EQ(FDB->GetMetaVersion(), 37);
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
     EXPECT_EQ(Raw(QStringLiteral("select creationdatetime from note limit 1")), QStringLiteral("2016-01-15T11:00:00.000Z"));
 }
 
@@ -237,7 +247,7 @@ TEST_F(MigrationTest, VersionsWithoutStepsAreRefused) {
     } cases[] = {{"14", "Ungültige Datenbankversion"},
                  {"-1", "Ungültige Datenbankversion"},
                  {"abc", "Ungültige Datenbankversion"},
-                 {"38", "Fehler beim Datenbank-Update"}};
+                 {"37", "Fehler beim Datenbank-Update"}};
     for (const Case& c : cases) {
         FDB->SetMetaFieldValue(QStringLiteral("METAVERSION"), QLatin1String(c.stored));
         EXPECT_EQ(ErrorOf([&] { FDB->UpdateDatabase(); }), QString::fromUtf8(c.message)) << c.stored;
@@ -256,26 +266,16 @@ TEST_F(MigrationTest, AFailedStepLeavesNothingOfItselfAndRunsAgainWhole) {
 
     FDB->ExecuteSQL(QStringLiteral("ALTER TABLE documentmeeting DROP COLUMN syncstate"));
     EXPECT_TRUE(FDB->UpdateDatabase());
-    EXPECT_EQ(FDB->GetMetaVersion(), 37);
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
     EXPECT_EQ(FDB->GetMeetingById(QStringLiteral("m1")).FCommitteeID, QStringLiteral("-1"));
     EXPECT_EQ(FDB->GetMeetingDocumentById(QStringLiteral("md1")).FSyncState, TSyncState::ssSuccessful);
 }
 
-TEST(Migration36, DropsTheMappingIndexOnTheWordAloneAndKeepsTheMappings) {
+TEST(WordIndexSchema, TheWordIndexCoversWordTypeAndObject) {
+    // Migrated databases get the same index (the schema comparison of the version-15 test above).
     QTemporaryDir dir;
-    TDBData db(QStringLiteral("1"), dir.path(), &TestCipher());
-    db.CreateTables();
-    db.ExecuteSQL(QStringLiteral("CREATE INDEX idx_wordobjectmapping_wi ON wordobjectmapping(wordid)"));
-    db.SetMetaFieldValue(QStringLiteral("METAVERSION"), 36);
-    db.ExecuteSQL(QStringLiteral("insert into wordobjectmapping values('m1', 6, 3)"));
-    const auto count = [&](const QString& ASQL) {
-        qint64 n = -1;
-        db.Query(ASQL, {}, [&](const TSQLiteRow& r) { n = r.Int(0); });
-        return n;
-    };
-    ASSERT_TRUE(db.UpdateDatabase());
-    EXPECT_EQ(db.GetMetaVersion(), 37);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name = 'idx_wordobjectmapping_wi'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name = 'idx_wordobjectmapping_wto'")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wordobjectmapping where wordid = 6")), 1);
+    TDBData fresh(QStringLiteral("1"), dir.path(), &TestCipher());
+    fresh.CreateTables();
+    EXPECT_EQ(IndexColumns(fresh, QStringLiteral("idx_wordobjectmapping_wi")),
+              QStringList({QStringLiteral("wordid"), QStringLiteral("objecttype"), QStringLiteral("objectid")}));
 }

@@ -10,7 +10,7 @@ TEST_F(DatabaseTest, NewFileHasNoVersionUntilCreatedAndCreatingTwiceChangesNothi
     TDBData fresh(QStringLiteral("7"), FDir.path(), &TestCipher());
     EXPECT_EQ(fresh.GetMetaVersion(), -1);
     fresh.CreateTables();
-    EXPECT_EQ(fresh.GetMetaVersion(), 37);
+    EXPECT_EQ(fresh.GetMetaVersion(), 36);
     EXPECT_TRUE(QFile::exists(DataDir() + QStringLiteral("7.s3db")));
     fresh.SaveClient(TClient::Create(QStringLiteral("c1"), QStringLiteral("Stadt")));
     fresh.CreateTables();
@@ -42,7 +42,7 @@ TEST_F(DatabaseTest, ExecuteSQLRefusesSelectsAndWrongParameterCounts) {
               1);
     // A second statement in one call would run unbound: refused, and nothing of it runs.
     EXPECT_THROW(FDB->ExecuteSQL(QStringLiteral("delete from client; delete from meta")), EDatabaseError);
-    EXPECT_EQ(FDB->GetMetaVersion(), 37);
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
     EXPECT_THROW(FDB->ExecuteSQL(QStringLiteral("insert into nosuchtable values(1)")), EDatabaseError);
 }
 

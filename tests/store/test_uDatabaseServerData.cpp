@@ -332,7 +332,7 @@ TEST_F(DatabaseTest, DeleteAllServerDataKeepsUserDataAndMeta) {
         EXPECT_EQ(Count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
     EXPECT_EQ(Count(QStringLiteral("select count(*) from userfolder")), 1);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from wordobjectmapping")), 1);
-    EXPECT_EQ(FDB->GetMetaVersion(), 37);
+    EXPECT_EQ(FDB->GetMetaVersion(), 36);
 }
 
 TEST_F(DatabaseTest, SyncStateAndForcedResync) {

@@ -233,7 +233,7 @@ CREATE TABLE IF NOT EXISTS personcommitteelink(
   functionid TEXT NOT NULL,
   partyid TEXT NOT NULL);--|
 CREATE INDEX IF NOT EXISTS idx_wordobjectmapping_oi ON wordobjectmapping(objectid, objecttype);--|
-CREATE INDEX IF NOT EXISTS idx_wordobjectmapping_wto ON wordobjectmapping(wordid, objecttype, objectid);--|
+CREATE INDEX IF NOT EXISTS idx_wordobjectmapping_wi ON wordobjectmapping(wordid, objecttype, objectid);--|
 CREATE INDEX IF NOT EXISTS idx_client_id ON client(id);--|
 CREATE INDEX IF NOT EXISTS idx_meeting_id ON meeting(id);--|
 CREATE INDEX IF NOT EXISTS idx_agendaitem_id ON agendaitem(id);--|
