@@ -3,6 +3,7 @@
 // complete lists are the slices that cover every group.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
+#include "uByteHash.h"
 
 #include <QMutexLocker>
 
@@ -86,12 +87,7 @@ private:
         quint32 Offset = 0;
         quint32 Length = Free;
     };
-    static quint64 Hash(std::string_view AText) {
-        quint64 hash = 14695981039346656037ull; // FNV-1a: IDs are short
-        for (const char c : AText)
-            hash = (hash ^ quint8(c)) * 1099511628211ull;
-        return hash ^ (hash >> 29);
-    }
+    static quint64 Hash(std::string_view AText) { return HashBytes(AText); }
     std::string_view View(const TSlot& ASlot) const { return {FBytes.data() + ASlot.Offset, ASlot.Length}; }
     void Grow() {
         std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(std::max<size_t>(64, FSlots.size() * 2)));

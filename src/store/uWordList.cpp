@@ -1,5 +1,6 @@
 #include "uWordList.h"
 
+#include "uByteHash.h"
 #include "uCodepage1252.h"
 #include "uErrors.h"
 
@@ -76,12 +77,7 @@ std::optional<QByteArray> FoldText(QStringView AText) {
     return result;
 }
 
-quint64 Hash(const char* AData, qsizetype ALength) {
-    quint64 h = 14695981039346656037ull; // FNV-1a
-    for (qsizetype i = 0; i < ALength; ++i)
-        h = (h ^ uchar(AData[i])) * 1099511628211ull;
-    return h;
-}
+quint64 Hash(const char* AData, qsizetype ALength) { return HashBytes({AData, size_t(ALength)}); }
 
 quint32 Bucket(const char* AData) {
     const quint32 key = quint32(uchar(AData[0])) << 16 | quint32(uchar(AData[1])) << 8 | uchar(AData[2]);

@@ -1,13 +1,10 @@
 #include "uWordPostings.h"
 
+#include "uByteHash.h"
+
 #include <algorithm>
 
-quint64 TWordPostings::Hash(int AType, std::string_view AObjectID) {
-    quint64 hash = 14695981039346656037ull ^ quint64(AType); // FNV-1a: IDs are short
-    for (const char c : AObjectID)
-        hash = (hash ^ quint8(c)) * 1099511628211ull;
-    return hash ^ (hash >> 29);
-}
+quint64 TWordPostings::Hash(int AType, std::string_view AObjectID) { return HashBytes(AObjectID, quint64(AType)); }
 
 size_t TWordPostings::Slot(int AType, std::string_view AObjectID, quint64 AHash) const {
     const size_t mask = FSlots.size() - 1;
@@ -52,7 +49,7 @@ quint32 TWordPostings::LiveNumber(int AType, std::string_view AObjectID) {
         GrowSlots();
     const size_t slot = Slot(AType, AObjectID, Hash(AType, AObjectID));
     const quint32 old = FSlots[slot];
-    if (old != NoObject && (FLive[old / 64] >> (old % 64) & 1) != 0)
+    if (old != NoObject && IsLive(old))
         return old;
     const auto number = quint32(FObjects.size());
     if (old != NoObject) {
@@ -107,7 +104,7 @@ void TWordPostings::Remove(int AType, std::string_view AObjectID) {
 void TWordPostings::RemoveWhere(int AType, const std::function<bool(std::string_view)>& ARemove) {
     for (size_t n = 0; n < FObjects.size(); ++n) {
         const TObject& object = FObjects[n];
-        if (object.Type == AType && (FLive[n / 64] >> (n % 64) & 1) != 0 &&
+        if (object.Type == AType && IsLive(quint32(n)) &&
             ARemove(std::string_view(FIDBytes.data() + object.Offset, object.Length)))
             SetLive(quint32(n), false);
     }
@@ -119,7 +116,6 @@ void TWordPostings::MergeAdded() {
     for (const auto& [word, objects] : FAdded)
         added.push_back(word);
     std::sort(added.begin(), added.end());
-    const auto live = [this](quint32 ANumber) { return (FLive[ANumber / 64] >> (ANumber % 64) & 1) != 0; };
     std::vector<qint64> words;
     std::vector<quint32> starts{0};
     std::vector<quint32> objects;
@@ -133,13 +129,13 @@ void TWordPostings::MergeAdded() {
         const size_t before = objects.size();
         if (b < FBlockWords.size() && FBlockWords[b] == word) {
             for (quint32 i = FBlockStart[b]; i < FBlockStart[b + 1]; ++i)
-                if (live(FBlockObjects[i]))
+                if (IsLive(FBlockObjects[i]))
                     objects.push_back(FBlockObjects[i]);
             ++b;
         }
         if (a < added.size() && added[a] == word) {
             for (const quint32 number : FAdded[word])
-                if (live(number))
+                if (IsLive(number))
                     objects.push_back(number);
             ++a;
         }

@@ -66,6 +66,7 @@ private:
     void GrowSlots();
     void MergeAdded();
     void SetLive(quint32 ANumber, bool ALive);
+    bool IsLive(quint32 ANumber) const { return (FLive[ANumber / 64] >> (ANumber % 64) & 1) != 0; }
 
     std::string FIDBytes;
     std::vector<TObject> FObjects;
