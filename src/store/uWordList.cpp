@@ -18,8 +18,8 @@ namespace {
 // candidate is checked against the fragment.
 constexpr int BucketBits = 17;
 constexpr quint32 BucketCount = 1u << BucketBits;
-// Words added since the index was built are scanned; beyond this many (or an eighth of the list) the
-// index is rebuilt, so the rebuilds cost a constant share of the additions.
+// Words added since the index was built have an index of their own; beyond this many (or an eighth of the
+// list) the main index is rebuilt, so the rebuilds cost a constant share of the additions.
 constexpr size_t MinUnindexed = 4096;
 
 // Case folding of Windows-1252 bytes: every byte stands for one character, and its folded byte for the
@@ -209,8 +209,10 @@ void TWordList::Add(const std::vector<TWordEntry>& AEntries) {
         AppendWindows1252(bytes, e.Word);
         Insert(bytes.constData(), bytes.size(), e.ID);
     }
-    if (FSlots.size() - FIndexedSlots > std::max(MinUnindexed, size_t(FIndexedSlots) / 8))
+    if (FBucketStart.empty() || FSlots.size() - FIndexedSlots > std::max(MinUnindexed, size_t(FIndexedSlots) / 8))
         BuildIndex();
+    else
+        IndexAdditions();
 }
 
 bool TWordList::Less(quint32 ALeft, quint32 ARight) const {
@@ -388,6 +390,28 @@ void TWordList::BuildIndex() {
     forEachBucket([&](quint32 b, quint32 s) { FPostings[fill[b]++] = s; });
     FPostings.shrink_to_fit();
     FIndexedSlots = quint32(FSlots.size());
+    FAddedSlots = FIndexedSlots;
+    FAdded.clear();
+    FAddedHead.clear();
+}
+
+void TWordList::IndexAdditions() {
+    if (FAddedSlots == FSlots.size())
+        return;
+    if (FAddedHead.empty())
+        FAddedHead.assign(BucketCount, 0);
+    const char* const folded = FFolded.constData();
+    for (quint32 s = FAddedSlots; s < FSlots.size(); ++s) {
+        const char* word = folded + FSlots[s].Offset;
+        for (qint64 i = 0; i + 3 <= qint64(FSlots[s].Length); ++i) {
+            quint32& head = FAddedHead[Bucket(word + i)];
+            if (head != 0 && FAdded[head - 1].Slot == s)
+                continue; // a trigram that occurs twice in a word is posted once
+            FAdded.push_back(TAddedPosting{s, head});
+            head = quint32(FAdded.size());
+        }
+    }
+    FAddedSlots = quint32(FSlots.size());
 }
 
 void TWordList::PrepareSearch() {
@@ -423,7 +447,7 @@ void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetyp
 }
 
 void TWordList::Collect(const QByteArray& AFragment, THits& AHits) const {
-    if (AFragment.size() < 3 || FIndexedSlots == 0) {
+    if (AFragment.size() < 3 || FBucketStart.empty()) { // the latter: nothing added yet
         ScanRange(AFragment, 0, FFolded.size(), AHits);
         return;
     }
@@ -435,13 +459,17 @@ void TWordList::Collect(const QByteArray& AFragment, THits& AHits) const {
             best = b;
     }
     const char* const folded = FFolded.constData();
-    for (quint32 p = FBucketStart[best]; p < FBucketStart[best + 1]; ++p) {
-        const TSlot& slot = FSlots[FPostings[p]];
+    const auto check = [&](quint32 ASlot) {
+        const TSlot& slot = FSlots[ASlot];
         if (Contains(folded + slot.Offset, slot.Length, AFragment))
-            Mark(AHits, FPostings[p]);
-    }
-    if (FIndexedSlots < FSlots.size())
-        ScanRange(AFragment, FSlots[FIndexedSlots].Offset, FFolded.size(), AHits);
+            Mark(AHits, ASlot);
+    };
+    for (quint32 p = FBucketStart[best]; p < FBucketStart[best + 1]; ++p)
+        check(FPostings[p]);
+    // The additions' chain of the same bucket: rare in the main index is a fair guess for them too.
+    if (!FAddedHead.empty())
+        for (quint32 p = FAddedHead[best]; p != 0; p = FAdded[p - 1].Next)
+            check(FAdded[p - 1].Slot);
 }
 
 void TWordList::Mark(THits& AHits, quint32 ASlot) const {
@@ -496,5 +524,7 @@ size_t TWordList::ListBytes() const {
 }
 
 size_t TWordList::IndexBytes() const {
-    return (FRank.capacity() + FBucketStart.capacity() + FPostings.capacity()) * sizeof(quint32);
+    return (FRank.capacity() + FBucketStart.capacity() + FPostings.capacity() + FAddedHead.capacity()) *
+               sizeof(quint32) +
+           FAdded.capacity() * sizeof(TAddedPosting);
 }

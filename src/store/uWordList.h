@@ -6,8 +6,9 @@
 // Storage: the words live as Windows-1252 bytes in one block (no object per word), beside their case-folded
 // bytes; a word is a slot (offset, length, ID) in the order it was added. A trigram index over the folded
 // bytes (postings of slots per trigram bucket) answers the substring search; words added after the index
-// was built are scanned directly until there are enough of them to rebuild it. Fragments of one or two
-// characters scan all folded bytes (a few megabytes, one memchr/memmem pass).
+// was built are posted into a chained index of their own until there are enough of them to rebuild the
+// main one. Fragments of one or two characters scan all folded bytes (a few megabytes, one memchr/memmem
+// pass).
 // Ownership: a value held by TDBData. Thread: not synchronised; TDBData guards it with its word-list lock.
 // The const members (Find, Search, At, Count) may run in several threads at once after PrepareSearch.
 
@@ -81,8 +82,10 @@ private:
     // Rehashes into a table for at least AMinSlots words (and all present ones).
     void GrowTable(size_t AMinSlots);
     bool Less(quint32 ALeft, quint32 ARight) const;
-    // Rebuilds the trigram index over all slots.
+    // Rebuilds the trigram index over all slots (and empties the additions' index).
     void BuildIndex();
+    // Posts the slots added since the last call into the additions' index.
+    void IndexAdditions();
     // One bit per list position, and one bit per 64 positions that holds any: a rare fragment's few hits are
     // read without passing over the whole list.
     struct THits {
@@ -108,4 +111,13 @@ private:
     std::vector<quint32> FBucketStart; // trigram bucket -> first posting (plus the end)
     std::vector<quint32> FPostings;    // slots, ascending per bucket
     quint32 FIndexedSlots = 0;         // slots [0, FIndexedSlots) are in the index
+    // Slots [FIndexedSlots, FAddedSlots): per bucket a chain of postings, newest first, so a search after an
+    // indexing run reads postings instead of scanning the added words.
+    struct TAddedPosting {
+        quint32 Slot;
+        quint32 Next; // posting + 1, 0 = end of the chain
+    };
+    std::vector<quint32> FAddedHead; // bucket -> posting + 1, 0 = none (allocated with the first addition)
+    std::vector<TAddedPosting> FAdded;
+    quint32 FAddedSlots = 0;
 };

@@ -106,12 +106,39 @@ QString RandomWord(QRandomGenerator& ARandom, int AMinLength) {
         word += letters[int(ARandom.bounded(letters.size()))];
     return word;
 }
+// Random search terms (pieces of stored words in random letter case, random letters) searched in the
+// list and by the plain scan.
+void ExpectSearchEqualsPlainScan(TWordList& AList, QRandomGenerator& ARandom, int ARounds, const char* AStage) {
+    AList.PrepareSearch();
+    const QString alphabet = QStringLiteral("aehnrstuäöüßÄÖÜEHNRSTAœŠµŸÿ0_-%*\"'x€Μ☃");
+    for (int round = 0; round < ARounds; ++round) {
+        QStringList terms;
+        const int count = 1 + int(ARandom.bounded(3));
+        for (int t = 0; t < count; ++t) {
+            QString term;
+            if (ARandom.bounded(2) == 0) {
+                // A piece of a stored word in random letter case.
+                const QString word = AList.At(ARandom.bounded(int(AList.Count()))).Word;
+                const int from = int(ARandom.bounded(word.size()));
+                term = word.mid(from, 1 + int(ARandom.bounded(int(word.size()) - from)));
+                for (QChar& c : term)
+                    if (ARandom.bounded(2))
+                        c = c.toLower();
+            } else {
+                for (int k = 1 + int(ARandom.bounded(5)); k > 0; --k)
+                    term += alphabet[int(ARandom.bounded(alphabet.size()))];
+            }
+            terms.append(term);
+        }
+        ASSERT_EQ(AList.Search(terms), PlainScan(AList, terms)) << AStage << ": " << terms.join('|').toStdString();
+    }
+}
 } // namespace
 
 TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
     QRandomGenerator random(4711);
-    // Enough words for the trigram index, loaded from text (indexed), then additions that wait in the
-    // unindexed tail, then a cleanup that rebuilds the list.
+    // Enough words for the trigram index, loaded from text (indexed), then additions in several batches that
+    // wait in the additions' index, then a cleanup that rebuilds the list.
     std::vector<TWordEntry> entries;
     for (int i = 0; i < 9000; ++i)
         entries.push_back({TWordList::NormalizeWord(RandomWord(random, 2)), i + 1});
@@ -121,42 +148,19 @@ TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
     list.FromText(source.ToText());
     ASSERT_GT(list.Count(), 8000);
 
-    const auto check = [&](const char* AStage) {
-        list.PrepareSearch();
-        const QString alphabet = QStringLiteral("aehnrstuäöüßÄÖÜEHNRSTAœŠµŸÿ0_-%*\"'x€Μ☃");
-        for (int round = 0; round < 400; ++round) {
-            QStringList terms;
-            const int count = 1 + int(random.bounded(3));
-            for (int t = 0; t < count; ++t) {
-                QString term;
-                if (random.bounded(2) == 0) {
-                    // A piece of a stored word in random letter case.
-                    const QString word = list.At(random.bounded(int(list.Count()))).Word;
-                    const int from = int(random.bounded(word.size()));
-                    term = word.mid(from, 1 + int(random.bounded(int(word.size()) - from)));
-                    for (QChar& c : term)
-                        if (random.bounded(2))
-                            c = c.toLower();
-                } else {
-                    for (int k = 1 + int(random.bounded(5)); k > 0; --k)
-                        term += alphabet[int(random.bounded(alphabet.size()))];
-                }
-                terms.append(term);
-            }
-            ASSERT_EQ(list.Search(terms), PlainScan(list, terms)) << AStage << ": " << terms.join('|').toStdString();
-        }
-    };
-    check("loaded");
-    std::vector<TWordEntry> more;
-    for (int i = 0; i < 600; ++i)
-        more.push_back({TWordList::NormalizeWord(RandomWord(random, 3)), 100000 + i});
-    list.Add(more);
-    check("with additions");
+    ExpectSearchEqualsPlainScan(list, random, 400, "loaded");
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<TWordEntry> more;
+        for (int i = 0; i < 200; ++i)
+            more.push_back({TWordList::NormalizeWord(RandomWord(random, 3)), 100000 + batch * 1000 + i});
+        list.Add(more);
+        ExpectSearchEqualsPlainScan(list, random, 150, "with additions");
+    }
     QSet<qint64> used;
     for (qsizetype i = 0; i < list.Count(); i += 2)
         used.insert(list.At(i).ID);
     EXPECT_GT(list.RemoveUnused(used), 4000);
-    check("after cleanup");
+    ExpectSearchEqualsPlainScan(list, random, 400, "after cleanup");
     // Edge fragments: one character, 50 and 51 characters, line breaks, characters outside Windows-1252.
     const QString longWord = QString(51, QLatin1Char('A'));
     list.Add({{longWord, 999999}});
@@ -165,6 +169,23 @@ TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
                              QString(52, QLatin1Char('a')), QStringLiteral("a\nb"), QStringLiteral("☃"), QString()})
         EXPECT_EQ(list.Search({t}), PlainScan(list, {t})) << t.size();
     EXPECT_TRUE(list.Search({QString(51, QLatin1Char('a'))}).contains(QStringLiteral("999999,")));
+}
+
+TEST(TWordList, ListGrownFromEmptyByIndexingRunsSearchesLikeThePlainScan) {
+    // A new instance's list: only additions, batch by batch, past the point where the main index is rebuilt.
+    QRandomGenerator random(815);
+    TWordList list;
+    list.PrepareSearch();
+    EXPECT_EQ(list.Search({QStringLiteral("abc")}), QString());
+    qint64 id = 1;
+    for (int batch = 0; batch < 24; ++batch) {
+        std::vector<TWordEntry> entries;
+        for (int i = 0; i < 250; ++i)
+            entries.push_back({TWordList::NormalizeWord(RandomWord(random, 2)), id++});
+        list.Add(entries);
+        ExpectSearchEqualsPlainScan(list, random, 25, "grown");
+    }
+    EXPECT_GT(list.Count(), 5000);
 }
 
 TEST(TWordList, LoadsOnePassWithAnyLineEndAndKeepsFoldedLookups) {
