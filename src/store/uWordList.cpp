@@ -360,7 +360,9 @@ void TWordList::FromText(QByteArrayView AText) {
     if (std::is_sorted(FOrder.begin(), FOrder.end(), [this](quint32 a, quint32 b) { return Less(a, b); }))
         FSortedCount = FOrder.size();
     FRankValid = false;
-    Sort();
+    // Ready for the first search: a list is loaded in the background, the first search should not wait
+    // for anything but the load.
+    PrepareSearch();
     BuildIndex();
 }
 

@@ -56,7 +56,7 @@ public:
     QByteArray ToText();
     // Replaces the entries by the lines of AText (Windows-1252; CR LF, LF or CR) in one pass without an
     // allocation per line. A line is split at its last '=' (words may contain '='); lines without a
-    // positive decimal ID after it are skipped. Builds the search index.
+    // positive decimal ID after it are skipped. Leaves the list ready for Search (prepared, indexed).
     void FromText(QByteArrayView AText);
 
     // Sorts and brings the search data up to date after changes; call before Search (not thread-safe itself).
