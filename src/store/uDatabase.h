@@ -284,7 +284,8 @@ public:
     // failure nothing changed. The index builder indexes each word file with it.
     void ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
     // A batch of indexed word files in one transaction: committing every file rewrote the pages of the
-    // mapping indexes it touched (and started a checkpoint) each time. BeginWordBatch begins a transaction
+    // mapping indexes it touched (and started a checkpoint) each time. The commit is synced to the disk;
+    // checkpoints wait until the WAL holds 64 MiB. BeginWordBatch begins a transaction
     // unless one is open (a caller's transaction then holds the batch); EndWordBatch commits what it began.
     // Statements of other threads in between become part of the batch. When the commit fails, the batch is
     // rolled back and the word list is read again from its file at its next use (it holds the batch's words
@@ -355,10 +356,9 @@ protected:
     // Loads the word list file of the instance folder unless it is loaded; a missing or undecryptable file
     // leaves the list empty. Takes FCritSectionWordList; every use of FWordList goes through it, under that lock.
     void RequireWordList();
-    // The mapping rows of SaveWordObjectMapping: compound inserts of at most 400 rows each, or (old SQLite)
-    // one insert per row in one transaction.
-    void InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
-                                  bool ACompound);
+    // The mapping rows of SaveWordObjectMapping and of an indexed file, in the order of AWordIDs: one
+    // statement whatever their number (a failure stores none of them).
+    void InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs);
 
     // The word list; guarded by FCritSectionWordList, and loaded once FWordListLoaded is set.
     TWordList FWordList;
@@ -377,8 +377,6 @@ private:
     // The statement of DeleteWordObjectMapping alone (the caller updates the mappings in memory).
     void DeleteMappingRows(const QString& AID, TObjectType AObjectType);
     void IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace);
-    // Whether the library takes compound inserts (newer than 3.7.11).
-    bool CompoundInserts();
     // The comma-separated IDs of the words containing ATerm (four threads). Caller holds the word-list
     // lock and has prepared the list for searching.
     QString WordIDSearch(const QString& ATerm);

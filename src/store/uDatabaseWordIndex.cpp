@@ -11,9 +11,9 @@
 
 #include <memory>
 
+#include <charconv>
+
 namespace {
-// Rows per compound insert: below SQLite's limit of 500 terms per compound select.
-constexpr qsizetype MappingBatchSize = 400;
 const QString LastWordIDTag = QStringLiteral("LASTWORDID");
 } // namespace
 
@@ -124,7 +124,7 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
                 ids.append(id);
             }
         }
-        InsertWordObjectMappings(AObjectID, AObjectType, ids, CompoundInserts());
+        InsertWordObjectMappings(AObjectID, AObjectType, ids);
         ExecuteSQL(QStringLiteral("release indexwords"));
     } catch (...) {
         try {
@@ -144,13 +144,27 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
     FWordList.Add(added);
 }
 
+namespace {
+// The connection's settings during a batch and outside (SQLite's defaults, and the sync level of Open).
+// A batch changes thousands of pages of the mapping indexes. With SQLite's default cache of 2 MB they were
+// written out and read back again and again before the commit, and the checkpoint after each commit copied
+// them into the database although the next batch changes most of them again: the WAL now grows to 64 MiB
+// before a checkpoint. The checkpoint also synced the WAL; each commit of a batch syncs it now (FULL), so
+// a committed batch is on the disk before its word files are deleted.
+const QString BatchSettings[] = {QStringLiteral("PRAGMA cache_size=-65536"),
+                                 QStringLiteral("PRAGMA wal_autocheckpoint=16384"),
+                                 QStringLiteral("PRAGMA synchronous=FULL")};
+const QString PlainSettings[] = {QStringLiteral("PRAGMA cache_size=-2000"),
+                                 QStringLiteral("PRAGMA wal_autocheckpoint=1000"),
+                                 QStringLiteral("PRAGMA synchronous=NORMAL")};
+} // namespace
+
 void TDBData::BeginWordBatch() {
     QMutexLocker statements(&FCritSectionSQL);
     if (FWordBatchOwned || !InAutocommit())
         return;
-    // A batch changes thousands of pages of the mapping indexes: with SQLite's default cache of 2 MB they
-    // were written out and read back again and again before the commit.
-    ExecuteSQL(QStringLiteral("PRAGMA cache_size=-65536"));
+    for (const QString& setting : BatchSettings)
+        ExecuteSQL(setting);
     ExecuteSQL(QStringLiteral("begin"));
     FWordBatchOwned = true;
 }
@@ -164,12 +178,14 @@ void TDBData::EndWordBatch() {
     FWordBatchOwned = false;
     try {
         ExecuteSQL(QStringLiteral("commit"));
-        ExecuteSQL(QStringLiteral("PRAGMA cache_size=-2000")); // SQLite's default again
+        for (const QString& setting : PlainSettings)
+            ExecuteSQL(setting);
     } catch (...) {
         try {
             if (!InAutocommit())
                 ExecuteSQL(QStringLiteral("rollback"));
-            ExecuteSQL(QStringLiteral("PRAGMA cache_size=-2000"));
+            for (const QString& setting : PlainSettings)
+                ExecuteSQL(setting);
         } catch (const std::exception&) {
             // The commit's error is the one to report.
         }
@@ -178,10 +194,6 @@ void TDBData::EndWordBatch() {
         DropPostings(); // they hold the batch's mappings
         throw;
     }
-}
-
-bool TDBData::CompoundInserts() {
-    return CompareVersions(GetSQLiteVersion(), QStringLiteral("3.7.11.0")) > 0;
 }
 
 void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList) {
@@ -196,44 +208,29 @@ void TDBData::SaveWordObjectMapping(const QString& AID, TObjectType AObjectType,
             throw EConvertError(QStringLiteral("'%1' ist keine gültige Wort-ID").arg(text));
         wordIDs.append(id);
     }
-    try {
-        InsertWordObjectMappings(AID, AObjectType, wordIDs, CompoundInserts());
-    } catch (...) {
-        DropPostings(); // some of the rows may be stored
-        throw;
-    }
+    InsertWordObjectMappings(AID, AObjectType, wordIDs);
     const QByteArray id = AID.toUtf8();
     ChangePostings([&](TWordPostings& APostings) { APostings.Add(int(AObjectType), id.toStdString(), wordIDs); });
 }
 
-void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs,
-                                       bool ACompound) {
-    if (ACompound) {
-        // The word IDs are numbers parsed above; the object ID and type are bound.
-        for (qsizetype start = 0; start < AWordIDs.size(); start += MappingBatchSize) {
-            QString ids;
-            const qsizetype end = std::min(start + MappingBatchSize, AWordIDs.size());
-            for (qsizetype i = start; i < end; ++i)
-                ids += (i == start ? QStringLiteral("select %1 as wordid") : QStringLiteral(" union all select %1"))
-                           .arg(AWordIDs[i]);
-            ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
-                                      "select :objectid, :objecttype, wordid from (%1)")
-                           .arg(ids),
-                       {AID, int(AObjectType)});
-        }
+void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectType, const QList<qint64>& AWordIDs) {
+    // The word IDs arrive as one bound JSON array, so the statement's text never changes: it is compiled
+    // once and kept in the connection's cache (a text with the IDs in it was compiled for every file, and
+    // pushed the other statements out of the cache).
+    if (AWordIDs.isEmpty())
         return;
+    QByteArray json;
+    json.reserve(AWordIDs.size() * 8 + 2);
+    json += '[';
+    for (const qint64 id : AWordIDs) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof(digits), id).ptr;
+        if (json.size() > 1)
+            json += ',';
+        json.append(digits, end - digits);
     }
-    // One statement per row, all in one savepoint that is released in every case (as a script commits).
-    QMutexLocker lock(&FCritSectionSQL);
-    ExecuteSQL(QStringLiteral("savepoint mappingrows"));
-    try {
-        for (const qint64 id : AWordIDs)
-            ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
-                                      "values(:objectid, :objecttype, :wordid)"),
-                       {AID, int(AObjectType), id});
-    } catch (...) {
-        ExecuteSQL(QStringLiteral("release mappingrows"));
-        throw;
-    }
-    ExecuteSQL(QStringLiteral("release mappingrows"));
+    json += ']';
+    ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
+                              "select :objectid, :objecttype, value from json_each(:wordids)"),
+               {AID, int(AObjectType), QString::fromLatin1(json)});
 }

@@ -87,19 +87,33 @@ TEST_F(WordIndexDB, IdsAreReservedInBatchesWithOneNumberSkipped) {
               (QStringList{"ALPHA=1", "BETA=2", "DELTA=5", "EPSILON=6", "GAMMA=3"}));
 }
 
-TEST_F(WordIndexDB, MappingsAreWrittenInBatchesAndTheOldSQLitePathWritesTheSameRows) {
-    struct TPaths : TDBData {
-        static auto Insert() { return &TPaths::InsertWordObjectMappings; } // a member of TDBData
-    };
+TEST_F(WordIndexDB, MappingsOfAnyNumberAreWrittenInOrderAndBadIDsNever) {
+    // More rows than one compound select could hold, an object ID that needs quoting, and IDs beyond 32 bits;
+    // the same statement serves objects of different sizes one after the other.
     QList<qint64> ids;
-    for (qint64 i = 1; i <= 401; ++i)
-        ids.append(i * 3);
-    (FDB.get()->*TPaths::Insert())(QStringLiteral("o'1"), TObjectType::otWebDocument, ids, true);
-    (FDB.get()->*TPaths::Insert())(QStringLiteral("o'2"), TObjectType::otWebDocument, ids, false);
-    EXPECT_EQ(MappedIDs(QStringLiteral("o'1"), TObjectType::otWebDocument), ids);
-    EXPECT_EQ(MappedIDs(QStringLiteral("o'2"), TObjectType::otWebDocument), ids);
+    for (qint64 i = 1; i <= 1001; ++i)
+        ids.append(i * 3 + (i % 2 == 0 ? qint64(1) << 40 : 0));
+    const QList<qint64> few{7, 5};
+    FDB->SaveWordObjectMapping(QStringLiteral("o'1"), TObjectType::otWebDocument,
+                               [&] {
+                                   QStringList texts;
+                                   for (const qint64 id : ids)
+                                       texts.append(QString::number(id));
+                                   return texts;
+                               }());
+    FDB->SaveWordObjectMapping(QStringLiteral("o\"2"), TObjectType::otWebDocument, {"7", "5"});
+    const auto rowsInOrder = [&](const QString& AObjectID) {
+        QList<qint64> stored;
+        FDB->Query(QStringLiteral("select wordid from wordobjectmapping where objectid = :id and objecttype = :ot "
+                                  "order by rowid"),
+                   {AObjectID, int(TObjectType::otWebDocument)}, [&](const TSQLiteRow& r) { stored.append(r.Int(0)); });
+        return stored;
+    };
+    EXPECT_EQ(rowsInOrder(QStringLiteral("o'1")), ids);
+    EXPECT_EQ(rowsInOrder(QStringLiteral("o\"2")), few);
     EXPECT_THROW(FDB->SaveWordObjectMapping(QStringLiteral("x"), TObjectType::otMeeting, {QStringLiteral("1) or (1")}),
                  EConvertError);
+    EXPECT_TRUE(MappedIDs(QStringLiteral("x"), TObjectType::otMeeting).isEmpty());
 }
 
 TEST_F(WordIndexDB, WordListFileSurvivesANewDatabaseObjectWithWindows1252Words) {

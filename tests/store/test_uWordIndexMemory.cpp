@@ -195,3 +195,43 @@ TEST_F(WordIndexMemory, ASearchBesideAnIndexingRunAndALoadCountsWholeFiles) {
     EXPECT_EQ(ResultText(*FDB, words, QStringLiteral("c1")), ResultText(*FPlain, words, QStringLiteral("c1")));
     EXPECT_EQ(FDB->GetFulltextSearchResult(words, QStringLiteral("c1")).Count(TObjectType::otMeeting), Files);
 }
+
+TEST_F(WordIndexMemory, AFailedInsertStoresNoneOfItsRowsAndTheNextInsertWorks) {
+    for (int i = 0; i < 4; ++i) {
+        SaveMeeting(QStringLiteral("m%1").arg(i), 1 + i, QStringLiteral("c1"));
+        IndexText(*FDB, QStringLiteral("m%1").arg(i), TObjectType::otMeeting, RandomWords(), true);
+    }
+    LoadPostings();
+    // The second mapping row of one object fails, after the first went in: both ways mappings are inserted,
+    // outside a batch and inside.
+    FDB->ExecuteSQL(QStringLiteral("create temp trigger failmapping before insert on wordobjectmapping "
+                                   "when new.objectid = 'bad' and exists (select 1 from wordobjectmapping "
+                                   "where objectid = 'bad') begin select raise(abort, 'refused'); end"));
+    const QString oneWord = FDB->GetWordListEntries().first().section(QLatin1Char('='), 1);
+    EXPECT_THROW(FDB->SaveWordObjectMapping(QStringLiteral("bad"), TObjectType::otMeeting, {oneWord, oneWord}),
+                 EDatabaseError);
+    EXPECT_TRUE(MappedIDs(QStringLiteral("bad"), TObjectType::otMeeting).isEmpty());
+    ExpectSameResults("a failed mapping save");
+    const auto wordsOf = [](const QStringList& AEntries) {
+        QSet<QString> words;
+        for (const QString& entry : AEntries)
+            words.insert(entry.left(entry.lastIndexOf(QLatin1Char('='))));
+        return words;
+    };
+    const QSet<QString> before = wordsOf(FDB->GetWordListEntries());
+    FDB->BeginWordBatch();
+    IndexText(*FDB, QStringLiteral("m1"), TObjectType::otMeeting, QStringLiteral("Zwölfender\nRathaus"), true);
+    EXPECT_THROW(IndexText(*FDB, QStringLiteral("bad"), TObjectType::otMeeting, QStringLiteral("Neuwort\nRathaus"), true),
+                 EDatabaseError);
+    // The same statement, right after the failure, in the same transaction.
+    IndexText(*FDB, QStringLiteral("m2"), TObjectType::otMeeting, QStringLiteral("Zwölfender\nSchule"), true);
+    FDB->EndWordBatch();
+    EXPECT_TRUE(MappedIDs(QStringLiteral("bad"), TObjectType::otMeeting).isEmpty());
+    EXPECT_EQ(MappedIDs(QStringLiteral("m1"), TObjectType::otMeeting).size(), 2);
+    EXPECT_EQ(MappedIDs(QStringLiteral("m2"), TObjectType::otMeeting).size(), 2);
+    // The failed file's new word did not enter the list; the others' did.
+    const QSet<QString> added{QStringLiteral("ZWÖLFENDER"), QStringLiteral("RATHAUS"), QStringLiteral("SCHULE")};
+    EXPECT_EQ(wordsOf(FDB->GetWordListEntries()), before + added);
+    EXPECT_TRUE(FDB->SearchPostingsLoaded()); // nothing they could not follow
+    ExpectSameResults("a failed file in a batch");
+}
