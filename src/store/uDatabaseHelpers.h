@@ -17,6 +17,25 @@ TRecord SingleRow(const QList<TRecord>& AList, TObjectType AType, const QString&
     return AList.first();
 }
 
+// The record of one row of its table's "select *" (columns by name): shared by the row readers and the
+// search, which reads rows in its own statements. Defined for the object kinds of the search groups.
+template <typename TRecord>
+TRecord RecordFromRow(const TSQLiteRow& ARow);
+template <>
+TMeeting RecordFromRow<TMeeting>(const TSQLiteRow& ARow);
+template <>
+TAgendaItem RecordFromRow<TAgendaItem>(const TSQLiteRow& ARow);
+template <>
+TWebDocument RecordFromRow<TWebDocument>(const TSQLiteRow& ARow);
+template <>
+TMeetingDocument RecordFromRow<TMeetingDocument>(const TSQLiteRow& ARow);
+template <>
+TAgendaItemDocument RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& ARow);
+template <>
+TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
+template <>
+TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
+
 // " where clientid = :clientid" (starting) or " and clientid = :clientid" (continuing) with the value
 // appended to AParams; empty when AClientID is empty.
 inline QString ClientCondition(const QString& AClientID, bool AContinuing, TSQLParams& AParams) {

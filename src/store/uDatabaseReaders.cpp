@@ -1,6 +1,9 @@
 // Row readers: one per table. Each runs "select ... from <table> <condition> <order>" and appends one
 // record per row; columns are read by name because migrated databases order their columns differently.
 #include "uDatabase.h"
+#include "uDatabaseHelpers.h"
+
+using DatabaseHelpers::RecordFromRow;
 
 namespace {
 QString Select(const QString& AHead, const QString& ACondition, const QString& AOrder) {
@@ -20,58 +23,101 @@ const QByteArray& FreetextColumn(int ANumber, bool ACaption) {
 }
 } // namespace
 
+template <>
+TMeeting DatabaseHelpers::RecordFromRow<TMeeting>(const TSQLiteRow& r) {
+    TMeeting m;
+    m.FID = r.Text("id");
+    m.FName = r.Decrypted("name");
+    m.FClientID = r.Text("clientid");
+    m.FMeetingDate = r.DateTime("meetingdate");
+    m.FPublicPart = int(r.Int("publicpart"));
+    m.FNonepublicPart = int(r.Int("nonepublicpart"));
+    m.FPublicstarttime = r.DateTime("publicstarttime");
+    m.FNonepublicstarttime = r.DateTime("nonepublicstarttime");
+    m.FPublicendtime = r.DateTime("publicendtime");
+    m.FNonepublicendtime = r.DateTime("nonepublicendtime");
+    m.FAbsolutestarttime = r.DateTime("absolutestarttime");
+    m.FMeetingstate = MeetingStateFromOrdinal(int(r.Int("meetingstate")));
+    m.FNum = r.Text("num");
+    m.FExpirationdate = r.DateTime("expirationdate");
+    m.FSnapdatetime = r.DateTime("snapdatetime");
+    m.FCommitteeName = r.Text("committeename");
+    m.FCommitteeID = r.Text("committeeid");
+    m.FLocationName = r.Text("locationname");
+    for (int i = 1; i <= TMeeting::FreetextCount; ++i) {
+        m.FreetextCaption(i) = r.Decrypted(FreetextColumn(i, true).constData());
+        m.FreetextContent(i) = r.Decrypted(FreetextColumn(i, false).constData());
+    }
+    m.FLastSync = r.DateTime("lastsync");
+    m.FSyncState = SyncStateFromOrdinal(int(r.Int("syncstate")));
+    return m;
+}
+
+template <>
+TAgendaItem DatabaseHelpers::RecordFromRow<TAgendaItem>(const TSQLiteRow& r) {
+    return TAgendaItem::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
+                               r.Text("numbering"), r.Text("conordertype"), int(r.Int("restricted")),
+                               r.Text("conorderid"), int(r.Int("conorder_order")), r.Text("editor"),
+                               int(r.Int("orderinmeeting")), r.Text("committeename"), r.Text("committeeid"),
+                               r.Text("agendaitemtype"), r.DateTime("meetingdate"), r.Text("globalid"),
+                               r.Text("internalfilename"), r.DateTime("snapdatetime"), r.DateTime("lastsync"),
+                               SyncStateFromOrdinal(int(r.Int("syncstate"))));
+}
+
+template <>
+TWebDocument DatabaseHelpers::RecordFromRow<TWebDocument>(const TSQLiteRow& r) {
+    return TWebDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.DateTime("documentdate"),
+                                r.Text("fileext"), r.Text("internalfilename"), r.DateTime("lastsync"),
+                                r.DateTime("snapdatetime"), r.Decrypted("description"), r.Text("folderid"));
+}
+
+template <>
+TMeetingDocument DatabaseHelpers::RecordFromRow<TMeetingDocument>(const TSQLiteRow& r) {
+    return TMeetingDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
+                                    int(r.Int("isprotected")), r.Text("fileext"), r.Text("internalfilename"),
+                                    r.DateTime("snapdatetime"), r.DateTime("lastsync"),
+                                    SyncStateFromOrdinal(int(r.Int("syncstate"))));
+}
+
+template <>
+TAgendaItemDocument DatabaseHelpers::RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& r) {
+    return TAgendaItemDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
+                                       r.Text("agendaitemid"), r.DateTime("documentdate"), r.Text("fileext"),
+                                       r.Text("internalfilename"), int(r.Int("order_")), r.DateTime("snapdatetime"),
+                                       r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate"))));
+}
+
+template <>
+TNote DatabaseHelpers::RecordFromRow<TNote>(const TSQLiteRow& r) {
+    return TNote::Create(r.Text("id"), r.Decrypted("name"), r.Text("objectid"),
+                         ObjectTypeFromOrdinal(int(r.Int("objecttype"))), r.Text("clientid"),
+                         r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"), r.Decrypted("note"),
+                         r.Bool("isdeleted"));
+}
+
+template <>
+TUserDocument DatabaseHelpers::RecordFromRow<TUserDocument>(const TSQLiteRow& r) {
+    return TUserDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("fileext"), r.Text("internalfilename"),
+                                 r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"),
+                                 r.DateTime("expirationdate"), r.Bool("isdeleted"), r.Decrypted("description"));
+}
+
 void TDBData::ReadMeetings(TMeetingList& AList, const QString& ACondition, const QString& AOrder,
                            const TSQLParams& AParams) {
-    Query(Select(QStringLiteral("select * from meeting "), ACondition, AOrder), AParams, [&](const TSQLiteRow& r) {
-        TMeeting m;
-        m.FID = r.Text("id");
-        m.FName = r.Decrypted("name");
-        m.FClientID = r.Text("clientid");
-        m.FMeetingDate = r.DateTime("meetingdate");
-        m.FPublicPart = int(r.Int("publicpart"));
-        m.FNonepublicPart = int(r.Int("nonepublicpart"));
-        m.FPublicstarttime = r.DateTime("publicstarttime");
-        m.FNonepublicstarttime = r.DateTime("nonepublicstarttime");
-        m.FPublicendtime = r.DateTime("publicendtime");
-        m.FNonepublicendtime = r.DateTime("nonepublicendtime");
-        m.FAbsolutestarttime = r.DateTime("absolutestarttime");
-        m.FMeetingstate = MeetingStateFromOrdinal(int(r.Int("meetingstate")));
-        m.FNum = r.Text("num");
-        m.FExpirationdate = r.DateTime("expirationdate");
-        m.FSnapdatetime = r.DateTime("snapdatetime");
-        m.FCommitteeName = r.Text("committeename");
-        m.FCommitteeID = r.Text("committeeid");
-        m.FLocationName = r.Text("locationname");
-        for (int i = 1; i <= TMeeting::FreetextCount; ++i) {
-            m.FreetextCaption(i) = r.Decrypted(FreetextColumn(i, true).constData());
-            m.FreetextContent(i) = r.Decrypted(FreetextColumn(i, false).constData());
-        }
-        m.FLastSync = r.DateTime("lastsync");
-        m.FSyncState = SyncStateFromOrdinal(int(r.Int("syncstate")));
-        AList.append(m);
-    });
+    Query(Select(QStringLiteral("select * from meeting "), ACondition, AOrder), AParams,
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TMeeting>(r)); });
 }
 
 void TDBData::ReadAgendaItems(TAgendaItemList& AList, const QString& ACondition, const QString& AOrder,
                               const TSQLParams& AParams) {
-    Query(Select(QStringLiteral("select * from agendaitem "), ACondition, AOrder), AParams, [&](const TSQLiteRow& r) {
-        AList.append(TAgendaItem::Create(
-            r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"), r.Text("numbering"),
-            r.Text("conordertype"), int(r.Int("restricted")), r.Text("conorderid"), int(r.Int("conorder_order")),
-            r.Text("editor"), int(r.Int("orderinmeeting")), r.Text("committeename"), r.Text("committeeid"),
-            r.Text("agendaitemtype"), r.DateTime("meetingdate"), r.Text("globalid"), r.Text("internalfilename"),
-            r.DateTime("snapdatetime"), r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate")))));
-    });
+    Query(Select(QStringLiteral("select * from agendaitem "), ACondition, AOrder), AParams,
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TAgendaItem>(r)); });
 }
 
 void TDBData::ReadWebDocuments(TWebDocumentList& AList, const QString& ACondition, const QString& AOrder,
                                const TSQLParams& AParams) {
-    Query(Select(QStringLiteral("select * from webdocument "), ACondition, AOrder), AParams, [&](const TSQLiteRow& r) {
-        AList.append(TWebDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"),
-                                          r.DateTime("documentdate"), r.Text("fileext"), r.Text("internalfilename"),
-                                          r.DateTime("lastsync"), r.DateTime("snapdatetime"),
-                                          r.Decrypted("description"), r.Text("folderid")));
-    });
+    Query(Select(QStringLiteral("select * from webdocument "), ACondition, AOrder), AParams,
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TWebDocument>(r)); });
 }
 
 void TDBData::ReadWebFolders(TWebFolderList& AList, const QString& ACondition, const QString& AOrder,
@@ -85,23 +131,13 @@ void TDBData::ReadWebFolders(TWebFolderList& AList, const QString& ACondition, c
 void TDBData::ReadMeetingDocuments(TMeetingDocumentList& AList, const QString& ACondition, const QString& AOrder,
                                    const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from documentmeeting "), ACondition, AOrder), AParams,
-          [&](const TSQLiteRow& r) {
-              AList.append(TMeetingDocument::Create(
-                  r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
-                  int(r.Int("isprotected")), r.Text("fileext"), r.Text("internalfilename"),
-                  r.DateTime("snapdatetime"), r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate")))));
-          });
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TMeetingDocument>(r)); });
 }
 
 void TDBData::ReadAgendaItemDocuments(TAgendaItemDocumentList& AList, const QString& ACondition,
                                       const QString& AOrder, const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from documentagendaitem "), ACondition, AOrder), AParams,
-          [&](const TSQLiteRow& r) {
-              AList.append(TAgendaItemDocument::Create(
-                  r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"), r.Text("agendaitemid"),
-                  r.DateTime("documentdate"), r.Text("fileext"), r.Text("internalfilename"), int(r.Int("order_")),
-                  r.DateTime("snapdatetime"), r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate")))));
-          });
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TAgendaItemDocument>(r)); });
 }
 
 void TDBData::ReadClients(TClientList& AList, const QString& ACondition, const QString& AOrder,
@@ -168,12 +204,8 @@ void TDBData::ReadPersons(TPersonList& AList, const QString& ACondition, const Q
 
 void TDBData::ReadNotes(TNoteList& AList, const QString& ACondition, const QString& AOrder,
                         const TSQLParams& AParams) {
-    Query(Select(QStringLiteral("select * from note "), ACondition, AOrder), AParams, [&](const TSQLiteRow& r) {
-        AList.append(TNote::Create(r.Text("id"), r.Decrypted("name"), r.Text("objectid"),
-                                   ObjectTypeFromOrdinal(int(r.Int("objecttype"))), r.Text("clientid"),
-                                   r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"),
-                                   r.Decrypted("note"), r.Bool("isdeleted")));
-    });
+    Query(Select(QStringLiteral("select * from note "), ACondition, AOrder), AParams,
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TNote>(r)); });
 }
 
 void TDBData::ReadUserFolders(TUserFolderList& AList, const QString& ACondition, const QString& AOrder,
@@ -189,12 +221,7 @@ void TDBData::ReadUserFolders(TUserFolderList& AList, const QString& ACondition,
 void TDBData::ReadUserDocuments(TUserDocumentList& AList, const QString& ACondition, const QString& AOrder,
                                 const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from userdocument "), ACondition, AOrder), AParams,
-          [&](const TSQLiteRow& r) {
-              AList.append(TUserDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("fileext"),
-                                                 r.Text("internalfilename"), r.DateTime("creationdatetime"),
-                                                 r.DateTime("lastchangedatetime"), r.DateTime("expirationdate"),
-                                                 r.Bool("isdeleted"), r.Decrypted("description")));
-          });
+          [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TUserDocument>(r)); });
 }
 
 void TDBData::ReadUserFolderUserDocuments(TUserFolderUserDocumentList& AList, const QString& ACondition,

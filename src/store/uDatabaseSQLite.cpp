@@ -1,4 +1,5 @@
 #include "uDatabaseSQLite.h"
+#include "uDatabaseTextSet.h"
 
 #include <array>
 #include <cstring>
@@ -23,6 +24,18 @@ QString ColumnText(sqlite3_stmt* AStmt, int AIndex) {
     if (!text)
         return QString();
     return QString::fromUtf8(text, sqlite3_column_bytes(AStmt, AIndex));
+}
+} // namespace
+
+namespace {
+constexpr const char* TextSetPointerType = "TSQLTextSet";
+
+// in_textset(:set, value): a first argument that is no bound set matches nothing.
+void InTextSet(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    const auto* set = static_cast<const TSQLTextSet*>(sqlite3_value_pointer(AArgs[0], TextSetPointerType));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[1]));
+    const bool found = set && text && set->Contains(std::string_view(text, size_t(sqlite3_value_bytes(AArgs[1]))));
+    sqlite3_result_int(AContext, found ? 1 : 0);
 }
 } // namespace
 
@@ -171,10 +184,13 @@ sqlite3* TSQLiteDatabase::Connection() {
     // WAL lets readers of another connection proceed while a synchronisation writes. The connection takes
     // no lock of its own (every call already runs under the statement lock, and SQLite's lock around each
     // column read cost a tenth of reading a search result); pages are read through a memory map instead of a
-    // copy per read, and temporary sort and IN-list tables stay in memory.
+    // copy per read, and temporary sort and IN-list tables stay in memory. in_textset filters rows by a set of
+    // IDs before they are decoded or sorted.
+    const bool registered = sqlite3_create_function_v2(db, "in_textset", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                                       InTextSet, nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
                                "PRAGMA mmap_size=268435456"}) {
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (!registered || sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
             Close();
             throw EDatabaseError(QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2")
@@ -252,6 +268,11 @@ TSQLiteDatabase::TStatementPtr TSQLiteDatabase::Prepare(const QString& ASQL, con
             rc = sqlite3_bind_int64(st->Stmt, i + 1, v.toLongLong());
             break;
         default:
+            if (v.metaType() == QMetaType::fromType<const TSQLTextSet*>()) {
+                rc = sqlite3_bind_pointer(st->Stmt, i + 1, const_cast<TSQLTextSet*>(v.value<const TSQLTextSet*>()),
+                                          TextSetPointerType, nullptr);
+                break;
+            }
             throw EAssertionFailed(QStringLiteral("Nicht unterstützter Parametertyp %1 (uDatabase)")
                                        .arg(QString::fromLatin1(v.typeName())));
         }

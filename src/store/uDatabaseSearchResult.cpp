@@ -1,9 +1,10 @@
 // Search results for the search page: the matching objects per group, counted without decrypting or
-// sorting, then each group's order at its first slice and the rows of a slice read by ID. The seven
-// complete lists are the slices that cover every group.
+// sorting, then each group's order at its first slice and the rows of a slice read by ID; and the seven
+// complete lists, each group ordered once and read in stored order, shared between two connections.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
 #include "uByteHash.h"
+#include "uDatabaseTextSet.h"
 
 #include <QMutexLocker>
 
@@ -11,11 +12,13 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,29 +26,33 @@ namespace {
 struct TGroupQuery {
     TObjectType Type;
     const char* Table;
-    const char* Order;
-    bool Client; // restricted to the client
+    const char* Order; // the list order; ties stay in stored order (rowid)
+    bool Client;       // restricted to the client
+    // Estimated cost of ordering and reading one row in half microseconds, to share the seven lists between
+    // two threads (measured with bench_wordindex: a decryption takes about a microsecond, a meeting has 31).
+    size_t RowWeight;
 };
 // In the order of TFulltextSearchResult::Groups.
 constexpr TGroupQuery GroupQueries[] = {
-    {TObjectType::otMeeting, "meeting", "order by meetingdate desc, meetingstate", true},
-    {TObjectType::otAgendaItem, "agendaitem", "order by meetingdate desc, meetingid, restricted, numbering+0", true},
-    {TObjectType::otWebDocument, "webdocument", "order by documentdate desc", true},
-    {TObjectType::otMeetingDocument, "documentmeeting", "order by meetingid, isprotected", true},
-    {TObjectType::otAgendaItemDocument, "documentagendaitem", "order by agendaitemid, order_", true},
-    {TObjectType::otNote, "note", "order by objecttype, objectid, creationdatetime", true},
-    {TObjectType::otUserDocument, "userdocument", "", false},
+    {TObjectType::otMeeting, "meeting", "order by meetingdate desc, meetingstate, rowid", true, 80},
+    {TObjectType::otAgendaItem, "agendaitem", "order by meetingdate desc, meetingid, restricted, numbering+0, rowid",
+     true, 11},
+    {TObjectType::otWebDocument, "webdocument", "order by documentdate desc, rowid", true, 8},
+    {TObjectType::otMeetingDocument, "documentmeeting", "order by meetingid, isprotected, rowid", true, 5},
+    {TObjectType::otAgendaItemDocument, "documentagendaitem", "order by agendaitemid, order_, rowid", true, 5},
+    {TObjectType::otNote, "note", "order by objecttype, objectid, creationdatetime, rowid", true, 8},
+    {TObjectType::otUserDocument, "userdocument", "order by rowid", false, 8},
 };
 static_assert(std::size(GroupQueries) == TFulltextSearchResult::Groups.size());
 
-// A set of object IDs as their stored UTF-8 bytes, so a mapping row is checked without making a QString:
-// the IDs back to back in one block, open addressing over (hash, offset, length). A broad search puts a
-// hundred thousand mapping rows through it.
-class TIDSet {
+// A set of object IDs as their stored UTF-8 bytes, so a row is checked without making a QString: the IDs
+// back to back in one block, open addressing over (hash, offset, length). A broad search puts a hundred
+// thousand IDs through it. Statements test against it with in_textset.
+class TIDSet final : public TSQLTextSet {
 public:
     bool empty() const { return FCount == 0; }
     size_t size() const { return FCount; }
-    bool contains(std::string_view AID) const {
+    bool Contains(std::string_view AID) const override {
         if (FSlots.empty())
             return false;
         const quint64 hash = Hash(AID);
@@ -110,7 +117,7 @@ private:
 std::string_view View(QByteArrayView ABytes) { return {ABytes.data(), size_t(ABytes.size())}; }
 
 // Up to this many matched objects a group is read by seeking each ID; beyond it one pass over the
-// client's rows (reading IDs only) is cheaper than a seek per ID.
+// client's rows, each tested against the set before it is decoded or sorted, is cheaper than a seek per ID.
 constexpr size_t SeekLimit = 1000;
 
 // The IDs as one JSON array text: bound as a single value, read by json_each, so any ID text is safe.
@@ -144,32 +151,105 @@ QString JsonArray(const TIDSet& AIDs) {
     return JsonArray(ids);
 }
 
-
-QString JsonArray(const std::vector<qint64>& AIDs) {
+template <typename TRange>
+QString JsonArray(const TRange& ANumbers) {
     QByteArray text("[");
     char number[24];
-    for (const qint64 id : AIDs) {
-        text.append(number, std::to_chars(number, number + sizeof(number), id).ptr - number);
+    for (const qint64 value : ANumbers) {
+        text.append(number, std::to_chars(number, number + sizeof(number), value).ptr - number);
         text += ',';
     }
-    text.back() = ']';
+    if (text.size() == 1)
+        text += ']';
+    else
+        text.back() = ']';
     return QString::fromLatin1(text);
 }
 
-// "select <columns> from <table>" restricted to the matched IDs (by seek, when there are few) and to the
-// client; AParams receives the bound values.
-QString GroupSelect(const TGroupQuery& AGroup, const char* AColumns, const TIDSet& AMatched, const QString& AClientID,
-                    TSQLParams& AParams) {
-    QString sql = QStringLiteral("select %1 from %2").arg(QLatin1String(AColumns), QLatin1String(AGroup.Table));
-    const bool seek = AMatched.size() <= SeekLimit;
-    if (seek) {
-        sql += QStringLiteral(" where id in (select value from json_each(:ids))");
+// " where ..." restricting a group's table to the matched IDs (by seek, when there are few) and to the
+// client; AParams receives the bound values. AMatched must outlive the statement's run.
+QString GroupCondition(const TGroupQuery& AGroup, const TIDSet& AMatched, const QString& AClientID,
+                       TSQLParams& AParams) {
+    QString sql;
+    if (AMatched.size() <= SeekLimit) {
+        sql = QStringLiteral(" where id in (select value from json_each(:ids))");
         AParams << JsonArray(AMatched);
+    } else {
+        sql = QStringLiteral(" where in_textset(:ids, id)");
+        AParams << QVariant::fromValue(static_cast<const TSQLTextSet*>(&AMatched));
     }
     if (AGroup.Client)
-        sql += DatabaseHelpers::ClientCondition(AClientID, seek, AParams);
+        sql += DatabaseHelpers::ClientCondition(AClientID, true, AParams);
     return sql;
 }
+
+QString GroupSelect(const TGroupQuery& AGroup, const char* AColumns, const TIDSet& AMatched, const QString& AClientID,
+                    TSQLParams& AParams) {
+    return QStringLiteral("select %1 from %2").arg(QLatin1String(AColumns), QLatin1String(AGroup.Table)) +
+           GroupCondition(AGroup, AMatched, AClientID, AParams);
+}
+
+// One group of the seven lists while it is read. Its order is taken once as rowids (SQLite sorts only the
+// order columns, never whole rows); then the rows are read in stored order, in parts that may run on two
+// connections at once, and each record goes to its place.
+template <typename TRecord>
+struct TGroupRows {
+    const TGroupQuery& Group;
+    const TIDSet& Matched;
+    QList<TRecord>& List;
+    std::vector<std::pair<qint64, quint32>> Places; // (rowid, place in the list), ascending rowid
+    std::vector<std::optional<TRecord>> Records;     // by place; each filled by one thread
+
+    void TakeOrder(TSQLiteDatabase& ADB, const QString& AClientID) {
+        TSQLParams params;
+        const QString sql = GroupSelect(Group, "rowid", Matched, AClientID, params) + QLatin1Char(' ') +
+                            QLatin1String(Group.Order);
+        ADB.Query(sql, params,
+                  [&](const TSQLiteRow& r) { Places.emplace_back(r.Int(0), quint32(Places.size())); });
+        std::sort(Places.begin(), Places.end());
+        Records.resize(Places.size());
+    }
+    // The rows of Places[AFrom, ATo).
+    void Read(TSQLiteDatabase& ADB, const QString& AClientID, size_t AFrom, size_t ATo) {
+        if (AFrom >= ATo)
+            return;
+        const auto first = Places.begin() + qsizetype(AFrom);
+        const auto last = Places.begin() + qsizetype(ATo);
+        TSQLParams params;
+        QString sql = GroupSelect(Group, "rowid, *", Matched, AClientID, params);
+        if (ATo - AFrom <= SeekLimit) {
+            sql += QStringLiteral(" and rowid in (select value from json_each(:rowids))");
+            std::vector<qint64> rowids;
+            for (auto place = first; place != last; ++place)
+                rowids.push_back(place->first);
+            params << JsonArray(rowids);
+        } else {
+            sql += QStringLiteral(" and rowid between :first and :last");
+            params << first->first << (last - 1)->first;
+        }
+        ADB.Query(sql, params, [&](const TSQLiteRow& r) {
+            const qint64 rowid = r.Int(0);
+            const auto place = std::lower_bound(first, last, std::pair<qint64, quint32>(rowid, 0));
+            if (place != last && place->first == rowid) // else stored after the order was taken
+                Records[place->second] = DatabaseHelpers::RecordFromRow<TRecord>(r);
+        });
+    }
+    void Finish() {
+        List.reserve(qsizetype(Records.size()));
+        for (std::optional<TRecord>& record : Records)
+            if (record) // else deleted after the order was taken
+                List.append(std::move(*record));
+    }
+};
+
+template <typename TTuple, typename TCall, size_t... I>
+void OnGroup(TTuple& AGroups, size_t AIndex, TCall ACall, std::index_sequence<I...>) {
+    ((I == AIndex ? ACall(std::get<I>(AGroups)) : void()), ...);
+}
+
+// The seven lists' reading is shared with a second connection from this much estimated work on (about
+// 10 ms); less does not pay for the thread and the connection.
+constexpr size_t SecondThreadFrom = 20000;
 } // namespace
 
 struct TFulltextSearchResult::TData {
@@ -230,7 +310,7 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
             Query(mappings, {JsonArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
                 const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
                 const std::string_view id = View(r.Utf8(1));
-                if (index >= 0 && (g == 0 || matched[size_t(index)].contains(id)))
+                if (index >= 0 && (g == 0 || matched[size_t(index)].Contains(id)))
                     found[size_t(index)].insert(id);
             });
             matched = std::move(found);
@@ -241,9 +321,8 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
         if (matched[i].empty())
             continue;
         TSQLParams params;
-        const QString sql = GroupSelect(GroupQueries[i], "id", matched[i], AClientID, params);
-        qsizetype& count = result.FCounts[i];
-        Query(sql, params, [&](const TSQLiteRow& r) { count += matched[i].contains(View(r.Utf8(0))) ? 1 : 0; });
+        const QString sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
+        Query(sql, params, [&](const TSQLiteRow& r) { result.FCounts[i] = r.Int(0); });
     }
     return result;
 }
@@ -263,11 +342,7 @@ QStringList TDBData::SearchGroupIDs(const TFulltextSearchResult& AResult, int AG
             const QString sql = GroupSelect(group, "id", matched, AResult.FClientID, params) + QLatin1Char(' ') +
                                 QLatin1String(group.Order);
             ids.reserve(AResult.FCounts[size_t(AGroup)]);
-            Query(sql, params, [&](const TSQLiteRow& r) {
-                const QByteArrayView id = r.Utf8(0);
-                if (matched.contains(View(id)))
-                    ids.append(QString::fromUtf8(id));
-            });
+            Query(sql, params, [&](const TSQLiteRow& r) { ids.append(r.Text(0)); });
         }
         ordered = std::move(ids);
     }
@@ -350,44 +425,108 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
                                    TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
                                    TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
                                    const QString& AClientID) {
+    AMeetingList.clear();
+    AAgendaItemList.clear();
+    ADocList.clear();
+    ADocMeetingList.clear();
+    ADocAIList.clear();
+    ANoteList.clear();
+    AUserDocumentList.clear();
     const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
-    const qsizetype all = result.TotalCount();
-    // Reading and decrypting is the cost of long lists (a meeting has 31 encrypted columns): the meetings
-    // and agenda item documents are read on a second connection in a second thread, beside the other lists.
-    // Only outside a transaction: the second connection sees committed rows only.
-    constexpr qsizetype SecondThreadFrom = 500;
-    const int meetings = TFulltextSearchResult::GroupIndex(TObjectType::otMeeting);
-    const int itemDocs = TFulltextSearchResult::GroupIndex(TObjectType::otAgendaItemDocument);
-    if (result.Count(TObjectType::otMeeting) + result.Count(TObjectType::otAgendaItemDocument) >= SecondThreadFrom &&
-        InAutocommit()) {
-        const QStringList meetingIDs = SearchGroupIDs(result, meetings);
-        const QStringList itemDocIDs = SearchGroupIDs(result, itemDocs);
-        TDBData reader(FInstanceID, GetDatabaseDir(), Cipher());
-        std::exception_ptr error;
-        {
-            const std::jthread second([&] {
+    if (result.IsEmpty())
+        return;
+    const auto& matched = result.FData->Matched;
+    // In the order of GroupQueries.
+    std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], AMeetingList, {}, {}},
+                      TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], AAgendaItemList, {}, {}},
+                      TGroupRows<TWebDocument>{GroupQueries[2], matched[2], ADocList, {}, {}},
+                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], ADocMeetingList, {}, {}},
+                      TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], ADocAIList, {}, {}},
+                      TGroupRows<TNote>{GroupQueries[5], matched[5], ANoteList, {}, {}},
+                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], AUserDocumentList, {}, {}}};
+    static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
+    const auto onGroup = [&](size_t AGroup, auto ACall) {
+        OnGroup(groups, AGroup, ACall, std::make_index_sequence<std::size(GroupQueries)>());
+    };
+    // A group's order and all its rows on one connection.
+    const auto readGroup = [&](TSQLiteDatabase& ADB, size_t AGroup) {
+        onGroup(AGroup, [&](auto& AGroupRows) {
+            AGroupRows.TakeOrder(ADB, AClientID);
+            AGroupRows.Read(ADB, AClientID, 0, AGroupRows.Places.size());
+        });
+    };
+    // The groups cut by their estimated work into two halves: the first half is read here, the second on a
+    // second connection in a second thread, each group with its order on its connection. A group cut in two
+    // takes its order here first; the second thread reads its part of it last. Only outside a transaction:
+    // the second connection sees committed rows only.
+    std::array<size_t, std::size(GroupQueries)> weights{};
+    size_t total = 0;
+    for (size_t g = 0; g < weights.size(); ++g) {
+        weights[g] = size_t(result.FCounts[g]) * GroupQueries[g].RowWeight;
+        total += weights[g];
+    }
+    const bool shared = total >= SecondThreadFrom && InAutocommit();
+    std::vector<size_t> here, second; // whole groups
+    size_t cutGroup = weights.size(), cutWeight = 0; // the group cut in two, the weight of its first part
+    size_t weight = 0;
+    for (size_t g = 0; g < weights.size(); ++g) {
+        if (weights[g] == 0)
+            continue;
+        if (!shared || weight + weights[g] <= total / 2)
+            here.push_back(g);
+        else if (weight >= total / 2)
+            second.push_back(g);
+        else {
+            cutGroup = g;
+            cutWeight = total / 2 - weight;
+        }
+        weight += weights[g];
+    }
+    // Places of the cut group read here: by the share of its weight.
+    size_t cutPlaces = 0;
+    std::promise<void> cutOrdered;
+    bool cutSet = false;
+    std::exception_ptr error;
+    {
+        std::future<void> cutReady = cutOrdered.get_future();
+        std::jthread worker;
+        if (!second.empty() || cutGroup < weights.size())
+            worker = std::jthread([&] {
                 try {
-                    reader.ReadRowsByIDs(AMeetingList, meetingIDs, &TDBData::ReadMeetings);
-                    reader.ReadRowsByIDs(ADocAIList, itemDocIDs, &TDBData::ReadAgendaItemDocuments);
+                    TSQLiteDatabase reader(Cipher());
+                    reader.SetDatabaseFilename(GetDatabaseFilename());
+                    for (const size_t g : second)
+                        readGroup(reader, g);
+                    if (cutGroup < weights.size()) {
+                        cutReady.get();
+                        onGroup(cutGroup, [&](auto& AGroupRows) {
+                            AGroupRows.Read(reader, AClientID, cutPlaces, AGroupRows.Places.size());
+                        });
+                    }
                 } catch (...) {
                     error = std::current_exception();
                 }
             });
-            GetFulltextSearchSlice(AAgendaItemList, result, 0, all);
-            GetFulltextSearchSlice(ADocList, result, 0, all);
-            GetFulltextSearchSlice(ADocMeetingList, result, 0, all);
-            GetFulltextSearchSlice(ANoteList, result, 0, all);
-            GetFulltextSearchSlice(AUserDocumentList, result, 0, all);
-        } // joined here, also when a list above failed
-        if (error)
-            std::rethrow_exception(error);
-        return;
-    }
-    GetFulltextSearchSlice(AMeetingList, result, 0, all);
-    GetFulltextSearchSlice(AAgendaItemList, result, 0, all);
-    GetFulltextSearchSlice(ADocList, result, 0, all);
-    GetFulltextSearchSlice(ADocMeetingList, result, 0, all);
-    GetFulltextSearchSlice(ADocAIList, result, 0, all);
-    GetFulltextSearchSlice(ANoteList, result, 0, all);
-    GetFulltextSearchSlice(AUserDocumentList, result, 0, all);
+        try {
+            if (cutGroup < weights.size()) {
+                onGroup(cutGroup, [&](auto& AGroupRows) {
+                    AGroupRows.TakeOrder(*this, AClientID);
+                    const size_t places = AGroupRows.Places.size();
+                    cutPlaces = std::min(places, (cutWeight * places + weights[cutGroup] / 2) / weights[cutGroup]);
+                });
+                cutOrdered.set_value();
+                cutSet = true;
+                onGroup(cutGroup, [&](auto& AGroupRows) { AGroupRows.Read(*this, AClientID, 0, cutPlaces); });
+            }
+            for (const size_t g : here)
+                readGroup(*this, g);
+        } catch (...) {
+            if (!cutSet)
+                cutOrdered.set_exception(std::current_exception()); // the worker must not wait for it
+            throw;
+        }
+    } // joined here, also when a part above failed
+    if (error)
+        std::rethrow_exception(error);
+    std::apply([](auto&... AGroupRows) { (AGroupRows.Finish(), ...); }, groups);
 }
