@@ -48,7 +48,35 @@ inline QString ClientCondition(const QString& AClientID, bool AContinuing, TSQLP
 // The groups of a search result text ("|" separates groups, "," IDs) as parsed integers; EConvertError for
 // anything else.
 inline std::vector<std::vector<qint64>> ParsedWordIDGroups(const QString& AWordIdList) {
-    std::vector<std::vector<qint64>> groups;
+    std::vector<std::vector<qint64>> groups(1);
+    // The text as PerformFulltextSearch writes it (digits, commas, bars) in one pass: a broad AND search
+    // has tens of thousands of IDs. Anything else (blanks, signs, long numbers) takes the general way below.
+    qint64 value = 0;
+    int digits = 0;
+    bool plain = true;
+    for (const QChar c : AWordIdList) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9' && digits < 18) {
+            value = value * 10 + (u - u'0');
+            ++digits;
+        } else if (u == u',' || u == u'|') {
+            if (digits > 0)
+                groups.back().push_back(value);
+            value = 0;
+            digits = 0;
+            if (u == u'|')
+                groups.emplace_back();
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        if (digits > 0)
+            groups.back().push_back(value);
+        return groups;
+    }
+    groups.clear();
     for (const QStringView group : QStringView(AWordIdList).split(QLatin1Char('|'))) {
         std::vector<qint64>& ids = groups.emplace_back();
         for (const QStringView item : group.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -64,6 +64,15 @@ public:
                 return true;
         }
     }
+    // Room for ACount IDs of about ABytes bytes together without growing.
+    void reserve(size_t ACount, size_t ABytes) {
+        FBytes.reserve(ABytes);
+        size_t slots = 64;
+        while (slots < ACount * 2)
+            slots *= 2;
+        if (slots > FSlots.size())
+            Rehash(slots);
+    }
     void insert(std::string_view AID) {
         if ((FCount + 1) * 2 > FSlots.size())
             Grow();
@@ -96,8 +105,9 @@ private:
     };
     static quint64 Hash(std::string_view AText) { return HashBytes(AText); }
     std::string_view View(const TSlot& ASlot) const { return {FBytes.data() + ASlot.Offset, ASlot.Length}; }
-    void Grow() {
-        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(std::max<size_t>(64, FSlots.size() * 2)));
+    void Grow() { Rehash(std::max<size_t>(64, FSlots.size() * 2)); }
+    void Rehash(size_t ASlots) {
+        std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(ASlots));
         FMask = FSlots.size() - 1;
         for (const TSlot& slot : old) {
             if (slot.Length == Free)
@@ -115,6 +125,28 @@ private:
 };
 
 std::string_view View(QByteArrayView ABytes) { return {ABytes.data(), size_t(ABytes.size())}; }
+
+// AIDs ascending without repeats. Word IDs are numbered from 1 up, so a broad search's tens of thousands
+// of IDs are dense: a bitmap over their range replaces the sort.
+void SortUnique(std::vector<qint64>& AIDs) {
+    if (AIDs.empty())
+        return;
+    const auto [low, high] = std::minmax_element(AIDs.begin(), AIDs.end());
+    const qint64 first = *low;
+    const quint64 range = quint64(*high) - quint64(first) + 1;
+    if (range / 64 > AIDs.size() * 4) {
+        std::sort(AIDs.begin(), AIDs.end());
+        AIDs.erase(std::unique(AIDs.begin(), AIDs.end()), AIDs.end());
+        return;
+    }
+    std::vector<quint64> bits(size_t((range + 63) / 64), 0);
+    for (const qint64 id : AIDs)
+        bits[size_t(quint64(id - first) / 64)] |= quint64(1) << (quint64(id - first) % 64);
+    AIDs.clear();
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (quint64 word = bits[w]; word != 0; word &= word - 1)
+            AIDs.push_back(first + qint64(w * 64 + size_t(__builtin_ctzll(word))));
+}
 
 // Up to this many matched objects a group is read by seeking each ID; beyond it one pass over the
 // client's rows, each tested against the set before it is decoded or sorted, is cheaper than a seek per ID.
@@ -272,8 +304,7 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     for (std::vector<qint64>& ids : wordGroups) {
         if (ids.empty())
             return result; // an empty group matches nothing
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        SortUnique(ids);
     }
     bool inMemory = false;
     {
@@ -287,6 +318,17 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
                 for (size_t w = 0; g > 0 && w < all.size(); ++w)
                     all[w] &= more[w];
             }
+            // Counted first, so each set is made at its size instead of growing.
+            std::array<std::pair<size_t, size_t>, std::size(GroupQueries)> sizes{}; // IDs, bytes
+            FPostings.ForEach(all, [&](int AType, std::string_view AID) {
+                const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(AType));
+                if (index >= 0) {
+                    ++sizes[size_t(index)].first;
+                    sizes[size_t(index)].second += AID.size();
+                }
+            });
+            for (size_t i = 0; i < sizes.size(); ++i)
+                matched[i].reserve(sizes[i].first, sizes[i].second);
             FPostings.ForEach(all, [&](int AType, std::string_view AID) {
                 const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(AType));
                 if (index >= 0)

@@ -3,6 +3,7 @@
 // groups are large enough for every way of reading them: a seek per ID and a pass over the client's rows,
 // one connection and two (a group cut between them), and inside a transaction.
 #include "WordIndexTestSupport.h"
+#include "uDatabaseHelpers.h"
 
 #include <QBuffer>
 
@@ -205,4 +206,40 @@ TEST_F(SearchResultLists, SmallGroupsGiveThePlainReading) {
     const QString word = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
     ExpectLists(Lists(word), word, "seven lists");
     ExpectLists(Slices(word, 7), word, "slices");
+}
+
+// The result text as PerformFulltextSearch writes it is parsed in one pass; every other form goes the
+// general way and gives the same groups or an error.
+TEST(SearchResultText, ParsedWordIDGroupsOfEveryForm) {
+    using TGroups = std::vector<std::vector<qint64>>;
+    const std::pair<const char*, TGroups> cases[] = {
+        {"", {{}}},
+        {"7", {{7}}},
+        {"1,2,,3,", {{1, 2, 3}}},
+        {"1|2,5", {{1}, {2, 5}}},
+        {"|", {{}, {}}},
+        {"-1", {{-1}}},
+        {" 4 , +5", {{4, 5}}},
+        {"0012", {{12}}},
+        {"123456789012345678", {{123456789012345678}}},
+        {"9223372036854775807,1", {{9223372036854775807, 1}}},
+    };
+    for (const auto& [text, groups] : cases)
+        EXPECT_EQ(DatabaseHelpers::ParsedWordIDGroups(QString::fromUtf8(text)), groups) << text;
+    for (const char* bad : {"1) or (1=1", "1;2", "9223372036854775808", "1.5", "a"})
+        EXPECT_THROW(DatabaseHelpers::ParsedWordIDGroups(QString::fromUtf8(bad)), EConvertError) << bad;
+}
+
+// Word IDs far apart, repeated and unknown ones count like the word's own ID.
+TEST_F(SearchResultLists, SparseRepeatedAndUnknownWordIDsCountTheSame) {
+    Fill({30, 30, 30, 30, 30, 30, 30});
+    const QString word = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
+    const TFulltextSearchResult plain = FDB->GetFulltextSearchResult(word, QStringLiteral("c1"));
+    for (const QString& text : {word + QStringLiteral(",999999999,") + word, QStringLiteral("4000000000000,") + word,
+                                word + QLatin1Char('|') + word + QLatin1Char(',') + word}) {
+        const TFulltextSearchResult result = FDB->GetFulltextSearchResult(text, QStringLiteral("c1"));
+        for (const TObjectType group : TFulltextSearchResult::Groups)
+            EXPECT_EQ(result.Count(group), plain.Count(group)) << text.toStdString();
+    }
+    EXPECT_EQ(plain.Count(TObjectType::otMeeting), 30);
 }
