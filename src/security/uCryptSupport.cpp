@@ -79,6 +79,39 @@ void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount)
 
 } // namespace
 
+std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
+{
+    static constexpr std::array<std::int8_t, 256> Values = [] {
+        std::array<std::int8_t, 256> v{};
+        v.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            v[std::size_t('A' + i)] = std::int8_t(i);
+            v[std::size_t('a' + i)] = std::int8_t(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            v[std::size_t('0' + i)] = std::int8_t(52 + i);
+        v[std::size_t('+')] = 62;
+        v[std::size_t('/')] = 63;
+        return v;
+    }();
+    std::uint32_t bits = 0;
+    int count = 0;
+    std::size_t size = 0;
+    for (const char c : aText) {
+        const int value = Values[std::uint8_t(c)];
+        if (value < 0)
+            continue;
+        bits = (bits << 6) | std::uint32_t(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            aOut[size++] = std::uint8_t(bits >> count);
+            bits &= (1u << count) - 1;
+        }
+    }
+    return size;
+}
+
 void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
 {
     // Small requests (a file header's keys and counter, an IV) come from a reserve per thread that one

@@ -4,6 +4,7 @@
 // each object by one thread unless its class says otherwise. Library failures raise ECipherError.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <array>
 #include <cstddef>
@@ -34,6 +35,11 @@ public:
 
     std::array<std::uint8_t, N> Bytes;
 };
+
+// Decodes Base64 as QByteArray::fromBase64 does by default: characters outside the alphabet (padding,
+// blanks, any other byte) are skipped. Writes at most aText.size() * 3 / 4 bytes to aOut; returns how many.
+// A table lookup per character: Qt's comparisons were a seventh of reading a long list of encrypted rows.
+std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut);
 
 // Cryptographically secure random bytes (process-wide generator).
 void RandomBytes(std::uint8_t* aOut, std::size_t aCount);

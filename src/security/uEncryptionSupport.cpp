@@ -2,6 +2,8 @@
 
 #include "uCryptSupport.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
 
@@ -206,29 +208,36 @@ QString TCipherData::EncryptString(const QString& aValue) const
 
 QString TCipherData::DecryptString(const QString& aValue) const
 {
+    // Characters outside Latin-1 become '?', which the decoding skips like every character outside the
+    // Base64 alphabet.
+    return DecryptStringBytes(aValue.toLatin1());
+}
+
+QString TCipherData::DecryptStringBytes(QByteArrayView aValue) const
+{
     const std::shared_ptr<const TContentKeys> keys = ContentKeys();
-    // Qt's default Base64 decoding skips characters outside the alphabet.
-    const QByteArray data = QByteArray::fromBase64(aValue.toLatin1());
-    const std::size_t size = std::size_t(data.size());
+    // Stored names and texts are short: both buffers on the stack for them.
+    QVarLengthArray<std::uint8_t, 512> data(aValue.size() * 3 / 4 + 1);
+    const std::size_t size = DecodeBase64(aValue, data.data());
     // IV, at least one cipher block, tag; the cipher part in whole blocks.
     if (size < AesBlockSize + AesBlockSize + TagSize || (size - TagSize) % AesBlockSize != 0)
         throw ECipherError(DecryptionFailed());
-    const auto* in = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const std::uint8_t* in = data.data();
     const std::size_t bodySize = size - TagSize;
     std::uint8_t tag[TagSize];
     keys->Mac.Tag(in, bodySize, tag);
     if (!SameBytes(tag, in + bodySize, TagSize))
         throw ECipherError(DecryptionFailed());
 
-    QByteArray plain(qsizetype(bodySize), Qt::Uninitialized);
-    auto* out = reinterpret_cast<std::uint8_t*>(plain.data());
+    QVarLengthArray<std::uint8_t, 512> plain(static_cast<qsizetype>(bodySize));
+    std::uint8_t* out = plain.data();
     TAes aes = keys->Decrypt.Fork(in);
     std::size_t plainSize = aes.Update(in + AesBlockSize, bodySize - AesBlockSize, out);
     const long last = aes.Final(out + plainSize);
     if (last < 0)
         throw ECipherError(DecryptionFailed());
     plainSize += std::size_t(last);
-    return QString::fromUtf8(plain.constData(), qsizetype(plainSize));
+    return QString::fromUtf8(reinterpret_cast<const char*>(out), qsizetype(plainSize));
 }
 
 QString TCipherData::TBytesToHex(const QByteArray& aBytes)

@@ -60,6 +60,9 @@ public:
     // Thread-safe. Errors: ECipherError "Decryption failed" (tag, length or padding); EAssertionFailed
     // without keys.
     QString DecryptString(const QString& aValue) const;
+    // The same for the encrypted text's bytes as stored (ASCII, or UTF-8 whose other bytes are ignored), so
+    // a stored value need not become a QString first.
+    QString DecryptStringBytes(QByteArrayView aValue) const;
 
     // Uppercase hexadecimal, two digits per byte, no separators.
     static QString TBytesToHex(const QByteArray& aBytes);

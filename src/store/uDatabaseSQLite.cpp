@@ -118,7 +118,7 @@ TDateTime TSQLiteRow::DateTime(const char* AColumn) const {
         return TDateTime();
     }
 }
-QString TSQLiteRow::Decrypted(const char* AColumn) const { return FDB.DecryptValue(Text(AColumn)); }
+QString TSQLiteRow::Decrypted(const char* AColumn) const { return FDB.DecryptValue(Utf8(Index(AColumn))); }
 int TSQLiteRow::ColumnCount() const { return sqlite3_column_count(FStmt); }
 bool TSQLiteRow::IsNull(int AIndex) const { return sqlite3_column_type(FStmt, AIndex) == SQLITE_NULL; }
 QString TSQLiteRow::Text(int AIndex) const { return ColumnText(FStmt, AIndex); }
@@ -416,7 +416,7 @@ TDateTime TSQLiteDatabase::DateValue(const QString& AText) {
         QString Text;
         TDateTime Value;
     };
-    thread_local std::array<TEntry, 256> recent;
+    thread_local std::array<TEntry, 4096> recent; // a few years of distinct meeting times
     TEntry& entry = recent[qHash(AText) % recent.size()];
     if (entry.Text == AText)
         return entry.Value;
@@ -436,8 +436,12 @@ QString TSQLiteDatabase::EncryptValue(const QString& APlain) const {
 }
 
 QString TSQLiteDatabase::DecryptValue(const QString& AStored) const {
+    return DecryptValue(QByteArrayView(AStored.toUtf8()));
+}
+
+QString TSQLiteDatabase::DecryptValue(QByteArrayView AStored) const {
     if (AStored.isEmpty())
         return QString();
     TAVOLIND_ASSERT(FCipher, QStringLiteral("Keine Verschlüsselung gesetzt"));
-    return FCipher->DecryptString(AStored);
+    return FCipher->DecryptStringBytes(AStored);
 }

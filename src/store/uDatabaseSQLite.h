@@ -128,6 +128,7 @@ public:
     static TDateTime DateValue(const QString& AText);      // stored text to local time
     QString EncryptValue(const QString& APlain) const;     // every write encrypts, also ""
     QString DecryptValue(const QString& AStored) const;    // "" stays "" without decrypting
+    QString DecryptValue(QByteArrayView AStored) const;    // the same for the stored UTF-8 bytes
 
     TCipherData* Cipher() const { return FCipher; }
     // Whether no transaction is open on the connection (also when it is not open yet).

@@ -167,6 +167,32 @@ TEST(CryptSupport, ForkedAesStartsAtItsOwnIvAndLeavesTheTemplateAlone)
     }
 }
 
+TEST(CryptSupport, Base64DecodingReadsLikeQtsDefaultDecoding)
+{
+    // Valid texts of every length, then any bytes: padding in the middle, blanks, bytes above 127.
+    std::vector<QByteArray> inputs;
+    QByteArray data;
+    for (int n = 0; n < 70; ++n) {
+        inputs.push_back(data.toBase64());
+        data.append(char(n * 37 + 11));
+    }
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1103515245u + 12345u; };
+    const QByteArray alphabet = "ABCXYZabcxyz0189+/=-_ \r\n\t.*\xc3\xa4\xff\x80";
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray text;
+        for (int k = int(next() >> 16) % 40; k > 0; --k)
+            text.append(round % 2 ? alphabet[qsizetype(next() >> 16) % alphabet.size()] : char(next() >> 16));
+        inputs.push_back(text);
+    }
+    for (const QByteArray& input : inputs) {
+        std::vector<std::uint8_t> out(std::size_t(input.size()) * 3 / 4 + 1);
+        const std::size_t size = DecodeBase64(input, out.data());
+        const QByteArray expected = QByteArray::fromBase64(input);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)), expected) << input.toHex().constData();
+    }
+}
+
 TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)
 {
     std::vector<std::uint8_t> a(32), b(32);

@@ -243,6 +243,10 @@ TEST(EncryptedText, StrayCharactersInTheBase64AreIgnored)
     stored.insert(20, QStringLiteral(" *.ä"));
     stored.insert(0, QStringLiteral("\t"));
     EXPECT_EQ(cipher.DecryptString(stored), QStringLiteral("Vorlage"));
+    // The same text as stored bytes (UTF-8: the ä is two bytes outside the alphabet).
+    EXPECT_EQ(cipher.DecryptStringBytes(stored.toUtf8()), QStringLiteral("Vorlage"));
+    EXPECT_EQ(MessageOf([&] { cipher.DecryptStringBytes(stored.toUtf8().chopped(8)); }),
+              QStringLiteral("Decryption failed"));
 }
 
 TEST(EncryptedText, MalformedOrForeignTextsFail)
