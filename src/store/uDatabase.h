@@ -340,8 +340,9 @@ public:
     void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
     // All seven kinds at once (each list cleared first); an object is found through mappings of its own type.
-    // Long results outside a transaction read the meetings and agenda item documents in a second thread on
-    // a second connection to the same file (the lists are filled when the call returns).
+    // Each group's order is taken as rowids, then its rows are read in stored order and put in place. Long
+    // results outside a transaction share the groups by estimated work with a second thread on a second
+    // connection, one group possibly cut between them (the lists are filled when the call returns).
     void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                               TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                               TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,

@@ -3,6 +3,7 @@
 
 #include "uDatabase.h"
 
+#include <charconv>
 #include <vector>
 
 namespace DatabaseHelpers {
@@ -100,6 +101,23 @@ inline QStringList WordIDGroups(const QString& AWordIdList) {
         groups.append(numbers.join(QLatin1Char(',')));
     }
     return groups;
+}
+
+// Numbers as one JSON array text, bound as a single value and read by json_each: the statement's text stays
+// the same whatever the numbers, so it is compiled once.
+template <typename TRange>
+QString JsonNumberArray(const TRange& ANumbers) {
+    QByteArray text("[");
+    char number[24];
+    for (const qint64 value : ANumbers) {
+        text.append(number, std::to_chars(number, number + sizeof(number), value).ptr - number);
+        text += ',';
+    }
+    if (text.size() == 1)
+        text += ']';
+    else
+        text.back() = ']';
+    return QString::fromLatin1(text);
 }
 
 } // namespace DatabaseHelpers

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -183,20 +182,6 @@ QString JsonArray(const TIDSet& AIDs) {
     return JsonArray(ids);
 }
 
-template <typename TRange>
-QString JsonArray(const TRange& ANumbers) {
-    QByteArray text("[");
-    char number[24];
-    for (const qint64 value : ANumbers) {
-        text.append(number, std::to_chars(number, number + sizeof(number), value).ptr - number);
-        text += ',';
-    }
-    if (text.size() == 1)
-        text += ']';
-    else
-        text.back() = ']';
-    return QString::fromLatin1(text);
-}
 
 // " where ..." restricting a group's table to the matched IDs (by seek, when there are few) and to the
 // client; AParams receives the bound values. AMatched must outlive the statement's run.
@@ -254,7 +239,7 @@ struct TGroupRows {
             std::vector<qint64> rowids;
             for (auto place = first; place != last; ++place)
                 rowids.push_back(place->first);
-            params << JsonArray(rowids);
+            params << DatabaseHelpers::JsonNumberArray(rowids);
         } else {
             sql += QStringLiteral(" and rowid between :first and :last");
             params << first->first << (last - 1)->first;
@@ -349,7 +334,7 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
                                                 "join wordobjectmapping m on m.wordid = w.value");
         for (size_t g = 0; g < wordGroups.size(); ++g) {
             std::array<TIDSet, std::size(GroupQueries)> found;
-            Query(mappings, {JsonArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
+            Query(mappings, {DatabaseHelpers::JsonNumberArray(wordGroups[g])}, [&](const TSQLiteRow& r) {
                 const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(int(r.Int(0))));
                 const std::string_view id = View(r.Utf8(1));
                 if (index >= 0 && (g == 0 || matched[size_t(index)].Contains(id)))

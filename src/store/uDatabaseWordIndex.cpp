@@ -1,5 +1,6 @@
 // Word index: the word-object mappings of the database and the indexing of one word file.
 #include "uDatabase.h"
+#include "uDatabaseHelpers.h"
 
 #include "uCodepage1252.h"
 #include "uSupport.h"
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-#include <charconv>
 
 namespace {
 const QString LastWordIDTag = QStringLiteral("LASTWORDID");
@@ -219,18 +219,7 @@ void TDBData::InsertWordObjectMappings(const QString& AID, TObjectType AObjectTy
     // pushed the other statements out of the cache).
     if (AWordIDs.isEmpty())
         return;
-    QByteArray json;
-    json.reserve(AWordIDs.size() * 8 + 2);
-    json += '[';
-    for (const qint64 id : AWordIDs) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof(digits), id).ptr;
-        if (json.size() > 1)
-            json += ',';
-        json.append(digits, end - digits);
-    }
-    json += ']';
     ExecuteSQL(QStringLiteral("insert into wordobjectmapping(objectid, objecttype, wordid) "
                               "select :objectid, :objecttype, value from json_each(:wordids)"),
-               {AID, int(AObjectType), QString::fromLatin1(json)});
+               {AID, int(AObjectType), DatabaseHelpers::JsonNumberArray(AWordIDs)});
 }

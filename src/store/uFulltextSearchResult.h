@@ -8,8 +8,9 @@
 // meetingstate"), otAgendaItem ("order by meetingdate desc, meetingid, restricted, numbering+0"),
 // otWebDocument ("order by documentdate desc"), otMeetingDocument ("order by meetingid, isprotected"),
 // otAgendaItemDocument ("order by agendaitemid, order_"), otNote ("order by objecttype, objectid,
-// creationdatetime"), otUserDocument (no client condition, stored order). Every group except the personal
-// documents is restricted to the client the result was made for.
+// creationdatetime"), otUserDocument (no client condition, stored order). Ties keep the stored order, so
+// slices and the seven lists agree. Every group except the personal documents is restricted to the client
+// the result was made for.
 //
 // A value; copy it freely, any thread (copies share the matched IDs and each group's order). It is a
 // snapshot of the matched objects: an object added later is not in it. A group's order is taken at the
