@@ -29,6 +29,13 @@ protected:
         TestCipher().EncryptStreamToFile(AKey.isEmpty() ? ARelative : AKey, buffer,
                                          InternalNameToDiskPath(InstanceDir(), ARelative + QStringLiteral(".wl")));
     }
+    // Indexes AText (Windows-1252) for one object, as a word file's content.
+    void Index(const QString& AObjectID, TObjectType AType, const QString& AText) {
+        QByteArray plain = EncodeWindows1252(AText);
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::ReadOnly);
+        FDB->AddWordsToWordList(buffer, AObjectID, AType);
+    }
     bool WordFileExists(const QString& ARelative) const {
         return QFile::exists(InternalNameToDiskPath(InstanceDir(), ARelative + QStringLiteral(".wl")));
     }

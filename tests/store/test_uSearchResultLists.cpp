@@ -45,12 +45,6 @@ QStringList IDs(const QList<TRecord>& AList) {
 
 class SearchResultLists : public WordIndexTest {
 protected:
-    void Index(const QString& AObjectID, TObjectType AType, const QString& AText) {
-        QByteArray plain = EncodeWindows1252(AText);
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::ReadOnly);
-        FDB->AddWordsToWordList(buffer, AObjectID, AType);
-    }
     // Stores object ANumber of the group (few distinct sort values, so the order has many ties) and maps
     // it to the word when AMatching.
     void Save(TObjectType AType, int ANumber, const QString& AClient, bool AMatching) {

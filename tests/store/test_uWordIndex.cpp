@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 namespace {
-QByteArray Plain(const QString& AText) { return EncodeWindows1252(AText); }
 
 TMeeting Meeting(const QString& AID, int ADay) {
     TMeeting m;
@@ -30,12 +29,6 @@ TAgendaItem Item(const QString& AID) {
 
 class WordIndexDB : public WordIndexTest {
 protected:
-    void Index(const QString& AObjectID, TObjectType AType, const QString& AText) {
-        QByteArray plain = Plain(AText);
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::ReadOnly);
-        FDB->AddWordsToWordList(buffer, AObjectID, AType);
-    }
     // The word list as word -> ID.
     QHash<QString, qint64> Words() {
         QHash<QString, qint64> words;
