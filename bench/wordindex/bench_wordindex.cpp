@@ -394,7 +394,8 @@ int main(int argc, char** argv) {
         return total;
     };
     if (app.arguments().contains(QStringLiteral("--slice"))) {
-        for (int i = 0; i < 20; ++i)
+        const int n = qEnvironmentVariableIsSet("SLICES") ? qEnvironmentVariableIntValue("SLICES") : 20;
+        for (int i = 0; i < n; ++i)
             firstSlice(queries[i % 2 == 0 ? 3 : 5]);
         return 0;
     }

@@ -3,6 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +40,56 @@ void InTextSet(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[1]));
     const bool found = set && text && set->Contains(std::string_view(text, size_t(sqlite3_value_bytes(AArgs[1]))));
     sqlite3_result_int(AContext, found ? 1 : 0);
+}
+
+// count_in_textset(:set, value): how many of the values are in the set (NULL counts as not in it). The
+// values are gathered first and tested at the end: tested row by row, the set's table competed for the
+// cache with the pages being read, and a test cost about ten times as much.
+struct TTextSetCount {
+    const TSQLTextSet* Set = nullptr;
+    std::string Values; // back to back
+    std::vector<quint32> Ends;
+};
+
+TTextSetCount** TextSetCountState(sqlite3_context* AContext, bool ACreate) {
+    return static_cast<TTextSetCount**>(sqlite3_aggregate_context(AContext, ACreate ? sizeof(TTextSetCount*) : 0));
+}
+
+void CountInTextSetStep(sqlite3_context* AContext, int, sqlite3_value** AArgs) {
+    TTextSetCount** state = TextSetCountState(AContext, true);
+    if (!state) {
+        sqlite3_result_error_nomem(AContext);
+        return;
+    }
+    try {
+        if (!*state) {
+            *state = new TTextSetCount;
+            (*state)->Set = static_cast<const TSQLTextSet*>(sqlite3_value_pointer(AArgs[0], TextSetPointerType));
+        }
+        TTextSetCount& count = **state;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(AArgs[1]));
+        if (!count.Set || !text)
+            return;
+        count.Values.append(text, size_t(sqlite3_value_bytes(AArgs[1])));
+        count.Ends.push_back(quint32(count.Values.size()));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(AContext);
+    }
+}
+
+// Also called when the statement stops early, so the gathered values are always freed here.
+void CountInTextSetFinal(sqlite3_context* AContext) {
+    TTextSetCount** state = TextSetCountState(AContext, false);
+    std::unique_ptr<TTextSetCount> count(state ? *state : nullptr);
+    qint64 found = 0;
+    if (count && count->Set) {
+        size_t from = 0;
+        for (const quint32 end : count->Ends) {
+            found += count->Set->Contains(std::string_view(count->Values.data() + from, end - from)) ? 1 : 0;
+            from = end;
+        }
+    }
+    sqlite3_result_int64(AContext, found);
 }
 } // namespace
 
@@ -185,9 +239,12 @@ sqlite3* TSQLiteDatabase::Connection() {
     // no lock of its own (every call already runs under the statement lock, and SQLite's lock around each
     // column read cost a tenth of reading a search result); pages are read through a memory map instead of a
     // copy per read, and temporary sort and IN-list tables stay in memory. in_textset filters rows by a set of
-    // IDs before they are decoded or sorted.
-    const bool registered = sqlite3_create_function_v2(db, "in_textset", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
-                                                       InTextSet, nullptr, nullptr, nullptr) == SQLITE_OK;
+    // IDs before they are decoded or sorted; count_in_textset counts them.
+    const bool registered =
+        sqlite3_create_function_v2(db, "in_textset", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, InTextSet, nullptr,
+                                   nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_create_function_v2(db, "count_in_textset", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                                   CountInTextSetStep, CountInTextSetFinal, nullptr) == SQLITE_OK;
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
                                "PRAGMA mmap_size=268435456"}) {
         if (!registered || sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -348,7 +348,15 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
         if (matched[i].empty())
             continue;
         TSQLParams params;
-        const QString sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
+        QString sql;
+        if (matched[i].size() <= SeekLimit) {
+            sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
+        } else {
+            sql = QStringLiteral("select count_in_textset(:ids, id) from %1").arg(QLatin1String(GroupQueries[i].Table));
+            params << QVariant::fromValue(static_cast<const TSQLTextSet*>(&matched[i]));
+            if (GroupQueries[i].Client)
+                sql += DatabaseHelpers::ClientCondition(AClientID, false, params);
+        }
         Query(sql, params, [&](const TSQLiteRow& r) { result.FCounts[i] = r.Int(0); });
     }
     return result;
