@@ -219,6 +219,9 @@ TEST_F(WordIndexMemory, AFailedInsertStoresNoneOfItsRowsAndTheNextInsertWorks) {
         return words;
     };
     const QSet<QString> before = wordsOf(FDB->GetWordListEntries());
+    // The failed statement rolled back, which drops the mappings in memory; the search above started their
+    // reload, which gives up once the batch has begun. Loaded again first, so the check below is the batch's.
+    LoadPostings();
     FDB->BeginWordBatch();
     IndexText(*FDB, QStringLiteral("m1"), TObjectType::otMeeting, QStringLiteral("Zwölfender\nRathaus"), true);
     EXPECT_THROW(IndexText(*FDB, QStringLiteral("bad"), TObjectType::otMeeting, QStringLiteral("Neuwort\nRathaus"), true),
