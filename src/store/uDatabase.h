@@ -255,7 +255,8 @@ public:
 
     // -- word index --
     // Loads the word list file in a background thread (with a cipher; once per object: while a load runs
-    // or after one finished nothing happens). Searching, indexing, saving and cleaning the list wait for it.
+    // or after one finished nothing happens). Searching, indexing, saving and cleaning the list wait for it:
+    // the thread holds the word-list lock when this returns. Not under that lock.
     void StartWordListLoad();
     // Waits until the background loads (word list, mappings) have ended (before keys change or files are
     // replaced). Not under the statement lock.

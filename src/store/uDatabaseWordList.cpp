@@ -12,6 +12,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <future>
+
 namespace {
 // Overwrites a plain text in memory before it is released.
 void Wipe(QByteArray& AData) { AData.fill('\0'); }
@@ -73,17 +75,23 @@ void TDBData::StartWordListLoad() {
         if (FWordListLoaded)
             return;
     }
-    // The load takes the word-list lock first, so whoever needs the list meanwhile waits for it.
-    FWordListLoader = std::thread([this] {
+    // The load holds the word-list lock before this returns, so whoever needs the list meanwhile waits for
+    // this load instead of racing it and loading the list a second time in its own thread (a first search
+    // right after the login did, and took longer than the load).
+    std::promise<void> locked;
+    std::future<void> started = locked.get_future();
+    FWordListLoader = std::thread([this, locked = std::move(locked)]() mutable {
+        QMutexLocker lock(&FCritSectionWordList);
+        locked.set_value();
         try {
             RequireWordList();
         } catch (...) {
             // Out of memory at worst: the next use of the list tries again.
-            QMutexLocker lock(&FCritSectionWordList);
             FWordList.Clear();
             FWordListLoaded = false;
         }
     });
+    started.wait();
 }
 
 void TDBData::WaitForWordListLoad() {
