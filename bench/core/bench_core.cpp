@@ -107,21 +107,33 @@ int main(int argc, char* argv[]) {
         // As after a login: a new data access object loads its list in the background (freeing is not timed).
         const auto open = [&] { return std::make_unique<TDBData>(id, dataFolder, &cipher); };
         std::vector<std::unique_ptr<TDBData>> opened;
-        const double loadMs = MedianMs(5, [&] {
-            opened.push_back(open());
-            opened.back()->StartWordListLoad();
-            opened.back()->WaitForWordListLoad();
-        });
-        const qsizetype loaded = opened.front()->GetWordListEntries().size();
         const QString term = QStringLiteral("ABC");
+        // The load alone and the first search right after the login (which waits for the background load),
+        // in turns: the machine's speed drifts by more than the difference wanted, and in turns a drift
+        // meets both alike.
+        std::vector<double> loadTimes, firstSearchTimes;
+        for (int round = 0; round < 9; ++round) {
+            loadTimes.push_back(SortedTimesMs(1, [&] {
+                opened.push_back(open());
+                opened.back()->StartWordListLoad();
+                opened.back()->WaitForWordListLoad();
+            })[0]);
+            firstSearchTimes.push_back(SortedTimesMs(1, [&] {
+                opened.push_back(open());
+                opened.back()->StartWordListLoad();
+                opened.back()->PerformFulltextSearch(term, false);
+            })[0]);
+            opened.back()->WaitForWordListLoad(); // the mappings' load must not run into the next round
+            if (round % 2 == 1)
+                opened.erase(opened.begin() + 1, opened.end());
+        }
+        const auto median = [](std::vector<double> ATimes) {
+            std::sort(ATimes.begin(), ATimes.end());
+            return ATimes[ATimes.size() / 2];
+        };
+        const double loadMs = median(loadTimes), firstSearchMs = median(firstSearchTimes);
+        const qsizetype loaded = opened.front()->GetWordListEntries().size();
         const double searchMs = MedianMs(5, [&] { opened.front()->PerformFulltextSearch(term, false); });
-        opened.clear();
-        // The first search right after the login waits for the background load.
-        const double firstSearchMs = MedianMs(5, [&] {
-            opened.push_back(open());
-            opened.back()->StartWordListLoad();
-            opened.back()->PerformFulltextSearch(term, false);
-        });
         opened.clear();
         const double decryptMs = MedianMs(5, [&] {
             QByteArray out;
@@ -136,9 +148,9 @@ int main(int argc, char* argv[]) {
         std::printf("tavolind-cli status (median of 5): %.1f ms (target <= 60 ms: %s; the word list is not loaded)\n",
                     statusMs, verdict(statusMs <= 60));
         std::printf("  key derivation of the login: %.1f ms (%.0f %% of status)\n", keyMs, 100 * keyMs / statusMs);
-        std::printf("word list load in the background after login: %.1f ms\n", loadMs);
+        std::printf("word list load in the background after login (median of 9): %.1f ms\n", loadMs);
         std::printf("  of it decryption: %.1f ms, parsing and indexing: %.1f ms\n", decryptMs, loadMs - decryptMs);
-        std::printf("first search after login: %.1f ms; load + search alone: %.1f + %.2f ms (target: not more: %s)\n",
+        std::printf("first search after login (median of 9, in turns with the load): %.1f ms; load + search alone: %.1f + %.2f ms (target: not more: %s)\n",
                     firstSearchMs, loadMs, searchMs, verdict(firstSearchMs <= loadMs + searchMs));
         return loaded == words ? 0 : 1;
     } catch (const std::exception& e) {
