@@ -158,6 +158,8 @@ void TWordPostings::Collect(const std::vector<qint64>& AWordIDs, TObjectBits& AB
     // broad search asks for every tenth word of the block, a binary search each time cost twice as much).
     const size_t words = FBlockWords.size();
     size_t from = 0;
+    std::vector<quint32> found; // block positions of the words, ascending
+    found.reserve(AWordIDs.size());
     for (const qint64 word : AWordIDs) {
         size_t step = 1;
         while (from + step < words && FBlockWords[from + step] < word)
@@ -166,9 +168,17 @@ void TWordPostings::Collect(const std::vector<qint64>& AWordIDs, TObjectBits& AB
         from = size_t(std::lower_bound(FBlockWords.begin() + qsizetype(from), end, word) - FBlockWords.begin());
         if (from == words)
             break;
-        if (FBlockWords[from] != word)
-            continue;
-        for (quint32 k = FBlockStart[from]; k < FBlockStart[from + 1]; ++k)
+        if (FBlockWords[from] == word)
+            found.push_back(quint32(from));
+    }
+    // A broad search reads the objects of tens of thousands of words spread over the whole block, nearly
+    // each a cache miss: fetched 32 words ahead, the misses overlap instead of following one another (the
+    // objects step of a broad AND 3.0 ms before, 1.5 ms after).
+    constexpr size_t Ahead = 32;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i + Ahead < found.size())
+            __builtin_prefetch(FBlockObjects.data() + FBlockStart[found[i + Ahead]]);
+        for (quint32 k = FBlockStart[found[i]]; k < FBlockStart[found[i] + 1]; ++k)
             mark(FBlockObjects[k]);
     }
     if (!FAdded.empty())
