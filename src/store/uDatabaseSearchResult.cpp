@@ -206,6 +206,30 @@ QString GroupSelect(const TGroupQuery& AGroup, const char* AColumns, const TIDSe
            GroupCondition(AGroup, AMatched, AClientID, AParams);
 }
 
+// The group's order over the matched objects of the client: ACall(row) for each, in order, with the ID in
+// column 0 and the rowid in column 1. When most of the client's rows match (ADense), all of them are
+// ordered and the others skipped as the ordered rows come: testing every row against the set during the
+// pass over the table cost more than ordering the few others (the set's table lost the cache to the pages
+// read; a group of 4,400 matched meetings of 5,000: 4.3 ms before, 3.0 ms after).
+template <typename TCall>
+void QueryInOrder(TSQLiteDatabase& ADB, const TGroupQuery& AGroup, const TIDSet& AMatched, bool ADense,
+                  const QString& AClientID, TCall ACall) {
+    TSQLParams params;
+    QString sql;
+    if (ADense) {
+        sql = QStringLiteral("select id, rowid from %1").arg(QLatin1String(AGroup.Table));
+        if (AGroup.Client)
+            sql += DatabaseHelpers::ClientCondition(AClientID, false, params);
+    } else {
+        sql = GroupSelect(AGroup, "id, rowid", AMatched, AClientID, params);
+    }
+    sql += QLatin1Char(' ') + QLatin1String(AGroup.Order);
+    ADB.Query(sql, params, [&](const TSQLiteRow& r) {
+        if (!ADense || AMatched.Contains(View(r.Utf8(0))))
+            ACall(r);
+    });
+}
+
 // One group of the seven lists while it is read. Its order is taken once as rowids (SQLite sorts only the
 // order columns, never whole rows); then the rows are read in stored order, in parts that may run on two
 // connections at once, and each record goes to its place.
@@ -213,16 +237,14 @@ template <typename TRecord>
 struct TGroupRows {
     const TGroupQuery& Group;
     const TIDSet& Matched;
+    bool Dense; // most of the client's rows matched
     QList<TRecord>& List;
     std::vector<std::pair<qint64, quint32>> Places; // (rowid, place in the list), ascending rowid
     std::vector<std::optional<TRecord>> Records;     // by place; each filled by one thread
 
     void TakeOrder(TSQLiteDatabase& ADB, const QString& AClientID) {
-        TSQLParams params;
-        const QString sql = GroupSelect(Group, "rowid", Matched, AClientID, params) + QLatin1Char(' ') +
-                            QLatin1String(Group.Order);
-        ADB.Query(sql, params,
-                  [&](const TSQLiteRow& r) { Places.emplace_back(r.Int(0), quint32(Places.size())); });
+        QueryInOrder(ADB, Group, Matched, Dense, AClientID,
+                     [&](const TSQLiteRow& r) { Places.emplace_back(r.Int(1), quint32(Places.size())); });
         std::sort(Places.begin(), Places.end());
         Records.resize(Places.size());
     }
@@ -273,6 +295,8 @@ struct TFulltextSearchResult::TData {
     // Per group: the objects mapped to a word of every word-ID group (also mappings whose object is gone
     // or belongs to another client: the group's statements leave those out).
     std::array<TIDSet, Groups.size()> Matched;
+    // Per group: at least half of the client's stored rows matched (known for groups counted by a pass).
+    std::array<bool, Groups.size()> Dense{};
     std::mutex Lock; // guards Ordered
     std::array<std::optional<QStringList>, Groups.size()> Ordered;
 };
@@ -352,12 +376,16 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
         if (matched[i].size() <= SeekLimit) {
             sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
         } else {
-            sql = QStringLiteral("select count_in_textset(:ids, id) from %1").arg(QLatin1String(GroupQueries[i].Table));
+            sql = QStringLiteral("select count_in_textset(:ids, id), count(*) from %1")
+                      .arg(QLatin1String(GroupQueries[i].Table));
             params << QVariant::fromValue(static_cast<const TSQLTextSet*>(&matched[i]));
             if (GroupQueries[i].Client)
                 sql += DatabaseHelpers::ClientCondition(AClientID, false, params);
         }
-        Query(sql, params, [&](const TSQLiteRow& r) { result.FCounts[i] = r.Int(0); });
+        Query(sql, params, [&](const TSQLiteRow& r) {
+            result.FCounts[i] = r.Int(0);
+            result.FData->Dense[i] = r.ColumnCount() > 1 && result.FCounts[i] > 0 && result.FCounts[i] * 2 >= r.Int(1);
+        });
     }
     return result;
 }
@@ -372,12 +400,9 @@ QStringList TDBData::SearchGroupIDs(const TFulltextSearchResult& AResult, int AG
         QStringList ids;
         const TIDSet& matched = data.Matched[size_t(AGroup)];
         if (!matched.empty()) {
-            const TGroupQuery& group = GroupQueries[AGroup];
-            TSQLParams params;
-            const QString sql = GroupSelect(group, "id", matched, AResult.FClientID, params) + QLatin1Char(' ') +
-                                QLatin1String(group.Order);
             ids.reserve(AResult.FCounts[size_t(AGroup)]);
-            Query(sql, params, [&](const TSQLiteRow& r) { ids.append(r.Text(0)); });
+            QueryInOrder(*this, GroupQueries[AGroup], matched, data.Dense[size_t(AGroup)], AResult.FClientID,
+                         [&](const TSQLiteRow& r) { ids.append(r.Text(0)); });
         }
         ordered = std::move(ids);
     }
@@ -472,13 +497,16 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
         return;
     const auto& matched = result.FData->Matched;
     // In the order of GroupQueries.
-    std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], AMeetingList, {}, {}},
-                      TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], AAgendaItemList, {}, {}},
-                      TGroupRows<TWebDocument>{GroupQueries[2], matched[2], ADocList, {}, {}},
-                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], ADocMeetingList, {}, {}},
-                      TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], ADocAIList, {}, {}},
-                      TGroupRows<TNote>{GroupQueries[5], matched[5], ANoteList, {}, {}},
-                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], AUserDocumentList, {}, {}}};
+    const TFulltextSearchResult::TData& data = *result.FData;
+    std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], data.Dense[0], AMeetingList, {}, {}},
+                      TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], data.Dense[1], AAgendaItemList, {}, {}},
+                      TGroupRows<TWebDocument>{GroupQueries[2], matched[2], data.Dense[2], ADocList, {}, {}},
+                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], data.Dense[3], ADocMeetingList, {},
+                                                   {}},
+                      TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], data.Dense[4], ADocAIList, {}, {}},
+                      TGroupRows<TNote>{GroupQueries[5], matched[5], data.Dense[5], ANoteList, {}, {}},
+                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], data.Dense[6], AUserDocumentList, {},
+                                                {}}};
     static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
     const auto onGroup = [&](size_t AGroup, auto ACall) {
         OnGroup(groups, AGroup, ACall, std::make_index_sequence<std::size(GroupQueries)>());

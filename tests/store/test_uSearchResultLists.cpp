@@ -101,15 +101,17 @@ protected:
         }
         Index(id, AType, AMatching ? QStringLiteral("Haushalt") : QStringLiteral("Sonstiges"));
     }
-    // Per group: ACount objects of client c1 with the word, a few without it, a few of client c2 with it,
-    // and a mapping whose object is gone.
-    void Fill(const std::array<int, 7>& ACounts) {
+    // Per group: ACount objects of client c1 with the word, a few without it (and AWithout more after each
+    // one with it), a few of client c2 with it, and a mapping whose object is gone.
+    void Fill(const std::array<int, 7>& ACounts, int AWithout = 0) {
         FDB->ExecuteSQL(QStringLiteral("begin"));
         for (size_t g = 0; g < std::size(Groups); ++g) {
             const TObjectType type = Groups[g].Type;
             int number = 0;
             for (int i = 0; i < ACounts[g]; ++i, ++number) {
                 Save(type, number, QStringLiteral("c1"), true);
+                for (int k = 0; k < AWithout; ++k)
+                    Save(type, ++number, QStringLiteral("c1"), false);
                 if (i % 10 == 3)
                     Save(type, ++number, QStringLiteral("c1"), false);
                 if (i % 10 == 5 && Groups[g].Client)
@@ -192,6 +194,15 @@ TEST_F(SearchResultLists, EveryWayOfReadingGivesThePlainReading) {
     FDB->ExecuteSQL(QStringLiteral("begin"));
     ExpectLists(Lists(word), word, "in a transaction");
     FDB->ExecuteSQL(QStringLiteral("commit"));
+}
+
+// Meetings too many for a seek per ID but only a third of the client's: ordered with the rows no word
+// matched left out during the pass, not after ordering all of them.
+TEST_F(SearchResultLists, AGroupWhereFewOfTheClientsRowsMatchGivesThePlainReading) {
+    Fill({1100, 30, 30, 30, 30, 30, 30}, 2);
+    const QString word = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
+    ExpectLists(Lists(word), word, "seven lists");
+    ExpectLists(Slices(word, 97), word, "slices");
 }
 
 // Small groups: every group on this connection, each by a seek per ID.
