@@ -150,7 +150,8 @@ int main(int argc, char* argv[]) {
         std::printf("  key derivation of the login: %.1f ms (%.0f %% of status)\n", keyMs, 100 * keyMs / statusMs);
         std::printf("word list load in the background after login (median of 9): %.1f ms\n", loadMs);
         std::printf("  of it decryption: %.1f ms, parsing and indexing: %.1f ms\n", decryptMs, loadMs - decryptMs);
-        std::printf("first search after login (median of 9, in turns with the load): %.1f ms; load + search alone: %.1f + %.2f ms (target: not more: %s)\n",
+        std::printf("first search after login (median of 9, in turns with the load): %.1f ms; load + search alone: "
+                    "%.1f + %.2f ms (target: not more: %s)\n",
                     firstSearchMs, loadMs, searchMs, verdict(firstSearchMs <= loadMs + searchMs));
         return loaded == words ? 0 : 1;
     } catch (const std::exception& e) {
