@@ -106,28 +106,31 @@ int main(int argc, char* argv[]) {
         });
         // As after a login: a new data access object loads its list in the background (freeing is not timed).
         const auto open = [&] { return std::make_unique<TDBData>(id, dataFolder, &cipher); };
-        std::vector<std::unique_ptr<TDBData>> opened;
+        std::unique_ptr<TDBData> db;
         const QString term = QStringLiteral("ABC");
         // The load alone, the search alone (the first on the loaded list: its caches are as cold as after
         // a login) and the first search right after the login (which waits for the background load), in
         // turns: the machine's speed drifts by more than the difference wanted, and in turns a drift meets
-        // all alike.
+        // all alike. Each data object is freed (untimed) before the next is made, so every load gets memory
+        // just given back, as the other measurement's did (fresh pages cost some milliseconds more).
         std::vector<double> loadTimes, searchTimes, firstSearchTimes;
+        qsizetype loaded = 0;
         for (int round = 0; round < 21; ++round) {
             loadTimes.push_back(SortedTimesMs(1, [&] {
-                opened.push_back(open());
-                opened.back()->StartWordListLoad();
-                opened.back()->WaitForWordListLoad();
+                db = open();
+                db->StartWordListLoad();
+                db->WaitForWordListLoad();
             })[0]);
-            searchTimes.push_back(SortedTimesMs(1, [&] { opened.back()->PerformFulltextSearch(term, false); })[0]);
+            searchTimes.push_back(SortedTimesMs(1, [&] { db->PerformFulltextSearch(term, false); })[0]);
+            if (round == 0)
+                loaded = db->GetWordListEntries().size();
+            db.reset();
             firstSearchTimes.push_back(SortedTimesMs(1, [&] {
-                opened.push_back(open());
-                opened.back()->StartWordListLoad();
-                opened.back()->PerformFulltextSearch(term, false);
+                db = open();
+                db->StartWordListLoad();
+                db->PerformFulltextSearch(term, false);
             })[0]);
-            opened.back()->WaitForWordListLoad(); // the mappings' load must not run into the next round
-            if (round % 2 == 1)
-                opened.erase(opened.begin() + 1, opened.end());
+            db.reset(); // waits for the mappings' load
         }
         const auto median = [](std::vector<double> ATimes) {
             std::sort(ATimes.begin(), ATimes.end());
@@ -136,15 +139,13 @@ int main(int argc, char* argv[]) {
         const double loadMs = median(loadTimes), searchMs = median(searchTimes);
         const double firstSearchMs = median(firstSearchTimes);
         // Per round, what the first search took beyond the load and the search alone: its median and middle
-        // half. The search waits for the same load, so the rounds scatter around zero.
+        // half show how far single rounds scatter on this machine.
         std::vector<double> beyond;
         for (size_t i = 0; i < loadTimes.size(); ++i)
             beyond.push_back(firstSearchTimes[i] - loadTimes[i] - searchTimes[i]);
         std::sort(beyond.begin(), beyond.end());
         const double beyondMs = beyond[beyond.size() / 2];
         const double beyondLow = beyond[beyond.size() / 4], beyondHigh = beyond[beyond.size() * 3 / 4];
-        const qsizetype loaded = opened.front()->GetWordListEntries().size();
-        opened.clear();
         const double decryptMs = MedianMs(5, [&] {
             QByteArray out;
             QBuffer sink(&out);
@@ -163,12 +164,13 @@ int main(int argc, char* argv[]) {
         std::printf("first search after login (median of 21, in turns with the load): %.1f ms; load + search alone: "
                     "%.1f + %.2f ms\n",
                     firstSearchMs, loadMs, searchMs);
-        // Met when the rounds show no more than the load and the search; "within the spread" when the median
-        // is above it but the lower quarter of the rounds is not.
-        std::printf("  beyond load + search, per round: median %+.1f ms, middle half %+.1f to %+.1f ms (target: not "
-                    "more: %s)\n",
-                    beyondMs, beyondLow, beyondHigh,
-                    beyondMs <= 0 ? "met" : beyondLow <= 0 ? "within the spread" : "MISSED");
+        // Both take the same load, so two medians differ by chance either way. Missed only when the rounds
+        // show the first search slower: 16 or more of 21 rounds above (a sign test at about 1 %).
+        const auto above = std::count_if(beyond.begin(), beyond.end(), [](double ABeyond) { return ABeyond > 0; });
+        std::printf("  beyond load + search, per round: median %+.1f ms, middle half %+.1f to %+.1f ms, %d of %d "
+                    "rounds above (target: not more: %s)\n",
+                    beyondMs, beyondLow, beyondHigh, int(above), int(beyond.size()),
+                    verdict(above < 16));
         return loaded == words ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_core: %s\n", e.what());
