@@ -379,8 +379,8 @@ private:
     // The statement of DeleteWordObjectMapping alone (the caller updates the mappings in memory).
     void DeleteMappingRows(const QString& AID, TObjectType AObjectType);
     void IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace);
-    // The comma-separated IDs of the words containing ATerm (four threads). Caller holds the word-list
-    // lock and has prepared the list for searching.
+    // The comma-separated IDs of the words containing ATerm. Caller holds the word-list lock and has
+    // prepared the list for searching.
     QString WordIDSearch(const QString& ATerm);
     // "where id in (<objects of the type matching the search result>)" plus the client condition.
     QString WordIDCondition(const QString& AWordIdList, TObjectType AObjectType, const QString& AClientID,

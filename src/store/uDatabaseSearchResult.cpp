@@ -183,6 +183,9 @@ QString JsonArray(const TIDSet& AIDs) {
 }
 
 
+// The set as the bound value of in_textset and count_in_textset; it must outlive the statement's run.
+QVariant SetParam(const TIDSet& ASet) { return QVariant::fromValue(static_cast<const TSQLTextSet*>(&ASet)); }
+
 // " where ..." restricting a group's table to the matched IDs (by seek, when there are few) and to the
 // client; AParams receives the bound values. AMatched must outlive the statement's run.
 QString GroupCondition(const TGroupQuery& AGroup, const TIDSet& AMatched, const QString& AClientID,
@@ -193,10 +196,19 @@ QString GroupCondition(const TGroupQuery& AGroup, const TIDSet& AMatched, const 
         AParams << JsonArray(AMatched);
     } else {
         sql = QStringLiteral(" where in_textset(:ids, id)");
-        AParams << QVariant::fromValue(static_cast<const TSQLTextSet*>(&AMatched));
+        AParams << SetParam(AMatched);
     }
     if (AGroup.Client)
         sql += DatabaseHelpers::ClientCondition(AClientID, true, AParams);
+    return sql;
+}
+
+// "select <AColumns> from <table>" over all of the client's rows of the group (AParams receives the client).
+QString ClientRowsSelect(const TGroupQuery& AGroup, const char* AColumns, const QString& AClientID,
+                         TSQLParams& AParams) {
+    QString sql = QStringLiteral("select %1 from %2").arg(QLatin1String(AColumns), QLatin1String(AGroup.Table));
+    if (AGroup.Client)
+        sql += DatabaseHelpers::ClientCondition(AClientID, false, AParams);
     return sql;
 }
 
@@ -215,14 +227,8 @@ template <typename TCall>
 void QueryInOrder(TSQLiteDatabase& ADB, const TGroupQuery& AGroup, const TIDSet& AMatched, bool ADense,
                   const QString& AClientID, TCall ACall) {
     TSQLParams params;
-    QString sql;
-    if (ADense) {
-        sql = QStringLiteral("select id, rowid from %1").arg(QLatin1String(AGroup.Table));
-        if (AGroup.Client)
-            sql += DatabaseHelpers::ClientCondition(AClientID, false, params);
-    } else {
-        sql = GroupSelect(AGroup, "id, rowid", AMatched, AClientID, params);
-    }
+    QString sql = ADense ? ClientRowsSelect(AGroup, "id, rowid", AClientID, params)
+                         : GroupSelect(AGroup, "id, rowid", AMatched, AClientID, params);
     sql += QLatin1Char(' ') + QLatin1String(AGroup.Order);
     ADB.Query(sql, params, [&](const TSQLiteRow& r) {
         if (!ADense || AMatched.Contains(View(r.Utf8(0))))
@@ -372,19 +378,18 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
         if (matched[i].empty())
             continue;
         TSQLParams params;
-        QString sql;
         if (matched[i].size() <= SeekLimit) {
-            sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
-        } else {
-            sql = QStringLiteral("select count_in_textset(:ids, id), count(*) from %1")
-                      .arg(QLatin1String(GroupQueries[i].Table));
-            params << QVariant::fromValue(static_cast<const TSQLTextSet*>(&matched[i]));
-            if (GroupQueries[i].Client)
-                sql += DatabaseHelpers::ClientCondition(AClientID, false, params);
+            const QString sql = GroupSelect(GroupQueries[i], "count(*)", matched[i], AClientID, params);
+            Query(sql, params, [&](const TSQLiteRow& r) { result.FCounts[i] = r.Int(0); });
+            continue;
         }
+        // A pass over the client's rows counts them too, which tells whether most of them matched.
+        params << SetParam(matched[i]);
+        const QString sql =
+            ClientRowsSelect(GroupQueries[i], "count_in_textset(:ids, id), count(*)", AClientID, params);
         Query(sql, params, [&](const TSQLiteRow& r) {
             result.FCounts[i] = r.Int(0);
-            result.FData->Dense[i] = r.ColumnCount() > 1 && result.FCounts[i] > 0 && result.FCounts[i] * 2 >= r.Int(1);
+            result.FData->Dense[i] = result.FCounts[i] > 0 && result.FCounts[i] * 2 >= r.Int(1);
         });
     }
     return result;
@@ -495,9 +500,9 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
     const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
     if (result.IsEmpty())
         return;
-    const auto& matched = result.FData->Matched;
-    // In the order of GroupQueries.
     const TFulltextSearchResult::TData& data = *result.FData;
+    const auto& matched = data.Matched;
+    // In the order of GroupQueries.
     std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], data.Dense[0], AMeetingList, {}, {}},
                       TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], data.Dense[1], AAgendaItemList, {}, {}},
                       TGroupRows<TWebDocument>{GroupQueries[2], matched[2], data.Dense[2], ADocList, {}, {}},

@@ -12,7 +12,6 @@
 
 #include <memory>
 
-
 namespace {
 const QString LastWordIDTag = QStringLiteral("LASTWORDID");
 } // namespace
