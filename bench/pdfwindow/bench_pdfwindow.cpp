@@ -9,7 +9,7 @@
 #include "uBaseSystem.h"
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"
-#include "uMeetingFormVersions.h"
+#include "uPdfVersionWorkflow.h"
 #include "uPdfView.h"
 #include "uPrinterSupport.h"
 

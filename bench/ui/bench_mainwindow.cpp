@@ -12,7 +12,7 @@
 
 #include "fTavolindMain.h"
 #include "eLoginQuery.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "uBaseSystem.h"
 #include "uBaseThread.h"
 #include "uDatabase.h"

@@ -48,7 +48,7 @@ void TFileViewer::CloseFile(bool ADeleteTempFile) {
 }
 
 QByteArray TFileViewer::DocumentContent() const {
-    const TPdf* pdf = PdfCtrl()->PdfDocument();
+    const TFPdf* pdf = PdfCtrl()->PdfDocument();
     if (!pdf || !PdfCtrl()->Active())
         throw EPdfViewError(QStringLiteral("Kein PDF-Dokument geladen."));
     return pdf->SaveToBytes();

@@ -17,9 +17,6 @@
 class TPdfRenderWorker;
 struct TPdfRenderedTile;
 
-// The viewer's document: the engine's document, nothing added.
-class TPdf : public TFPdf {};
-
 class TPdfView : public QWidget {
     Q_OBJECT
 public:

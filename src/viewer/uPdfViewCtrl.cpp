@@ -101,10 +101,10 @@ void TPdfViewCtrl::InitScreenMetrics()
     FPixelsPerInch = dpi > 0 ? dpi : 96;
 }
 
-TPdf& TPdfViewCtrl::EnsureDocument()
+TFPdf& TPdfViewCtrl::EnsureDocument()
 {
     if (!FPdfDoc) {
-        FPdfDoc = std::make_unique<TPdf>();
+        FPdfDoc = std::make_unique<TFPdf>();
         FPdfDoc->OnPageChange = [this] { PageChanged(); };
         FPdfView->SetDocument(FPdfDoc.get());
     }
@@ -130,12 +130,12 @@ void TPdfViewCtrl::SetDialogs(std::shared_ptr<IPdfViewDialogs> aDialogs)
 
 // --- Documents
 
-void TPdfViewCtrl::Load(const std::function<void(TPdf&)>& aSetSource, const QString& aPassword)
+void TPdfViewCtrl::Load(const std::function<void(TFPdf&)>& aSetSource, const QString& aPassword)
 {
     FPdfView->BeginUpdate();
     try {
         SetActive(false);
-        TPdf& doc = EnsureDocument();
+        TFPdf& doc = EnsureDocument();
         aSetSource(doc);
         if (aPassword != doc.Password())
             doc.SetPassword(aPassword);
@@ -151,13 +151,13 @@ void TPdfViewCtrl::Load(const std::function<void(TPdf&)>& aSetSource, const QStr
 
 void TPdfViewCtrl::LoadFromFile(const QString& aFileName, const QString& aPassword)
 {
-    Load([&](TPdf& aDoc) { aDoc.SetFileName(aFileName); }, aPassword);
+    Load([&](TFPdf& aDoc) { aDoc.SetFileName(aFileName); }, aPassword);
 }
 
 void TPdfViewCtrl::LoadFromBytes(const QByteArray& aBytes, const QString& aPassword)
 {
     // The engine keeps the bytes alive while the document is open.
-    Load([&](TPdf& aDoc) { aDoc.SetBytes(aBytes); }, aPassword);
+    Load([&](TFPdf& aDoc) { aDoc.SetBytes(aBytes); }, aPassword);
 }
 
 void TPdfViewCtrl::SaveToFile(const QString& aFileName)
@@ -187,7 +187,7 @@ void TPdfViewCtrl::SetActive(bool aActive)
     ResetModified();
     ClearAnnSelection();
     if (aActive) {
-        TPdf& doc = EnsureDocument();
+        TFPdf& doc = EnsureDocument();
         // The engine's own page-change event stays quiet while opening: one DoPageChange follows.
         auto onPageChange = std::exchange(doc.OnPageChange, nullptr);
         try {

@@ -61,7 +61,7 @@ public:
     QScrollArea* ScrollView() const { return FScrollView; }
     TPdfView* PdfView() const { return FPdfView; }
     QListWidget* AnnListView() const { return FAnnListView; }
-    TPdf* PdfDocument() const { return FPdfDoc.get(); }
+    TFPdf* PdfDocument() const { return FPdfDoc.get(); }
 
     // --- Navigation and zoom
     void First();
@@ -145,10 +145,10 @@ protected:
 private:
     void InitInstance(TPdfView* aPdfView, QListWidget* aAnnListView);
     void InitScreenMetrics();
-    TPdf& EnsureDocument();
+    TFPdf& EnsureDocument();
     void EnsureActive() const;
     void EnsurePage() const;
-    void Load(const std::function<void(TPdf&)>& aSetSource, const QString& aPassword);
+    void Load(const std::function<void(TFPdf&)>& aSetSource, const QString& aPassword);
     void PageChanged();
     void DoPageChange();
     void ChangePage(int aPageIndex);
@@ -193,7 +193,7 @@ private:
     QPointer<QListWidget> FAnnListView;
     QPointer<QScrollArea> FScrollView;
     QPointer<TAnnSelection> FSelection;
-    std::unique_ptr<TPdf> FPdfDoc;
+    std::unique_ptr<TFPdf> FPdfDoc;
     QPointer<TPdfView> FPdfView;
     quint32 FAddAnnotationColor = 0xFFFFFF00;
     TFPdfAnnotSubtype FAddAnnType = anUnknown;

@@ -363,7 +363,7 @@ bool TPdfViewForm::AnnotationVisible() const { return FPdfCtrl->AnnotationVisibl
 void TPdfViewForm::SetAnnotationVisible(bool aValue) { FPdfCtrl->SetAnnotationVisible(aValue); }
 
 bool TPdfViewForm::HasAnnotation() const {
-    const TPdf* pdf = FPdfCtrl->PdfDocument();
+    const TFPdf* pdf = FPdfCtrl->PdfDocument();
     if (!pdf || !FPdfCtrl->Active())
         return false;
     for (int page = 0; page < pdf->PageCount(); ++page)

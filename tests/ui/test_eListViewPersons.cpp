@@ -2,7 +2,7 @@
 // their details, calling and mailing through the choice dialog, and what reaches the desktop.
 #include "eListViewBaseData.h"
 #include "eListViewPersons.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "fDialogSelectPhoneEmail.h"
 #include "fTavolindMain.h"
 #include "uAction.h"

@@ -1,6 +1,6 @@
 // The list frames on the offscreen platform against a core on a fresh data folder: notifications,
 // selection, marking and deletion, the expandable lines, and the data lists of the main pages.
-#include "eListViewDoc.h"
+#include "eListViewWebDocuments.h"
 #include "eListViewExpandable.h"
 #include "eListViewMeeting.h"
 #include "eListViewNote.h"
@@ -439,7 +439,7 @@ void TestListViews::emptyListsShowTheirHeaders() {
     auto* notes = NewFrame<TNoteListViewFrame>();
     auto* unread = NewFrame<TUnreadListViewFrame>();
     auto* folders = NewFrame<TWebFolderListViewFrame>();
-    auto* docs = NewFrame<TDocListViewFrame>();
+    auto* docs = NewFrame<TWebDocumentListViewFrame>();
     for (TListViewFrame* f : std::initializer_list<TListViewFrame*>{full, start, notes, unread, folders, docs})
         f->Load();
     QCOMPARE(Lines(*full), (QStringList{"# Keine Sitzungen [Filter gesetzt]"}));
@@ -571,9 +571,9 @@ void TestListViews::webFolderTreeAndDocuments() {
     db.SaveWebDocument(TListTestCore::MakeWebDocument("d2", "Satzung B", "f3", Day(2024, 4, 1)));
     db.SaveWebDocument(TListTestCore::MakeWebDocument("d3", "Beschluss", "f2", Day(2024, 4, 3)));
 
-    auto* docs = NewFrame<TDocListViewFrame>();
+    auto* docs = NewFrame<TWebDocumentListViewFrame>();
     auto* folders = NewFrame<TWebFolderListViewFrame>();
-    folders->SelectObjectEvents().Add(docs, &TDocListViewFrame::OnWebFolderSelect);
+    folders->SelectObjectEvents().Add(docs, &TWebDocumentListViewFrame::OnWebFolderSelect);
     docs->WebDocumentsChangeEvents().Add(folders, &TWebFolderListViewFrame::OnWebDocumentsChange);
     folders->Load();
     docs->Load();

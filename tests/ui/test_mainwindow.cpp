@@ -6,7 +6,7 @@
 #include "eLoginReset.h"
 #include "eListViewMeeting.h"
 #include "eListViewSearch.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
 #include "uBaseThread.h"

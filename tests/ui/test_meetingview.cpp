@@ -8,7 +8,7 @@
 #include "eListViewMeeting.h"
 #include "eListViewMeetingObjects.h"
 #include "eListViewNote.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
 #include "uDemoServerProcess.h"

@@ -1,5 +1,5 @@
 // The version workflow of the meeting view: showing a document's versions and storing annotated states.
-#include "uMeetingFormVersions.h"
+#include "uPdfVersionWorkflow.h"
 
 #include "uBaseSystem.h"
 #include "uFileViewerIntf.h"

@@ -2,7 +2,7 @@
 
 #include "dResources.h"
 #include "eLoginQuery.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "fDialogWebBrowser.h"
 #include "uAction.h"
 #include "uBaseSystem.h"

@@ -2,7 +2,7 @@
 // meetings, web documents (folders left, documents right), notes, personal documents (categories left,
 // documents right) and search. Each page's frames are
 // created the first time the page is shown and registered for refreshes.
-#include "eListViewDoc.h"
+#include "eListViewWebDocuments.h"
 #include "eListViewMeeting.h"
 #include "eListViewNote.h"
 #include "eListViewSearch.h"
@@ -50,12 +50,12 @@ const TMainPageRegistration WebDocumentsPage(TMainPageTag::mpWebDocuments, [](TM
     splitter->setChildrenCollapsible(false);
     ACtx.Content->layout()->addWidget(splitter);
     // Created before the folders so that the folders' first load already reaches the documents.
-    auto* documents = new TDocListViewFrame(splitter);
+    auto* documents = new TWebDocumentListViewFrame(splitter);
     auto* folders = new TWebFolderListViewFrame(splitter);
     splitter->insertWidget(0, folders);
     folders->Setup(splitter, ACtx.FormActions, {});
     documents->Setup(splitter, ACtx.FormActions, {});
-    folders->SelectObjectEvents().Add(documents, &TDocListViewFrame::OnWebFolderSelect);
+    folders->SelectObjectEvents().Add(documents, &TWebDocumentListViewFrame::OnWebFolderSelect);
     documents->WebDocumentsChangeEvents().Add(folders, &TWebFolderListViewFrame::OnWebDocumentsChange);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);

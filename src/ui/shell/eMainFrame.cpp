@@ -1,4 +1,4 @@
-#include "eMain.h"
+#include "eMainFrame.h"
 
 #include "dResources.h"
 #include "uAction.h"

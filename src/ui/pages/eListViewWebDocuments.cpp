@@ -1,14 +1,14 @@
-#include "eListViewDoc.h"
+#include "eListViewWebDocuments.h"
 
 #include "uBaseSystem.h"
 #include "uListViewLines.h"
 
-TDocListViewFrame::TDocListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
+TWebDocumentListViewFrame::TWebDocumentListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(Texts::WebDokumente);
-    ClickObjectEvents().Add(this, &TDocListViewFrame::OnClickObject);
+    ClickObjectEvents().Add(this, &TWebDocumentListViewFrame::OnClickObject);
 }
 
-void TDocListViewFrame::InternalLoad() {
+void TWebDocumentListViewFrame::InternalLoad() {
     TWebDocumentList docs;
     // "-1" is no choice yet (it is also the folder ID of documents in no folder, which only the
     // standard folder lists).
@@ -27,7 +27,7 @@ void TDocListViewFrame::InternalLoad() {
     });
 }
 
-void TDocListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
+void TWebDocumentListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
                                           const QString& aObjectID2, TObjectType aObjectType2) {
     if (aObjectType != TObjectType::otWebFolder)
         return;
@@ -39,7 +39,7 @@ void TDocListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TO
     NotifySelectedObject(false);
 }
 
-void TDocListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,
+void TWebDocumentListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,
                                       TObjectType) {
     if (fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly) || !fFormActionsIntf)
         return;

@@ -64,7 +64,7 @@ QStringList FrameClassesOfRefresh(TRefreshType AType) {
     case TRefreshType::rtMeetingList:
         return {QStringLiteral("TMeetingListViewFrame"), QStringLiteral("TMeetingStartListViewFrame")};
     case TRefreshType::rtWebDocumentList:
-        return {QStringLiteral("TDocListViewFrame")};
+        return {QStringLiteral("TWebDocumentListViewFrame")};
     case TRefreshType::rtUnreadItemList:
         return {QStringLiteral("TUnreadListViewFrame")};
     case TRefreshType::rtNoteList:

@@ -5,10 +5,10 @@
 
 #include "eListViewBase.h"
 
-class TDocListViewFrame : public TListViewFrame {
+class TWebDocumentListViewFrame : public TListViewFrame {
     Q_OBJECT
 public:
-    explicit TDocListViewFrame(QWidget* AOwner);
+    explicit TWebDocumentListViewFrame(QWidget* AOwner);
 
     // Handler for the web folder list's selections; other object types are ignored.
     void OnWebFolderSelect(QObject* ASender, const QString& aObjectID, TObjectType aObjectType,

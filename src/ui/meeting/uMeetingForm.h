@@ -11,7 +11,7 @@
 
 #include "uMainPages.h"
 #include "uMeetingDetails.h"
-#include "uMeetingFormVersions.h"
+#include "uPdfVersionWorkflow.h"
 #include "uMeetingNotes.h"
 #include "uNotifyEvents.h"
 #include "uShareActions.h"

@@ -5,7 +5,7 @@
 #include "uFPdf.h"
 #include "uFileViewerIntf.h"
 #include "uFileViewerSource.h"
-#include "uMeetingFormVersions.h"
+#include "uPdfVersionWorkflow.h"
 #include "uSupport.h"
 #include "uTestFiles.h"
 #include "TestPdfWriter.h"
