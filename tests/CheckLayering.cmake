@@ -1,8 +1,17 @@
-# Fails when a source file of a layer below the widgets includes QtGui or QtWidgets,
-# or when such a layer's CMakeLists links them.
+# Fails when a source file of a layer below the widgets (or of the views' logic library) includes QtGui or
+# QtWidgets, or when such a layer's CMakeLists links them.
+# Also the views' logic library, whose files UI_LOGIC_LIST names (one CMake list in a file).
 set(violations "")
-foreach(layer base security store sync core)
-  file(GLOB_RECURSE files "${ROOT}/src/${layer}/*.h" "${ROOT}/src/${layer}/*.cpp")
+set(ui_logic_files "")
+if(UI_LOGIC_LIST AND EXISTS "${UI_LOGIC_LIST}")
+  file(READ "${UI_LOGIC_LIST}" ui_logic_files)
+endif()
+foreach(layer base security store sync core ui_logic)
+  if(layer STREQUAL "ui_logic")
+    set(files ${ui_logic_files})
+  else()
+    file(GLOB_RECURSE files "${ROOT}/src/${layer}/*.h" "${ROOT}/src/${layer}/*.cpp")
+  endif()
   foreach(f ${files})
     file(STRINGS "${f}" lines REGEX "#[ \t]*include[ \t]*<(QtGui|QtWidgets|QtPrintSupport|QImage|QPixmap|QWidget|QApplication|QGuiApplication|QColor|QPainter|QIcon)")
     if(lines)
