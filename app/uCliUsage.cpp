@@ -22,7 +22,8 @@ const QList<TCliCommand>& Commands() {
                         "--allow-weak-password is given.")},
         {QStringLiteral("status"),
          {QStringLiteral("status [--json]")},
-         QStringLiteral("State, instances, last synchronisation and index state; changes nothing.")},
+         QStringLiteral("State, instances, last synchronisation and index state; the active instance stays as\n"
+                        "it is.")},
         {QStringLiteral("instance"),
          {QStringLiteral("instance list [--json]"),
           QStringLiteral("instance add --name N --url URL --user U"),
