@@ -6,10 +6,43 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliStatus.h"
+#include "uCliUsage.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+
+namespace {
+
+int UsageError(const QString& AMessage) {
+    std::fprintf(stderr, "E: %s\n%s", qUtf8Printable(AMessage), qUtf8Printable(CliUsageText()));
+    return 2;
+}
+
+// --version, --help and help [COMMAND] answer on stdout without touching any data. With --help, a command
+// word first asks for that command's usage.
+int PrintInfo(const TCliArgs& AArgs) {
+    QString text;
+    if (AArgs.Version) {
+        text = CliVersionText();
+    } else if (AArgs.Help) {
+        text = CliCommandHelpText(AArgs.Words.value(0));
+        if (text.isEmpty())
+            text = CliHelpText();
+    } else if (AArgs.Words.size() > 2) {
+        return UsageError(QStringLiteral("unexpected argument: %1").arg(AArgs.Words[2]));
+    } else if (AArgs.Words.size() == 2) {
+        text = CliCommandHelpText(AArgs.Words[1]);
+        if (text.isEmpty())
+            return UsageError(QStringLiteral("unknown command: %1").arg(AArgs.Words[1]));
+    } else {
+        text = CliHelpText();
+    }
+    std::fputs(qUtf8Printable(text), stdout);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -17,9 +50,10 @@ int main(int argc, char* argv[]) {
     try {
         args = ParseCliArgs(app.arguments().mid(1));
     } catch (const ECliUsage& e) {
-        std::fprintf(stderr, "E: %s\n%s", qUtf8Printable(e.Message()), qUtf8Printable(CliUsageText()));
-        return 2;
+        return UsageError(e.Message());
     }
+    if (args.Version || args.Help || args.Words.first() == QStringLiteral("help"))
+        return PrintInfo(args);
     ConfigureCliStatus(args.Verbose);
     QByteArray out;
     int rc = 0;
@@ -33,8 +67,7 @@ int main(int argc, char* argv[]) {
         core.SetLoginStartsBackgroundWork(false);
         rc = RunCliCommand(core, args, out);
     } catch (const ECliUsage& e) {
-        std::fprintf(stderr, "E: %s\n%s", qUtf8Printable(e.Message()), qUtf8Printable(CliUsageText()));
-        rc = 2;
+        rc = UsageError(e.Message());
     } catch (const Exception& e) {
         PrintStatusLine(e.Message(), TStatusType::stError);
         rc = 1;

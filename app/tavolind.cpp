@@ -1,8 +1,10 @@
 // tavolind: the desktop program. One program per base folder (a second start raises the first window
 // and ends), then a pending program update, then the main window until it is closed.
 //   tavolind [localdata]   "localdata" (or "-localdata") keeps all data below the working folder.
+//   tavolind --help | --version
 
 #include "fTavolindMain.h"
+#include "uDesktopArgs.h"
 #include "uFormSupport.h"
 #include "uMessageDialogs.h"
 #include "uProgramEntry.h"
@@ -26,6 +28,8 @@ void InstallGermanTranslation(QApplication& AApp) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (PrintDesktopInfo(argc, argv))
+        return 0;
     TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavolind"));
     QApplication::setDesktopFileName(QStringLiteral("tavolind"));

@@ -37,6 +37,10 @@ TCliArgs ParseCliArgs(const QStringList& AArguments) {
             a.Verbose = true;
         else if (arg == QStringLiteral("--allow-weak-password"))
             a.AllowWeakPassword = true;
+        else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h"))
+            a.Help = true;
+        else if (arg == QStringLiteral("--version"))
+            a.Version = true;
         else if (arg == QStringLiteral("--link")) {
             // --link TYPE OBJECTID
             const QString type = value();
@@ -49,24 +53,7 @@ TCliArgs ParseCliArgs(const QStringList& AArguments) {
         else
             a.Words.append(arg);
     }
-    if (a.Words.isEmpty())
+    if (a.Words.isEmpty() && !a.Help && !a.Version)
         throw ECliUsage(QStringLiteral("missing command"));
     return a;
-}
-
-QString CliUsageText() {
-    return QStringLiteral(
-        "usage: tavolind-cli [--data-dir DIR] [--instance ID] [--password-stdin] COMMAND ...\n"
-        "  init [--allow-weak-password] | status [--json] | index\n"
-        "  reset [--allow-weak-password] | password change [--allow-weak-password]\n"
-        "  instance list [--json] | instance add --name N --url URL --user U\n"
-        "  instance set ID [--name N] [--url URL] [--user U] [--sync-enabled 0|1] | instance delete ID\n"
-        "  sync [--instance ID] [--verbose] | search TEXT [--and] [--json]\n"
-        "  calendar [--from DATE] [--until DATE] OUTFILE   (DATE: YYYY-MM-DD or DD.MM.YYYY)\n"
-        "  list meetings|agendaitems MEETINGID|webdocuments|webfolders|notes|unread|userdocuments|userfolders|\n"
-        "       committees|parties|functions|persons [--json]\n"
-        "  export TYPE ID OUTFILE | note set TYPE OBJECTID TEXT [--name N] | note delete NOTEID\n"
-        "  userdoc add FILE [--link TYPE OBJECTID] [--folder FOLDERID]\n"
-        "App password: TAVOLIND_PASSWORD, else --password-stdin, else a prompt. Server password:\n"
-        "TAVOLIND_SERVER_PASSWORD. New app password: TAVOLIND_NEW_PASSWORD.\n");
 }

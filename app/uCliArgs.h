@@ -24,6 +24,8 @@ struct TCliArgs {
     bool AndSearch = false;
     bool Verbose = false;           // sync: every progress line
     bool AllowWeakPassword = false; // init, reset, password change
+    bool Help = false;              // --help, -h
+    bool Version = false;           // --version
 
     // Positional argument AIndex (0 = the command word); ECliUsage when missing.
     QString Word(int AIndex, const char* AWhat) const;
@@ -31,7 +33,6 @@ struct TCliArgs {
     bool HasOption(const QString& AName) const { return Options.contains(AName); }
 };
 
-// AArguments without the program name. ECliUsage for unknown options, missing values or no command.
+// AArguments without the program name. ECliUsage for unknown options, missing values or no command (none
+// is needed with --help or --version).
 TCliArgs ParseCliArgs(const QStringList& AArguments);
-// The usage text printed for usage errors.
-QString CliUsageText();

@@ -3,6 +3,7 @@
 
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "uShippedFiles.h"
 #include "uSupport.h"
 #include "uBaseThread.h"
 
@@ -25,7 +26,7 @@ TBaseSystem::TBaseSystem(const QString& ABaseDir)
     : FCipher(std::make_unique<TCipherData>(CipherStreamBlockSize)),
       FMetaSQL(std::make_unique<TDBMeta>(FCipher.get())),
       FBaseDir(ABaseDir.isEmpty() ? QString() : WithSlash(ABaseDir)),
-      FProgramDir(WithSlash(QCoreApplication::applicationDirPath())),
+      FProgramDir(GetShippedFilesDir(QCoreApplication::applicationDirPath())),
       FFactories(TThreadFactories::Default()),
       FNow(&TDateTime::Now) {
     FSyncTimer.setSingleShot(false);

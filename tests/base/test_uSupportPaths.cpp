@@ -1,5 +1,6 @@
 #include "support_test_helpers.h"
 #include "uFileWiper.h"
+#include "uShippedFiles.h"
 #include "uSupport.h"
 
 #include <QDir>
@@ -69,6 +70,26 @@ TEST(GetAppDir, IsTheFolderOfTheProgram) {
     EXPECT_FALSE(IsInAppDir(dir + "../elsewhere.pdf"));
     EXPECT_FALSE(IsInAppDir(dir.chopped(1) + "-other/Hilfe.pdf"));
     EXPECT_FALSE(IsInAppDir("/etc/passwd"));
+}
+
+// Programs in bin/ find the shipped files in share/tavolind/ beside it; a folder without that layout (the
+// build tree, a program folder that holds everything) keeps them itself.
+TEST(GetShippedFilesDir, InstalledLayoutElseTheProgramFolder) {
+    QTemporaryDir root;
+    const QString bin = root.path() + "/usr/bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(GetShippedFilesDir(bin), bin + "/");
+    EXPECT_EQ(GetShippedFilesDir(bin + "/"), bin + "/");
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/usr/share/tavolind"));
+    EXPECT_EQ(GetShippedFilesDir(bin), root.path() + "/usr/share/tavolind/");
+    EXPECT_EQ(GetShippedFilesDir(bin + "/"), root.path() + "/usr/share/tavolind/");
+    // A file of that name is no folder of shipped files.
+    const QString other = root.path() + "/opt/bin";
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/opt/share"));
+    QFile file(root.path() + "/opt/share/tavolind");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(GetShippedFilesDir(other), other + "/");
 }
 
 class TempDirTest : public ::testing::Test {

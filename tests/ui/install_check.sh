@@ -5,10 +5,11 @@ set -eu
 cmake="$1"; build="$2"; prefix="$3"
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+s=share/tavolind
 for f in bin/tavolind bin/tavolind-cli share/applications/tavolind.desktop \
          share/icons/hicolor/scalable/apps/tavolind.svg \
-         bin/Hilfe.pdf bin/SessionTimeout.pdf bin/FileNotFound.pdf bin/FileNotViewable.pdf bin/DecryptError.pdf \
-         bin/Background.png bin/StartUp; do
+         $s/Hilfe.pdf $s/SessionTimeout.pdf $s/FileNotFound.pdf $s/FileNotViewable.pdf $s/DecryptError.pdf \
+         $s/Background.png $s/StartUp; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 [ -x "$prefix/bin/tavolind" ] || { echo "bin/tavolind is not executable"; exit 1; }
