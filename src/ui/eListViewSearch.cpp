@@ -87,6 +87,10 @@ bool TSearchListViewFrame::IsBlankSearchText(const QString& AText) {
 
 TSearchListViewFrame::TSearchListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(QStringLiteral("Suchergebnisse"));
+    // Every insert lays out all lines again; in batches, tens of thousands of lines never hold up the event
+    // loop for long.
+    ListView->setLayoutMode(QListView::Batched);
+    ListView->setBatchSize(2000);
     ClickObjectEvents().Add(this, &TSearchListViewFrame::OnClickObject);
     FPauseTimer.setSingleShot(true);
     FPauseTimer.setInterval(TypingPauseMs);
