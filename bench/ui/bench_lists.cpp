@@ -152,7 +152,9 @@ void BenchSearch(TListTestCore& ACore, QWidget& AWindow, int AObjects, int AWord
     QApplication::processEvents();
     const TStats keystroke = Measure(25, [&] { frame->SearchAsYouType(term, true); });
     const TStats typed = Measure(9, [&] {
-        frame->SearchTypedText(term, true);
+        frame->SearchTypedText(term, true); // the search runs in the background: wait for its first lines
+        while (frame->Model().DataCount() == 0 && frame->Searching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         frame->ListView->viewport()->grab();
     });
     const double share = typed.Median - coreStats.Median;

@@ -1,4 +1,5 @@
 // Word index benchmark; see CMakeLists.txt. Prints one line per measurement and the ratios.
+#include "uBenchWordInstance.h"
 #include "uCodepage1252.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
@@ -27,9 +28,8 @@
 #include <vector>
 
 namespace {
-constexpr int WordCount = 300000;
-constexpr int ObjectCount = 50000;
-constexpr int WordsPerObject = 40;
+using BenchWordInstance::ObjectCount;
+using BenchWordInstance::WordCount;
 constexpr int FileWords = 400;
 
 // With --cpu every time is the calling thread's CPU time instead of the elapsed time: on a machine
@@ -60,79 +60,6 @@ double MedianMs(int ARuns, const std::function<void()>& ACall) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-// German-looking distinct words from syllables (some with umlauts and ß inside).
-QStringList MakeVocabulary(QRandomGenerator& ARandom) {
-    const QStringList syllables = {"haus", "rat", "schul", "bau", "plan", "stra", "ße", "weg", "amt", "ord",
-                                   "nung", "ge", "mein", "de", "kreis", "tag", "sit", "zung", "ver", "wal",
-                                   "tung", "müll", "ab", "fuhr", "wirt", "schaft", "för", "der", "mit", "tel",
-                                   "kin", "gar", "ten", "sport", "hal", "le", "feu", "er", "wehr", "brü",
-                                   "cke", "markt", "platz", "bür", "ger", "meis", "ter", "an", "trag", "be",
-                                   "schluss", "haus", "halt", "sat", "ent", "wurf", "park", "licht", "net", "ö"};
-    QSet<QString> seen;
-    QStringList words;
-    words.reserve(WordCount);
-    while (words.size() < WordCount) {
-        QString w;
-        const int parts = 2 + int(ARandom.bounded(4));
-        for (int i = 0; i < parts; ++i)
-            w += syllables[int(ARandom.bounded(syllables.size()))];
-        w[0] = w[0].toUpper();
-        if (w.size() >= 4 && !seen.contains(w)) {
-            seen.insert(w);
-            words.append(w);
-        }
-    }
-    return words;
-}
-
-struct TKind {
-    TObjectType Type;
-    int Count;
-};
-const TKind Kinds[] = {{TObjectType::otMeeting, 5000},
-                       {TObjectType::otAgendaItem, 20000},
-                       {TObjectType::otMeetingDocument, 10000},
-                       {TObjectType::otAgendaItemDocument, 10000},
-                       {TObjectType::otWebDocument, 5000}};
-
-void SaveObject(TDBData& ADB, TObjectType AType, const QString& AID, int ANumber) {
-    const QString client = QStringLiteral("c1");
-    const TDateTime date = TDateTime::EncodeDate(2020, 1, 1).AddDays(ANumber % 1500);
-    switch (AType) {
-    case TObjectType::otMeeting: {
-        TMeeting m;
-        m.FID = AID, m.FName = "Sitzung " + AID, m.FClientID = client, m.FMeetingDate = date;
-        ADB.SaveMeeting(m);
-        break;
-    }
-    case TObjectType::otAgendaItem: {
-        TAgendaItem a;
-        a.FID = AID, a.FName = "TOP " + AID, a.FClientID = client, a.FMeetingID = QString::number(ANumber % 5000);
-        a.FNumbering = QString::number(ANumber % 20), a.FMeetingdate = date;
-        ADB.SaveAgendaItem(a);
-        break;
-    }
-    case TObjectType::otMeetingDocument: {
-        TMeetingDocument d;
-        d.FID = AID, d.FName = "Dokument " + AID, d.FClientID = client, d.FMeetingID = QString::number(ANumber % 5000);
-        ADB.SaveMeetingDocument(d);
-        break;
-    }
-    case TObjectType::otAgendaItemDocument: {
-        TAgendaItemDocument d;
-        d.FID = AID, d.FName = "Anlage " + AID, d.FClientID = client, d.FAgendaitemid = QString::number(ANumber % 20000);
-        ADB.SaveAgendaItemDocument(d);
-        break;
-    }
-    default: {
-        TWebDocument d;
-        d.FID = AID, d.FName = "Web " + AID, d.FClientID = client, d.FDocumentdate = date;
-        ADB.SaveWebDocument(d);
-        break;
-    }
-    }
 }
 
 // SQLite FTS5 trigram table over the vocabulary (rowid = word ID), in memory.
@@ -250,39 +177,18 @@ int main(int argc, char** argv) {
         return 1;
     TCipherData cipher(1048576);
     cipher.NewGlobalHeader(QStringLiteral("Bench-Kennwort"));
-    QRandomGenerator random(20240501);
+    QRandomGenerator random(BenchWordInstance::Seed);
 
     // ---- synthetic instance ----
     QElapsedTimer setup;
     setup.start();
-    const QStringList vocabulary = MakeVocabulary(random);
+    const QStringList vocabulary = BenchWordInstance::MakeVocabulary(random);
     BenchWordList(vocabulary, cipher, dir.path());
     if (app.arguments().contains(QStringLiteral("--wordlist")))
         return 0;
     auto db = std::make_unique<TDBData>(QStringLiteral("1"), dir.path(), &cipher);
     db->CreateTables();
-    // The store's tables have no index on id (each save deletes by id first): temporary indexes keep the
-    // set-up linear; they are dropped before anything is measured.
-    for (const char* table : {"meeting", "agendaitem", "documentmeeting", "documentagendaitem", "webdocument"})
-        db->ExecuteSQL(QStringLiteral("create index bench_%1 on %1(id)").arg(QLatin1String(table)));
-    db->ExecuteSQL(QStringLiteral("begin"));
-    int number = 0;
-    for (const TKind& kind : Kinds)
-        for (int i = 0; i < kind.Count; ++i, ++number) {
-            const QString id = QString::number(i);
-            SaveObject(*db, kind.Type, id, i);
-            // Six own words cover the vocabulary; the rest are drawn from it.
-            QStringList words = vocabulary.mid(number * 6, 6);
-            while (words.size() < WordsPerObject)
-                words.append(vocabulary[int(random.bounded(WordCount))]);
-            QByteArray plain = EncodeWindows1252(words.join('\n'));
-            QBuffer buffer(&plain);
-            buffer.open(QIODevice::ReadOnly);
-            db->AddWordsToWordList(buffer, id, kind.Type);
-        }
-    db->ExecuteSQL(QStringLiteral("commit"));
-    for (const char* table : {"meeting", "agendaitem", "documentmeeting", "documentagendaitem", "webdocument"})
-        db->ExecuteSQL(QStringLiteral("drop index bench_%1").arg(QLatin1String(table)));
+    BenchWordInstance::Fill(*db, vocabulary, random);
     qint64 rows = 0;
     db->Query(QStringLiteral("select count(*) from wordobjectmapping"), {},
               [&](const TSQLiteRow& r) { rows = r.Int(0); });

@@ -16,6 +16,7 @@
 #include "uDateTime.h"
 #include "uFileWiper.h"
 #include "uFulltextSearchResult.h"
+#include "uSearchWorker.h"
 #include "uSettings.h"
 
 #include <QByteArray>
@@ -233,6 +234,12 @@ public:
     // The result reads the index state first; both are hidden when denied (empty result, empty slice) and
     // restricted to the active client (personal documents: all). A slice is cleared first.
     TFulltextSearchResult GetFulltextSearchResult(const QString& ASearchResult);
+    // The same search in the background (uSearchWorker.h), for the window: on the active instance with the
+    // active client (filled in here) and the index state read now; a denied instance finds nothing. A
+    // running background search ends. The steps reach ACallbacks on this thread. StopThreads, logout and
+    // lock end it too.
+    void StartBackgroundSearch(TSearchRequest ARequest, TSearchCallbacks ACallbacks);
+    void CancelBackgroundSearch();
     void GetFulltextSearchSlice(TMeetingList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TAgendaItemList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
@@ -437,6 +444,7 @@ private:
     QStringList FFailedWordRuns; // instance IDs whose last word-index run failed
     bool FLoginStartsBackgroundWork = true;
     TFileWiper FWiper; // old contents of replaced files; finishes its queue when the core goes
+    TSearchWorker FSearchWorker; // stopped before a database goes (StopThreads)
 };
 
 // The one core of the program. CreateBaseSystem asserts that none exists; BaseSystem asserts that one does.

@@ -151,6 +151,7 @@ void TBaseSystem::Logout() {
     if (!temp.isEmpty())
         DeleteFilesInFolder(temp, QStringLiteral("file*"), false);
     SetAppState(TAppState::asLoggedOut);
+    FSearchWorker.Stop();
     for (TDBData* db : std::as_const(FDBList))
         db->DropSearchData();
     DoStatus(QStringLiteral("Nicht angemeldet"));
@@ -161,6 +162,7 @@ void TBaseSystem::LockApp() {
         return;
     TryDeleteFinishedThreads();
     SetAppState(TAppState::asLocked);
+    FSearchWorker.Stop();
     for (TDBData* db : std::as_const(FDBList))
         db->DropSearchData();
     DoStatus(QStringLiteral("Gesperrt"));

@@ -113,3 +113,13 @@ QString TBaseSystem::PerformFulltextSearch(const QString& ASearchText, bool AUse
     ReadIndexState();
     return ActiveDB().PerformFulltextSearch(ASearchText, AUseAndSearch);
 }
+
+void TBaseSystem::StartBackgroundSearch(TSearchRequest ARequest, TSearchCallbacks ACallbacks) {
+    ReadIndexState();
+    ARequest.ClientID = ClientFilter();
+    if (AccessDenied())
+        ARequest.Text.clear(); // finds nothing, as the synchronous search hides everything
+    FSearchWorker.Start(ActiveDB(), std::move(ARequest), std::move(ACallbacks));
+}
+
+void TBaseSystem::CancelBackgroundSearch() { FSearchWorker.Cancel(); }

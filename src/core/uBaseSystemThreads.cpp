@@ -171,6 +171,8 @@ bool TBaseSystem::ReadIndexState() {
 }
 
 void TBaseSystem::StopThreads(bool aImmediately) {
+    // A background search reads the active database: it ends before a database or key may change.
+    FSearchWorker.Stop();
     if (FSyncThreadRunning || !FSyncThreadList.isEmpty())
         StopThreadList(FSyncThreadList, FSyncThreadStopping, FSyncThreadRunning, aImmediately,
                        QStringLiteral("Stoppe Sync..."), QStringLiteral("Stoppe Sync %1..."),

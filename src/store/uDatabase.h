@@ -340,6 +340,10 @@ public:
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
+    // The meetings and agenda items with these IDs (list cleared first), in the order of AIDs; IDs without
+    // a row are left out. One statement however many IDs (the lines of a search slice name them).
+    void GetMeetingListByIDs(TMeetingList& AList, const QStringList& AIDs);
+    void GetAgendaItemListByIDs(TAgendaItemList& AList, const QStringList& AIDs);
     // All seven kinds at once (each list cleared first); an object is found through mappings of its own type.
     // Each group's order is taken as rowids, then its rows are read in stored order and put in place. Long
     // results outside a transaction share the groups by estimated work with a second thread on a second

@@ -485,6 +485,14 @@ void TDBData::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSe
     ReadSearchSlice(AList, AResult, TObjectType::otUserDocument, AFrom, ACount, &TDBData::ReadUserDocuments);
 }
 
+void TDBData::GetMeetingListByIDs(TMeetingList& AList, const QStringList& AIDs) {
+    ReadRowsByIDs(AList, AIDs, &TDBData::ReadMeetings);
+}
+
+void TDBData::GetAgendaItemListByIDs(TAgendaItemList& AList, const QStringList& AIDs) {
+    ReadRowsByIDs(AList, AIDs, &TDBData::ReadAgendaItems);
+}
+
 void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                                    TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                                    TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,

@@ -30,7 +30,8 @@ void TDBData::DeleteWordObjectMapping(const QString& AID, TObjectType AObjectTyp
 void TDBData::CleanupWordObjectMapping() {
     // The mappings in memory follow: the IDs the statement goes by are read once more (a pass over the
     // table's IDs, small beside the pass over the mappings), under the same lock, so no save comes between.
-    QMutexLocker statements(&FCritSectionSQL);
+    // The lock is taken per table: each statement passes over all mappings, and a search or a save waits
+    // for one of them, not for all seven.
     const auto tableIDs = [this](const QString& ASelect) {
         auto ids = std::make_shared<QSet<QByteArray>>();
         Query(ASelect, {}, [&](const TSQLiteRow& r) { ids->insert(r.Utf8(0).toByteArray()); });
@@ -38,10 +39,15 @@ void TDBData::CleanupWordObjectMapping() {
     };
     for (const auto& [table, type] : {std::pair{"userdocument", TObjectType::otUserDocument},
                                       std::pair{"note", TObjectType::otNote}}) {
-        ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid in "
-                                  "(select id from %1 where isdeleted = :deleted)")
-                       .arg(QLatin1String(table)),
-                   {int(type), 1});
+        QMutexLocker statements(&FCritSectionSQL);
+        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        // Nothing removed (the usual case at a login): the mappings in memory, or a load of them running
+        // now, stay as they are.
+        if (ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid in "
+                                      "(select id from %1 where isdeleted = :deleted)")
+                           .arg(QLatin1String(table)),
+                       {int(type), 1}) == 0)
+            continue;
         const auto deleted = tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
         ChangePostings([&](TWordPostings& APostings) {
             APostings.RemoveWhere(int(type), [&](std::string_view AID) {
@@ -54,10 +60,13 @@ void TDBData::CleanupWordObjectMapping() {
                                       std::pair{"documentmeeting", TObjectType::otMeetingDocument},
                                       std::pair{"documentagendaitem", TObjectType::otAgendaItemDocument},
                                       std::pair{"webdocument", TObjectType::otWebDocument}}) {
-        ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid not in "
-                                  "(select id from %1)")
-                       .arg(QLatin1String(table)),
-                   {int(type)});
+        QMutexLocker statements(&FCritSectionSQL);
+        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        if (ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid not in "
+                                      "(select id from %1)")
+                           .arg(QLatin1String(table)),
+                       {int(type)}) == 0)
+            continue;
         const auto stored = tableIDs(QStringLiteral("select id from %1").arg(QLatin1String(table)));
         ChangePostings([&](TWordPostings& APostings) {
             APostings.RemoveWhere(int(type), [&](std::string_view AID) {

@@ -1,6 +1,7 @@
 // Word index: the word list file and the word files of notes and personal documents. Plain texts are
 // encrypted from and decrypted into memory, so no decrypted copy ever reaches the disk.
 #include "uDatabase.h"
+#include "uDatabaseHelpers.h"
 
 #include "uCodepage1252.h"
 #include "uEncryptionSupport.h"
@@ -131,12 +132,15 @@ void TDBData::CleanupWordList() {
     // Word-list lock first, statements inside it: the documented lock order.
     QMutexLocker lock(&FCritSectionWordList);
     RequireWordList();
-    QStringList used;
-    GetWordIDList(used);
+    // Straight into the set, without a text per ID as GetWordIDList makes (300,000 of them at council scale).
     QSet<qint64> usedIDs;
-    usedIDs.reserve(used.size());
-    for (const QString& id : used)
-        usedIDs.insert(id.toLongLong());
+    usedIDs.reserve(FWordList.Count());
+    {
+        QMutexLocker statements(&FCritSectionSQL);
+        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        Query(QStringLiteral("select distinct wordid from wordobjectmapping"), {},
+              [&](const TSQLiteRow& r) { usedIDs.insert(r.Int(0)); });
+    }
     FWordList.RemoveUnused(usedIDs);
 }
 

@@ -1,4 +1,5 @@
-// The search results: groups with counts in their order, the messages of Enter, search as you type.
+// The search results: groups with counts in their order, the messages of Enter, search as you type, and a
+// keystroke cancelling a running search.
 #include "eListViewSearch.h"
 #include "uDatabase.h"
 #include "uFakeFormActions.h"
@@ -6,6 +7,8 @@
 #include "uListTestHelpers.h"
 #include "uMessageDialogs.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -32,8 +35,14 @@ private Q_SLOTS:
     void blankTexts();
     void searchGroupsAndMessages();
     void searchAsYouTypeShowsCountsFirst();
+    void typingCancelsARunningBroadSearch_data();
+    void typingCancelsARunningBroadSearch();
 
 private:
+    // Runs the event loop until the frame's search is done.
+    static void WaitForSearch(const TSearchListViewFrame& AFrame) {
+        QVERIFY(QTest::qWaitFor([&] { return !AFrame.Searching(); }, 10000));
+    }
     template <typename TFrame>
     TFrame* NewFrame(TListViewOptions AOptions = {}) {
         auto* frame = new TFrame(FWindow.get());
@@ -77,13 +86,17 @@ void TestListViewSearch::searchGroupsAndMessages() {
     FCore->Restart();
 
     auto* frame = NewFrame<TSearchListViewFrame>();
+    // The search runs in the background: the list says so at once, the window is not blocked.
     frame->DoSearch(QStringLiteral("Kanal"), true);
+    QCOMPARE(Lines(*frame), QStringList{QStringLiteral("# Suche läuft …")});
+    QVERIFY(frame->Searching());
+    WaitForSearch(*frame);
     QCOMPARE(Lines(*frame), (QStringList{"# TOPs (1)", "Straßenbau"}));
     QVERIFY((*FMessages)->ShownTexts().isEmpty());
-    QCOMPARE(FActions.PleaseWaitDepth, 0);
-    QVERIFY(FActions.Calls.contains(QStringLiteral("ShowPleaseWait")));
+    QVERIFY(!FActions.Calls.contains(QStringLiteral("ShowPleaseWait")));
 
     frame->DoSearch(QStringLiteral("haushalt"), false);
+    WaitForSearch(*frame);
     QCOMPARE(Lines(*frame).first(), QStringLiteral("# Sitzungen (1)"));
     QCOMPARE(Lines(*frame).at(2), QStringLiteral("# TOPs (2)"));
 
@@ -93,11 +106,13 @@ void TestListViewSearch::searchGroupsAndMessages() {
     QCOMPARE(frame->Model().Count(), 5);
 
     frame->DoSearch(QStringLiteral("xyz"), true);
+    WaitForSearch(*frame);
     QCOMPARE(frame->Model().Count(), 0);
     QCOMPARE((*FMessages)->ShownTexts().last(), QStringLiteral("Die Suche nach \"xyz\" hat keine Treffer erzielt."));
 
     // A hit that vanished since the search: a warning, the list stays.
     frame->DoSearch(QStringLiteral("Kanal"), true);
+    WaitForSearch(*frame);
     FActions.MissingObjects << QStringLiteral("a3");
     frame->ClickLine(1);
     QCOMPARE((*FMessages)->ShownTexts().last(),
@@ -126,7 +141,7 @@ void TestListViewSearch::searchAsYouTypeShowsCountsFirst() {
     auto* frame = NewFrame<TSearchListViewFrame>();
     frame->SearchAsYouType(QStringLiteral("r"), true); // too short: nothing happens
     frame->SearchAsYouType(QStringLiteral("radw"), true);
-    QVERIFY(QTest::qWaitFor([&] { return frame->Model().Count() > 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return Lines(*frame).value(0).startsWith(QLatin1String("# TOPs")); }, 5000));
     // The header carries the whole count at once; the lines follow in slices.
     QCOMPARE(frame->Model().Line(0).Text, QStringLiteral("TOPs (%1)").arg(count));
     QVERIFY(frame->Model().DataCount() <= TSearchListViewFrame::SliceSize);
@@ -139,9 +154,70 @@ void TestListViewSearch::searchAsYouTypeShowsCountsFirst() {
     frame->SearchAsYouType(QStringLiteral("rat"), true);
     QVERIFY(!frame->Searching());
     QVERIFY(QTest::qWaitFor([&] { return Lines(*frame).value(0) == QLatin1String("# Sitzungen (1)"); }, 5000));
-    QVERIFY(!frame->Searching());
+    WaitForSearch(*frame);
     QCOMPARE(Lines(*frame), (QStringList{"# Sitzungen (1)", "Rat"}));
     QVERIFY((*FMessages)->ShownTexts().isEmpty()); // typing never opens a box
+}
+
+void TestListViewSearch::typingCancelsARunningBroadSearch_data() {
+    QTest::addColumn<int>("typeAfter");
+    QTest::newRow("before anything of the search arrived") << 0;
+    QTest::newRow("after the counts") << 1;
+    QTest::newRow("after the first lines") << 2;
+}
+
+void TestListViewSearch::typingCancelsARunningBroadSearch() {
+    QFETCH(int, typeAfter);
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 20)));
+    FCore->AddWords("m1", TObjectType::otMeeting, "Rat Sitzung");
+    // A broad result: its lines come in several slices after the first one.
+    const int count = TSearchListViewFrame::SliceSize + 2 * TSearchListViewFrame::FurtherSliceSize;
+    db.ExecuteSQL(QStringLiteral("begin"));
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
+        FCore->AddWords(id, TObjectType::otAgendaItem, "Radweg");
+    }
+    db.ExecuteSQL(QStringLiteral("commit"));
+    FCore->Restart();
+
+    auto* frame = NewFrame<TSearchListViewFrame>();
+    // Every line that reaches the list once the key is pressed.
+    bool typed = false;
+    QStringList linesAfterKey;
+    connect(&frame->Model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int AFirst, int ALast) {
+        for (int r = AFirst; typed && r <= ALast; ++r)
+            linesAfterKey.append(frame->Model().Line(r).Text);
+    });
+    // One pass of the event loop at a time, so the key comes between two steps of the search.
+    const auto stepUntil = [](const std::function<bool()>& ACondition) {
+        QDeadlineTimer deadline(10000);
+        while (!ACondition() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return ACondition();
+    };
+
+    frame->DoSearch(QStringLiteral("radweg"), true); // Enter: the broad search
+    if (typeAfter >= 1)
+        QVERIFY(stepUntil([&] { return Lines(*frame).value(0) == QStringLiteral("# TOPs (%1)").arg(count); }));
+    if (typeAfter >= 2)
+        QVERIFY(stepUntil([&] { return frame->Model().DataCount() > 0; }));
+    QVERIFY(frame->Searching()); // the key comes while the search runs
+    QVERIFY(frame->Model().DataCount() < count);
+    typed = true;
+    frame->SearchAsYouType(QStringLiteral("rat"), true);
+    QVERIFY(!frame->Searching());
+
+    // Only the newer result, and nothing of the older one comes after it.
+    QVERIFY(stepUntil([&] { return !frame->Searching() && Lines(*frame).value(0) == QLatin1String("# Sitzungen (1)"); }));
+    QTest::qWait(200);
+    QCOMPARE(Lines(*frame), (QStringList{"# Sitzungen (1)", "Rat"}));
+    for (const QString& line : std::as_const(linesAfterKey))
+        QVERIFY2(!line.startsWith(QLatin1String("Radweg")), qPrintable(line));
+    QVERIFY((*FMessages)->ShownTexts().isEmpty()); // the cancelled Enter search says nothing either
 }
 
 QTEST_MAIN(TestListViewSearch)

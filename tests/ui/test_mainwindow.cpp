@@ -308,8 +308,14 @@ void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
     QCOMPARE(main->ActivePageTag(), 7);
     QCOMPARE(main->edtSearch->text(), QStringLiteral("Haushalt"));
     QVERIFY(main->findChild<TSearchListViewFrame*>());
-    QVERIFY(f.Messages().ShownTexts().contains(QStringLiteral("Die Suche nach \"Haushalt\" hat keine Treffer erzielt.")));
     QCOMPARE(w.StatusText(), QStringLiteral("Suche nach \"Haushalt\""));
+    // The search runs in the background; its end says there was nothing.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return f.Messages().ShownTexts().contains(
+                QStringLiteral("Die Suche nach \"Haushalt\" hat keine Treffer erzielt."));
+        },
+        10000));
     // Custom tab names reach the navigation and the title.
     main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));
     main->ChooseNavigationItem(3);

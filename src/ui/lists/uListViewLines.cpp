@@ -22,14 +22,10 @@ TListViewLine DataLine(int AImage, const QString& AText, const QString& ADetail,
 
 QString OneLine(const QString& AText) { return ReplaceLineBreaks(AText, QStringLiteral(" ")); }
 
-// "Sitzung <committee> vom <date>" of a meeting that may have vanished.
-QString MeetingOf(const QString& AMeetingID) {
-    try {
-        const TMeeting m = BaseSystem().GetMeetingById(AMeetingID);
-        return QStringLiteral("Sitzung %1 vom %2").arg(m.FCommitteeName, DateText(m.FMeetingDate));
-    } catch (const EObject_NotFoundByID_Error&) {
-        return QStringLiteral("Sitzung %1 vom %2").arg(QString(), QString());
-    }
+// "Sitzung <committee> vom <date>" of a meeting that may have vanished (nullptr).
+QString MeetingText(const TMeeting* AMeeting) {
+    return QStringLiteral("Sitzung %1 vom %2")
+        .arg(AMeeting ? AMeeting->FCommitteeName : QString(), AMeeting ? DateText(AMeeting->FMeetingDate) : QString());
 }
 
 QString AgendaItemDetail(const TAgendaItem& AItem) {
@@ -115,29 +111,45 @@ TListViewLine WebDocument(const TWebDocument& ADoc) {
     return DataLine(ListIcons::Document, ADoc.FName, detail, TObjectType::otWebDocument, ADoc.FID);
 }
 
+TListViewLine MeetingDocument(const TMeetingDocument& ADoc, const TMeeting* AMeeting) {
+    return DataLine(ListIcons::Document, ADoc.FName, MeetingText(AMeeting), TObjectType::otMeetingDocument, ADoc.FID,
+                    ADoc.FMeetingID, TObjectType::otMeeting);
+}
+
 TListViewLine MeetingDocument(const TMeetingDocument& ADoc, bool ACompact) {
-    TListViewLine l = DataLine(ListIcons::Document, ADoc.FName, ACompact ? QString() : MeetingOf(ADoc.FMeetingID),
-                               TObjectType::otMeetingDocument, ADoc.FID, ADoc.FMeetingID, TObjectType::otMeeting);
-    if (ACompact)
-        SetMarkers(l, ADoc.FID, TObjectType::otMeetingDocument);
-    l.Compact = ACompact;
+    if (!ACompact) {
+        try {
+            const TMeeting m = BaseSystem().GetMeetingById(ADoc.FMeetingID);
+            return MeetingDocument(ADoc, &m);
+        } catch (const EObject_NotFoundByID_Error&) {
+            return MeetingDocument(ADoc, static_cast<const TMeeting*>(nullptr));
+        }
+    }
+    TListViewLine l = DataLine(ListIcons::Document, ADoc.FName, QString(), TObjectType::otMeetingDocument, ADoc.FID,
+                               ADoc.FMeetingID, TObjectType::otMeeting);
+    SetMarkers(l, ADoc.FID, TObjectType::otMeetingDocument);
+    l.Compact = true;
     return l;
 }
 
+TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, const TAgendaItem* AItem) {
+    return DataLine(ListIcons::Document, ADoc.FName, AItem ? AgendaItemDetail(*AItem) : QString(),
+                    TObjectType::otAgendaItemDocument, ADoc.FID, ADoc.FAgendaitemid, TObjectType::otAgendaItem);
+}
+
 TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, bool ACompact) {
-    QString detail;
     if (!ACompact) {
         try {
-            detail = AgendaItemDetail(BaseSystem().GetAgendaItemById(ADoc.FAgendaitemid));
+            const TAgendaItem item = BaseSystem().GetAgendaItemById(ADoc.FAgendaitemid);
+            return AgendaItemDocument(ADoc, &item);
         } catch (const EObject_NotFoundByID_Error&) {
-            detail.clear();
+            return AgendaItemDocument(ADoc, static_cast<const TAgendaItem*>(nullptr));
         }
     }
-    TListViewLine l = DataLine(ListIcons::Document, ADoc.FName, detail, TObjectType::otAgendaItemDocument, ADoc.FID,
+    TListViewLine l = DataLine(ListIcons::Document, ADoc.FName, QString(), TObjectType::otAgendaItemDocument, ADoc.FID,
                                ADoc.FAgendaitemid, TObjectType::otAgendaItem);
-    if (ACompact)
-        SetMarkers(l, ADoc.FID, TObjectType::otAgendaItemDocument);
-    l.Compact = ACompact;
+    SetMarkers(l, ADoc.FID, TObjectType::otAgendaItemDocument);
+    l.Compact = true;
     return l;
 }
 

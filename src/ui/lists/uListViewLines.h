@@ -63,6 +63,10 @@ TListViewLine AgendaItem(const TAgendaItem& AItem, bool ACompact);
 TListViewLine WebDocument(const TWebDocument& ADoc);
 TListViewLine MeetingDocument(const TMeetingDocument& ADoc, bool ACompact);
 TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, bool ACompact);
+// The full lines of documents with the meeting or agenda item they name given (nullptr: vanished), for
+// lists whose rows were read elsewhere (the search results).
+TListViewLine MeetingDocument(const TMeetingDocument& ADoc, const TMeeting* AMeeting);
+TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, const TAgendaItem* AItem);
 // AParentID/AParentType: the line's parent when built as a sub-line ("-1"/otNONE otherwise).
 TListViewLine UserDocument(const TUserDocument& ADoc, bool ACompact, const QString& AParentID,
                            TObjectType AParentType);

@@ -1,10 +1,12 @@
 #include "eListViewSearch.h"
 
 #include "uBaseSystem.h"
-#include "uFulltextSearchResult.h"
 #include "uFormSupport.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
+#include "uSearchWorker.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -30,80 +32,42 @@ QString GroupTitle(TObjectType AType) {
     return QString();
 }
 
-// Ends the waiting state of the main window on every path.
-class TPleaseWaitGuard {
-public:
-    explicit TPleaseWaitGuard(IAppFormActions* AActions) : FActions(AActions) {
-        if (FActions)
-            FActions->ShowPleaseWait();
-    }
-    ~TPleaseWaitGuard() {
-        if (FActions)
-            FActions->HidePleaseWait();
-    }
-    TPleaseWaitGuard(const TPleaseWaitGuard&) = delete;
-    TPleaseWaitGuard& operator=(const TPleaseWaitGuard&) = delete;
+template <typename TRecord, typename TBuild>
+void AppendLines(QList<TListViewLine>& ALines, const QList<TRecord>& ARecords, TBuild ABuild) {
+    for (const TRecord& r : ARecords)
+        ALines.append(ABuild(r));
+}
 
-private:
-    IAppFormActions* FActions;
-};
+template <typename TRecord>
+const TRecord* Named(const QHash<QString, TRecord>& ANamed, const QString& AID) {
+    const auto it = ANamed.constFind(AID);
+    return it == ANamed.cend() ? nullptr : &*it;
+}
+
+// The lines of a slice, from what the worker read (no database access here).
+QList<TListViewLine> SliceLines(const TSearchSlice& ASlice) {
+    QList<TListViewLine> lines;
+    lines.reserve(ASlice.Count());
+    AppendLines(lines, ASlice.Notes, [](const TNote& n) { return ListLines::Note(n, false); });
+    AppendLines(lines, ASlice.UserDocuments, [](const TUserDocument& d) {
+        return ListLines::UserDocument(d, false, QStringLiteral("-1"), TObjectType::otNONE);
+    });
+    AppendLines(lines, ASlice.Meetings, [](const TMeeting& m) { return ListLines::Meeting(m, false); });
+    AppendLines(lines, ASlice.AgendaItems, [](const TAgendaItem& a) { return ListLines::AgendaItem(a, false); });
+    AppendLines(lines, ASlice.WebDocuments, [](const TWebDocument& d) { return ListLines::WebDocument(d); });
+    AppendLines(lines, ASlice.MeetingDocuments, [&](const TMeetingDocument& d) {
+        return ListLines::MeetingDocument(d, Named(ASlice.DocumentMeetings, d.FMeetingID));
+    });
+    AppendLines(lines, ASlice.AgendaItemDocuments, [&](const TAgendaItemDocument& d) {
+        return ListLines::AgendaItemDocument(d, Named(ASlice.DocumentAgendaItems, d.FAgendaitemid));
+    });
+    return lines;
+}
 
 } // namespace
 
-// The hits of one search, per group: the counts at once (object IDs only, nothing decrypted) and the
-// lines a slice at a time (only those rows are read).
-class TSearchHits {
-public:
-    TSearchHits(const QString& AText, bool AUseAndSearch) {
-        TBaseSystem& core = BaseSystem();
-        FResult = core.GetFulltextSearchResult(core.PerformFulltextSearch(AText, AUseAndSearch));
-    }
-
-    qsizetype Count(TObjectType AGroup) const { return FResult.Count(AGroup); }
-
-    QList<TListViewLine> Lines(TObjectType AGroup, qsizetype AFrom, qsizetype ACount) const {
-        switch (AGroup) {
-        case TObjectType::otNote:
-            return Slice<TNoteList>(AFrom, ACount, [](const TNote& n) { return ListLines::Note(n, false); });
-        case TObjectType::otUserDocument:
-            return Slice<TUserDocumentList>(AFrom, ACount, [](const TUserDocument& d) {
-                return ListLines::UserDocument(d, false, QStringLiteral("-1"), TObjectType::otNONE);
-            });
-        case TObjectType::otMeeting:
-            return Slice<TMeetingList>(AFrom, ACount, [](const TMeeting& m) { return ListLines::Meeting(m, false); });
-        case TObjectType::otAgendaItem:
-            return Slice<TAgendaItemList>(AFrom, ACount,
-                                          [](const TAgendaItem& a) { return ListLines::AgendaItem(a, false); });
-        case TObjectType::otWebDocument:
-            return Slice<TWebDocumentList>(AFrom, ACount,
-                                           [](const TWebDocument& d) { return ListLines::WebDocument(d); });
-        case TObjectType::otMeetingDocument:
-            return Slice<TMeetingDocumentList>(
-                AFrom, ACount, [](const TMeetingDocument& d) { return ListLines::MeetingDocument(d, false); });
-        case TObjectType::otAgendaItemDocument:
-            return Slice<TAgendaItemDocumentList>(
-                AFrom, ACount, [](const TAgendaItemDocument& d) { return ListLines::AgendaItemDocument(d, false); });
-        default:
-            return {};
-        }
-    }
-
-private:
-    template <typename TList, typename TBuild>
-    QList<TListViewLine> Slice(qsizetype AFrom, qsizetype ACount, TBuild ABuild) const {
-        TList records;
-        BaseSystem().GetFulltextSearchSlice(records, FResult, AFrom, ACount);
-        QList<TListViewLine> lines;
-        lines.reserve(records.size());
-        for (const auto& r : std::as_const(records))
-            lines.append(ABuild(r));
-        return lines;
-    }
-
-    TFulltextSearchResult FResult;
-};
-
 const QString TSearchListViewFrame::EmptyTextWarning = QStringLiteral("Bitte geben Sie einen Suchbegriff ein");
+const QString TSearchListViewFrame::SearchingText = QStringLiteral("Suche läuft …");
 
 QString TSearchListViewFrame::NoHitsText(const QString& AText) {
     return QStringLiteral("Die Suche nach \"%1\" hat keine Treffer erzielt.").arg(AText);
@@ -123,71 +87,130 @@ bool TSearchListViewFrame::IsBlankSearchText(const QString& AText) {
 
 TSearchListViewFrame::TSearchListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(QStringLiteral("Suchergebnisse"));
+    // Every insert lays out all lines again; in batches, tens of thousands of lines never hold up the event
+    // loop for long.
+    ListView->setLayoutMode(QListView::Batched);
+    ListView->setBatchSize(2000);
     ClickObjectEvents().Add(this, &TSearchListViewFrame::OnClickObject);
     FPauseTimer.setSingleShot(true);
     FPauseTimer.setInterval(TypingPauseMs);
     connect(&FPauseTimer, &QTimer::timeout, this, Guarded([this] { SearchTypedText(FPendingText, FPendingAnd); }));
-    FSliceTimer.setSingleShot(true);
-    FSliceTimer.setInterval(0);
-    connect(&FSliceTimer, &QTimer::timeout, this, Guarded([this] { AddNextSlice(); }));
 }
 
 void TSearchListViewFrame::CancelRun() {
+    if (!FRun.Active)
+        return;
+    BaseSystem().CancelBackgroundSearch();
+    if (!FRun.Counted) {
+        // Only "Suche läuft …" stands in the list.
+        TListUpdateGuard update(Model());
+        Model().Clear();
+    }
     FRun = TRun();
-    FSliceTimer.stop();
 }
 
-void TSearchListViewFrame::StartRun(const QString& AText, bool AUseAndSearch) {
+void TSearchListViewFrame::StartRun(const QString& AText, bool AUseAndSearch, bool AFromEnter) {
+    FPauseTimer.stop();
     CancelRun();
-    auto hits = std::make_shared<const TSearchHits>(AText, AUseAndSearch);
     // A new result: no line of the old one stays selected.
     ListView->selectionModel()->clear();
     fListViewLastItemIndex = -1;
     {
         TListUpdateGuard update(Model());
         Model().Clear();
-        FRun.Hits = hits;
-        for (const TGroupInfo& g : GroupOrder) {
-            const qsizetype count = hits->Count(g.Type);
-            if (count == 0)
-                continue;
-            TGroupRun run;
-            run.Type = g.Type;
-            run.Count = count;
-            run.HeaderRow = AddHeaderItem(QStringLiteral("%1 (%2)").arg(GroupTitle(g.Type)).arg(count));
-            FRun.Groups.append(run);
-        }
+        AddHeaderItem(SearchingText);
     }
     ListView->scrollToTop();
-    FRun.Active = !FRun.Groups.isEmpty();
+    FRun.Active = true;
+    FRun.FromEnter = AFromEnter;
+    FRun.Text = AText;
+
+    TSearchRequest request;
+    request.Text = AText;
+    request.UseAndSearch = AUseAndSearch;
+    for (const TGroupInfo& g : GroupOrder)
+        request.Groups.push_back(g.Type);
+    request.FirstSlice = SliceSize;
+    request.Slice = FurtherSliceSize;
+    // The steps run from the event loop: errors become boxes there, and a frame gone meanwhile is left alone.
+    const QPointer<TSearchListViewFrame> self(this);
+    TSearchCallbacks callbacks;
+    callbacks.Counted = [self](const TFulltextSearchResult& AResult) {
+        if (self)
+            GuardedRun([&] { self->Counted(AResult); });
+    };
+    callbacks.Slice = [self](const TSearchSlice& ASlice) {
+        if (self)
+            GuardedRun([&] { self->SliceArrived(ASlice); });
+    };
+    callbacks.Finished = [self] {
+        if (self)
+            GuardedRun([&] { self->Finished(); });
+    };
+    callbacks.Failed = [self](const QString& AMessage) {
+        if (self)
+            GuardedRun([&] { self->Failed(AMessage); });
+    };
+    try {
+        BaseSystem().StartBackgroundSearch(std::move(request), std::move(callbacks));
+    } catch (...) {
+        CancelRun();
+        throw;
+    }
 }
 
-bool TSearchListViewFrame::AddNextSlice() {
-    while (FRun.Active && FRun.Current < FRun.Groups.size()) {
-        TGroupRun& g = FRun.Groups[FRun.Current];
-        if (g.Done >= g.Count) {
-            ++FRun.Current;
+void TSearchListViewFrame::Counted(const TFulltextSearchResult& AResult) {
+    FRun.Counted = true;
+    TListUpdateGuard update(Model());
+    Model().Clear();
+    for (const TGroupInfo& g : GroupOrder) {
+        const qsizetype count = AResult.Count(g.Type);
+        if (count == 0)
             continue;
-        }
-        const qsizetype count = qMin<qsizetype>(SliceSize, g.Count - g.Done);
-        const QList<TListViewLine> lines = FRun.Hits->Lines(g.Type, g.Done, count);
-        const int at = g.HeaderRow + 1 + static_cast<int>(g.Done);
-        Model().InsertLines(lines, at);
-        // A slice is shorter when objects vanished since the search; the group is then done.
-        g.Done = lines.size() < count ? g.Count : g.Done + count;
-        for (int i = FRun.Current + 1; i < FRun.Groups.size(); ++i)
-            FRun.Groups[i].HeaderRow += static_cast<int>(lines.size());
-        if (g.Done >= g.Count)
-            ++FRun.Current;
-        const bool more = FRun.Current < FRun.Groups.size();
-        if (more)
-            FSliceTimer.start();
-        else
-            FRun.Active = false;
-        return more;
+        TGroupRun run;
+        run.Type = g.Type;
+        run.Count = count;
+        run.HeaderRow = AddHeaderItem(QStringLiteral("%1 (%2)").arg(GroupTitle(g.Type)).arg(count));
+        FRun.Groups.append(run);
     }
-    FRun.Active = false;
-    return false;
+    if (FRun.Groups.isEmpty() && !FRun.FromEnter)
+        AddHeaderItem(NoHitsText(FRun.Text));
+}
+
+void TSearchListViewFrame::SliceArrived(const TSearchSlice& ASlice) {
+    qsizetype index = 0;
+    while (index < FRun.Groups.size() && FRun.Groups[index].Type != ASlice.Group)
+        ++index;
+    if (index == FRun.Groups.size())
+        return;
+    TGroupRun& g = FRun.Groups[index];
+    // A slice is shorter when objects vanished since the count: its lines follow the ones shown.
+    const QList<TListViewLine> lines = SliceLines(ASlice);
+    const qsizetype room = g.Count - g.Done;
+    const QList<TListViewLine> shown = lines.size() > room ? lines.first(room) : lines;
+    if (shown.isEmpty())
+        return;
+    Model().InsertLines(shown, g.HeaderRow + 1 + static_cast<int>(g.Done));
+    g.Done += shown.size();
+    for (qsizetype i = index + 1; i < FRun.Groups.size(); ++i)
+        FRun.Groups[i].HeaderRow += static_cast<int>(shown.size());
+}
+
+void TSearchListViewFrame::Finished() {
+    const bool noHits = FRun.FromEnter && Model().Count() == 0;
+    const QString text = FRun.Text;
+    FRun = TRun();
+    if (noHits)
+        TMessageDialogs::Info(NoHitsText(text));
+}
+
+void TSearchListViewFrame::Failed(const QString& AMessage) {
+    if (!FRun.Counted) {
+        TListUpdateGuard update(Model());
+        Model().Clear();
+    }
+    FRun = TRun();
+    TMessageDialogs::Error(AMessage);
 }
 
 void TSearchListViewFrame::DoSearch(const QString& aText, bool aUseAndSearch) {
@@ -197,17 +220,7 @@ void TSearchListViewFrame::DoSearch(const QString& aText, bool aUseAndSearch) {
         TMessageDialogs::Warn(EmptyTextWarning);
         return;
     }
-    {
-        TPleaseWaitGuard wait(fFormActionsIntf);
-        TListUpdateGuard update(Model());
-        StartRun(aText, aUseAndSearch);
-        while (AddNextSlice()) {
-        }
-        FSliceTimer.stop();
-        ListView->scrollToTop();
-    }
-    if (Model().Count() == 0)
-        TMessageDialogs::Info(NoHitsText(aText));
+    StartRun(aText, aUseAndSearch, true);
 }
 
 void TSearchListViewFrame::SearchAsYouType(const QString& aText, bool aUseAndSearch) {
@@ -221,11 +234,7 @@ void TSearchListViewFrame::SearchAsYouType(const QString& aText, bool aUseAndSea
 }
 
 void TSearchListViewFrame::SearchTypedText(const QString& aText, bool aUseAndSearch) {
-    StartRun(aText, aUseAndSearch);
-    if (FRun.Active)
-        AddNextSlice();
-    else
-        AddHeaderItem(NoHitsText(aText));
+    StartRun(aText, aUseAndSearch, false);
 }
 
 void TSearchListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,

@@ -1,45 +1,52 @@
 #pragma once
 // The full-text search results: one group per kind of object (notes, personal documents, meetings,
 // agenda items, web documents, meeting documents, agenda item documents), each a header with its count
-// and one line per hit. DoSearch (Enter) shows the whole result at once; SearchAsYouType starts a search
-// after a short pause in typing, shows every group's count at once and adds the lines a slice at a time,
-// so a new keystroke cancels the running search between two slices. A click opens the hit, or warns when
-// it vanished since the search. The list keeps its result until the next search (refreshes keep it).
+// and one line per hit. The search runs in the core's background search (uSearchWorker.h): the list shows
+// "Suche läuft …" at once, then every group's header with its count, then each group's first lines and
+// after them the rest, a slice at a time, while the window stays responsive and the search fields stay
+// editable. DoSearch (Enter) searches at once; SearchAsYouType after a short pause in typing. A new search
+// or keystroke cancels the running one: nothing of it reaches the list any more. A click opens the hit,
+// or warns when it vanished since the search. The list keeps its result until the next search (refreshes
+// keep it).
 //
-// Ownership, thread and errors as TListViewFrame; core errors of a search pass on to the caller (the
-// update bracket and the waiting state end first).
+// Per slice the user-interface thread only builds and inserts the slice's lines (the rows and what their
+// lines name are read by the worker). Ownership and thread as TListViewFrame; errors of a search are shown
+// as an error box when they arrive.
 
 #include "eListViewBase.h"
 
 #include <QTimer>
 
-#include <memory>
-
-class TSearchHits;
+struct TSearchSlice;
+class TFulltextSearchResult;
 
 class TSearchListViewFrame : public TListViewFrame {
     Q_OBJECT
 public:
+    // A search still running when the frame goes reads on to its end; its steps no longer reach the frame.
     explicit TSearchListViewFrame(QWidget* AOwner);
 
     // Searches aText (unchanged) and shows every hit. A text of blanks and control characters is refused
-    // with a warning and the previous results stay; no hit gives an information.
+    // with a warning and the previous results stay; no hit gives an information when the search is done.
     void DoSearch(const QString& aText, bool aUseAndSearch);
-    // Searches after TypingPauseMs without a further call. Texts shorter than MinTypingLength (after
-    // trimming) only cancel a running search. No boxes: a search without hits shows a header saying so.
+    // Searches after TypingPauseMs without a further call; a running search ends at once. Texts shorter
+    // than MinTypingLength (after trimming) only cancel. No boxes: a search without hits shows a header
+    // saying so.
     void SearchAsYouType(const QString& aText, bool aUseAndSearch);
-    // What the end of the typing pause does: searches now, shows the counts and the first slice, and
-    // leaves the further slices to the event loop.
+    // What the end of the typing pause does.
     void SearchTypedText(const QString& aText, bool aUseAndSearch);
-    // Whether lines of the current search are still being added.
+    // Whether the current search still runs (counting, or lines still to come).
     bool Searching() const { return FRun.Active; }
-    // Adds the next slice of the running search now (what the slice timer does); false when done.
-    bool AddNextSlice();
 
-    static constexpr int TypingPauseMs = 300;
+    // The search runs in the background and a keystroke cancels it: the pause only spares the worker a
+    // search per key of a fast typist.
+    static constexpr int TypingPauseMs = 100;
     static constexpr int MinTypingLength = 2;
+    // Lines of each group's first slice (what the top of a group shows), and of each further slice.
     static constexpr int SliceSize = 100;
+    static constexpr int FurtherSliceSize = 2000;
     static const QString EmptyTextWarning;
+    static const QString SearchingText;
     static QString NoHitsText(const QString& AText);
     static QString VanishedHitText(TObjectType AType, const QString& AID);
     // Whether the text is nothing but blanks and control characters.
@@ -52,25 +59,29 @@ private:
     struct TGroupRun {
         TObjectType Type = TObjectType::otNONE;
         qsizetype Count = 0;
-        qsizetype Done = 0;
+        qsizetype Done = 0; // lines inserted
         int HeaderRow = -1;
     };
     struct TRun {
         bool Active = false;
-        std::shared_ptr<const TSearchHits> Hits;
+        bool Counted = false;
+        bool FromEnter = false; // the end without hits is an information box, not a header
+        QString Text;
         QList<TGroupRun> Groups;
-        int Current = 0; // group being filled
     };
 
-    // Runs the search and puts the group headers (with counts) into the list; the lines follow by slices.
-    void StartRun(const QString& AText, bool AUseAndSearch);
+    void StartRun(const QString& AText, bool AUseAndSearch, bool AFromEnter);
     void CancelRun();
+    // The steps of the background search.
+    void Counted(const TFulltextSearchResult& AResult);
+    void SliceArrived(const TSearchSlice& ASlice);
+    void Finished();
+    void Failed(const QString& AMessage);
     void OnClickObject(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
                        TObjectType AObjectType2);
 
     TRun FRun;
     QTimer FPauseTimer;
-    QTimer FSliceTimer;
     QString FPendingText;
     bool FPendingAnd = true;
 };
