@@ -77,12 +77,13 @@ TTerminationWatcher::~TTerminationWatcher() {
 
 void TTerminationWatcher::ReadPipe() {
     unsigned char bytes[16];
-    int last = 0;
+    int first = 0;
     ssize_t n;
     while ((n = ::read(SignalPipe[0], bytes, sizeof bytes)) > 0)
-        last = bytes[n - 1];
-    if (last != 0)
-        Request(SignalName(last));
+        if (first == 0)
+            first = bytes[0];
+    if (first != 0)
+        Request(SignalName(first));
 }
 
 void TTerminationWatcher::Request(const QString& AReason) {
