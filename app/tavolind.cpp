@@ -64,6 +64,7 @@ int main(int argc, char* argv[]) {
 
         TMainWindowOptions options;
         options.BaseDir = baseDir;
+        options.HandleTermination = true;
         TfrmTavolindMain window(options);
         for (const QString& warning : updateWarnings)
             window.Status(warning, TStatusType::stWarning, StatusTargetsLogOnly);

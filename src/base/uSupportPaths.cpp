@@ -1,4 +1,5 @@
 #include "uSupport.h"
+#include "uPrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +77,11 @@ QString GetTempDir() {
             tmp = QStringLiteral("/tmp");
         folder = WithSlash(tmp) + QStringLiteral("Tavolind-%1").arg(::geteuid());
     }
+    return EnsurePrivateFolder(folder);
+}
+
+QString EnsurePrivateFolder(const QString& AFolder) {
+    const QString folder = QDir::cleanPath(AFolder);
     const QByteArray native = QFile::encodeName(folder);
     auto fail = [&folder](const QString& reason) {
         return EInOutError(
@@ -83,7 +89,8 @@ QString GetTempDir() {
     };
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw fail(SystemError(errno));
-    // Decrypted working copies live here: only a real folder of our own, closed to everybody else.
+    // Decrypted working copies (and the program's socket) live in such folders: only a real folder of our
+    // own, closed to everybody else.
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0)
         throw fail(SystemError(errno));

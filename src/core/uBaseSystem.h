@@ -95,6 +95,9 @@ inline const QString InNotes = QStringLiteral("{6D387916-C1EC-47BB-85A5-F5F9BAD8
 inline const QString InMeetingsPrefix = QStringLiteral("{765681DD-688A-4A53-829C-BE86B4C4B902}");
 } // namespace VirtualFolders
 
+// Who asked for a synchronisation of all instances.
+enum class TSyncRequest { srUser, srAutomatic };
+
 class TBaseSystem : public QObject {
     Q_OBJECT
 public:
@@ -180,7 +183,9 @@ public:
     QString GetPrivacyPolicy();
 
     // ---- background work ----
-    void SynchronizeAllInstances();
+    // ARequest srAutomatic (login, timer): instances without a server address (the first login's
+    // placeholder) are skipped silently; srUser warns about them as about any incomplete instance.
+    void SynchronizeAllInstances(TSyncRequest ARequest = TSyncRequest::srUser);
     // Synchronises one instance (queued behind a running synchronisation).
     void SynchronizeInstanceByID(const QString& AInstanceID);
     // Builds the word index of every instance (one after the other).
@@ -351,6 +356,12 @@ public:
     // only when the file authenticates; no working copy). False when there is no such stored file or it
     // fails authentication; EInOutError when ATarget cannot be written.
     bool ExportInternalFile(const QString& AInternalFilename, const QString& ATarget);
+
+Q_SIGNALS:
+    // A background thread started, ended or was stopped (SyncThreadRunning, WordThreadRunning and the
+    // index state may differ now). Emitted on the core's thread, possibly from inside a core operation:
+    // receivers should queue their reaction.
+    void ThreadStateChanged();
 
 private:
 

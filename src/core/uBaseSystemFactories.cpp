@@ -15,8 +15,10 @@ TThreadFactories TThreadFactories::Default() {
     };
     f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
                 TCipherData* ACipher) -> TBaseThread* { return new TWordThread(AInst, ADB, ASettings, ACipher); };
+    // No thread where no update check is wanted: no address, or a packaged program.
     f.Update = [](TDBMeta* AMetaSQL, const TSettings& ASettings, TCipherData* ACipher) -> THandOverThread* {
-        return new TUpdateThread(AMetaSQL, ASettings, ACipher);
+        const TUpdateOptions options = TUpdateOptions::Defaults();
+        return UpdateCheckWanted(options) ? new TUpdateThread(AMetaSQL, ASettings, ACipher, options) : nullptr;
     };
     return f;
 }

@@ -102,7 +102,7 @@ void TBaseSystem::Login(const QString& APassword) {
     DoStatus(QStringLiteral("Angemeldet"));
 
     if (FLoginStartsBackgroundWork && FSettings.Sync.OnLogin) {
-        SynchronizeAllInstances();
+        SynchronizeAllInstances(TSyncRequest::srAutomatic);
     } else {
         TInstanceList list;
         FMetaSQL->GetInstanceList(list);

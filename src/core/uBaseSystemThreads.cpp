@@ -11,13 +11,14 @@ namespace {
 bool Ended(const TBaseThread* AThread) { return AThread->isFinished() || AThread->ErrorOnExecute(); }
 } // namespace
 
-void TBaseSystem::SynchronizeAllInstances() {
+void TBaseSystem::SynchronizeAllInstances(TSyncRequest ARequest) {
     DoStatus(QStringLiteral("Starte Synchronisierung..."));
     TInstanceList list;
     FMetaSQL->GetInstanceList(list);
     for (const TDBData* db : QList<TDBData*>(FDBList))
         for (const TInstance& inst : std::as_const(list))
-            if (inst.FID == db->InstanceID())
+            if (inst.FID == db->InstanceID() &&
+                (ARequest == TSyncRequest::srUser || !inst.FRISURL.trimmed().isEmpty()))
                 SynchronizeInstance(inst);
 }
 
@@ -55,6 +56,7 @@ void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
     if (!FSyncThreadRunning) {
         t->start();
         FSyncThreadRunning = true;
+        Q_EMIT ThreadStateChanged();
     }
 }
 
@@ -84,6 +86,7 @@ void TBaseSystem::SyncThreadDone(QThread* AThread) {
     FSyncThreadRunning = StartNextWaiting(FSyncThreadList);
     if (HasActiveDB())
         ReadIndexState();
+    Q_EMIT ThreadStateChanged();
 }
 
 void TBaseSystem::StartWordThreads() {
@@ -113,6 +116,7 @@ void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
     if (!FWordThreadRunning) {
         t->start();
         FWordThreadRunning = true;
+        Q_EMIT ThreadStateChanged();
     }
 }
 
@@ -126,6 +130,7 @@ void TBaseSystem::WordThreadDone(QThread* AThread) {
     FWordThreadRunning = StartNextWaiting(FWordThreadList);
     if (HasActiveDB())
         ReadIndexState();
+    Q_EMIT ThreadStateChanged();
 }
 
 void TBaseSystem::DeliverQueuedMessages(QThread* AThread) {
@@ -186,6 +191,7 @@ void TBaseSystem::StopThreads(bool aImmediately) {
     // Background word-list loads decrypt with the current key: they end before keys or files change.
     for (TDBData* db : std::as_const(FDBList))
         db->WaitForWordListLoad();
+    Q_EMIT ThreadStateChanged();
 }
 
 // Waiting threads are started so that they run to their (immediate) end; completion handlers are
@@ -281,5 +287,5 @@ void TBaseSystem::ApplySyncTimer() {
 
 void TBaseSystem::SyncTimerTick() {
     DoStatus(QStringLiteral("Automatische Synchronisierung gestartet..."));
-    SynchronizeAllInstances();
+    SynchronizeAllInstances(TSyncRequest::srAutomatic);
 }

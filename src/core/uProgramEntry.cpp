@@ -1,6 +1,7 @@
 #include "uProgramEntry.h"
 
 #include "uInstallerSignature.h"
+#include "uPrivateFolder.h"
 #include "uSupport.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 const QByteArray ActivateRequest = "activate\n";
@@ -42,7 +44,21 @@ QString TSingleInstance::SocketName() const {
     const QFileInfo info(FBaseDir);
     const QString base = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
     const QByteArray hash = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return GetTempDir() + QStringLiteral("instance-") + QString::fromLatin1(hash);
+    const QString name = QStringLiteral("instance-") + QString::fromLatin1(hash);
+    return InstanceSocketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"), name.size()) + name;
+}
+
+QString InstanceSocketFolder(const QString& ARuntimeDir, const QString& AShortRoot, int ANameLength) {
+    if (!ARuntimeDir.isEmpty() && QDir::isAbsolutePath(ARuntimeDir)) {
+        const QString folder = QDir::cleanPath(ARuntimeDir) + QStringLiteral("/Tavolind-instance/");
+        if (QFile::encodeName(folder).size() + ANameLength <= MaxInstanceSocketPath)
+            return EnsurePrivateFolder(folder);
+    }
+    const QString folder =
+        QDir::cleanPath(AShortRoot) + QStringLiteral("/Tavolind-instance-%1/").arg(::geteuid());
+    if (QFile::encodeName(folder).size() + ANameLength > MaxInstanceSocketPath)
+        throw EInOutError(QStringLiteral("Der Ordner \"%1\" ist für eine Socket-Adresse zu lang.").arg(folder));
+    return EnsurePrivateFolder(folder);
 }
 
 bool TSingleInstance::IsAnotherInstanceRunning() {
@@ -58,8 +74,14 @@ bool TSingleInstance::IsAnotherInstanceRunning() {
 }
 
 bool TSingleInstance::ActivateRunningInstance(int ATimeoutMs) {
+    QString name;
+    try {
+        name = SocketName();
+    } catch (const Exception&) {
+        return false; // no folder of ours, so no running program to ask
+    }
     QLocalSocket socket;
-    socket.connectToServer(SocketName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(ATimeoutMs))
         return false;
     socket.write(ActivateRequest);
@@ -76,9 +98,15 @@ bool TSingleInstance::Listen(std::function<void()> AOnActivate) {
     FOnActivate = std::move(AOnActivate);
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    QString name;
+    try {
+        name = SocketName();
+    } catch (const Exception&) {
+        return false;
+    }
     // We hold the lock: a socket file left behind by a crashed program is ours to remove.
-    QLocalServer::removeServer(SocketName());
-    if (!FServer->listen(SocketName()))
+    QLocalServer::removeServer(name);
+    if (!FServer->listen(name))
         return false;
     connect(FServer, &QLocalServer::newConnection, this, [this]() {
         while (QLocalSocket* client = FServer->nextPendingConnection()) {

@@ -36,6 +36,8 @@ public:
     bool Listen(std::function<void()> AOnActivate);
 
     QString LockFileName() const;
+    // The socket's path (see InstanceSocketFolder); creates its folder. EInOutError when no private
+    // folder can be had.
     QString SocketName() const;
 
 private:
@@ -44,6 +46,17 @@ private:
     QLocalServer* FServer = nullptr;
     std::function<void()> FOnActivate;
 };
+
+// The longest socket path we listen on: a Unix socket address holds 107 bytes and a NUL, and Qt listens
+// with UserAccessOption in a temporary folder beside the name ("<name>XXXXXX/s", 8 bytes more).
+constexpr int MaxInstanceSocketPath = 99;
+
+// The folder of the single-instance socket, a private folder of its own (not the private temporary
+// folder, whose files the login deletes): ARuntimeDir + "/Tavolind-instance/" while the socket's path
+// (ANameLength bytes of name) stays within MaxInstanceSocketPath, else AShortRoot +
+// "/Tavolind-instance-<uid>/" (created 0700, refused when it is a link or another user's). ARuntimeDir
+// empty or relative counts as missing. Raises EInOutError when neither can be used.
+QString InstanceSocketFolder(const QString& ARuntimeDir, const QString& AShortRoot, int ANameLength);
 
 // ---- update installation ----
 

@@ -8,6 +8,7 @@
 #include "uSyncThreadRules.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,7 +17,7 @@
 #include <filesystem>
 
 #ifndef TAVOLIND_UPDATE_SERVER_URL
-#define TAVOLIND_UPDATE_SERVER_URL "https://download.tavolind.example"
+#define TAVOLIND_UPDATE_SERVER_URL ""
 #endif
 
 namespace {
@@ -90,6 +91,15 @@ QByteArray TUpdateDescription::WithoutUrl() const {
 TUpdateOptions TUpdateOptions::Defaults() {
     return TUpdateOptions{QStringLiteral(TAVOLIND_UPDATE_SERVER_URL), GetLocalDataDir(), GetAppDir(), GetAppVersion(),
                           TRestOptions()};
+}
+
+bool UpdateCheckWanted(const TUpdateOptions& AOptions, const std::function<bool(const QString&)>& AHasWriteAccess) {
+    if (AOptions.ServerUrl.trimmed().isEmpty())
+        return false;
+    const QString dir = QDir::cleanPath(AOptions.AppDir) + QLatin1Char('/');
+    const bool packageFolder =
+        dir.startsWith(QLatin1String("/usr/")) && !dir.startsWith(QLatin1String("/usr/local/"));
+    return !packageFolder && (AHasWriteAccess ? AHasWriteAccess(AOptions.AppDir) : HasWriteAccess(AOptions.AppDir));
 }
 
 TUpdateThread::TUpdateThread(TDBMeta* AMetaSQL, const TSettings& ASettings, TCipherData* ACipher,

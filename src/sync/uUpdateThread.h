@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDBMeta;
 
 // The update description "update.txt": name=value lines (LF, a CR before it ignored).
@@ -36,6 +38,13 @@ struct TUpdateOptions {
     TRestOptions Rest; // trust and time-outs of the download server connection
     static TUpdateOptions Defaults(); // build setting TAVOLIND_UPDATE_SERVER_URL, GetLocalDataDir, ...
 };
+
+// Whether this installation checks for program updates at all: only when the build names a download
+// server (TAVOLIND_UPDATE_SERVER_URL, empty by default) and the program is a user-owned install: its
+// folder is writable (AHasWriteAccess, default HasWriteAccess) and does not lie below /usr/ other than
+// /usr/local/, where package managers install (a packaged program is updated by its package manager).
+bool UpdateCheckWanted(const TUpdateOptions& AOptions,
+                       const std::function<bool(const QString&)>& AHasWriteAccess = {});
 
 // Ownership: AMetaSQL and ACipher belong to the caller and must outlive the thread. Thread: construct,
 // start, stop and free on the owner thread (status events run there). Errors: none escape; see

@@ -217,8 +217,6 @@ void TPdfViewForm::CreateControls() {
     btnViewPrev = AddViewButton(buttons, actViewPrev, QStringLiteral("btnViewPrev"));
     lblViewPage = new QLabel(layCtrl);
     lblViewPage->setObjectName(QStringLiteral("lblViewPage"));
-    lblViewPage->setToolTip(QStringLiteral("Seite"));
-    lblViewPage->setAccessibleName(QStringLiteral("Seite"));
     lblViewPage->setAlignment(Qt::AlignCenter);
     lblViewPage->setText(QStringLiteral("0/0"));
     buttons->addWidget(lblViewPage);
@@ -392,8 +390,18 @@ QString TPdfViewForm::PageLabelText() const {
     return count > 0 ? QStringLiteral("%1/%2").arg(FPdfCtrl->PageIndex() + 1).arg(count) : QStringLiteral(" ");
 }
 
+QString TPdfViewForm::PageLabelSpokenText() const {
+    const int count = FPdfCtrl->Active() ? FPdfCtrl->PageCount() : 0;
+    return count > 0 ? QStringLiteral("Seite %1 von %2").arg(FPdfCtrl->PageIndex() + 1).arg(count)
+                     : QStringLiteral("Keine Seite");
+}
+
 void TPdfViewForm::UpdatePageLabel() {
     lblViewPage->setText(PageLabelText());
+    // A screen reader hears the page, not a fixed word: the name carries the value and follows it.
+    const QString spoken = PageLabelSpokenText();
+    lblViewPage->setAccessibleName(spoken);
+    lblViewPage->setToolTip(spoken);
     lblViewPage->setFixedWidth(qRound(lblViewPage->fontMetrics().horizontalAdvance(lblViewPage->text()) * 1.5));
 }
 

@@ -67,6 +67,8 @@ public:
 
     TPdfViewCtrl* PdfCtrl() const { return FPdfCtrl; }
     QString PageLabelText() const;
+    // The page label's accessible name and tool tip: "Seite 1 von 12", "Keine Seite" without document.
+    QString PageLabelSpokenText() const;
 
     // Controls, named as in the window's design (tests and the meeting view reach them).
     QWidget* panCtrl = nullptr;

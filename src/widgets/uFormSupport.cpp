@@ -153,18 +153,26 @@ void StyleShowPasswordButton(QAbstractButton* AButton) {
 void SetAccessibleNameFromText(QWidget* AWidget) {
     if (!AWidget->accessibleName().isEmpty())
         return;
+    // What shows a text is named by it through Qt and keeps following it; a name fixed here would hide
+    // a later value. Only what shows no text gets one: a field its prompt, anything else its hint.
     QString name;
-    if (auto* b = qobject_cast<QAbstractButton*>(AWidget))
-        name = b->text();
-    else if (auto* l = qobject_cast<QLabel*>(AWidget))
-        name = l->text();
-    else if (auto* e = qobject_cast<QLineEdit*>(AWidget))
+    if (auto* b = qobject_cast<QAbstractButton*>(AWidget)) {
+        if (!b->text().isEmpty())
+            return;
+    } else if (auto* l = qobject_cast<QLabel*>(AWidget)) {
+        if (!l->text().isEmpty())
+            return;
+    } else if (auto* g = qobject_cast<QGroupBox*>(AWidget)) {
+        if (!g->title().isEmpty())
+            return;
+    } else if (auto* e = qobject_cast<QLineEdit*>(AWidget)) {
         name = e->placeholderText();
-    else if (auto* g = qobject_cast<QGroupBox*>(AWidget))
-        name = g->title();
-    name.remove(QLatin1Char('&'));
+    }
     if (name.isEmpty())
         name = AWidget->toolTip();
+    // The clear button Qt puts into a line edit has neither text nor hint.
+    if (name.isEmpty() && qobject_cast<QAbstractButton*>(AWidget) && qobject_cast<QLineEdit*>(AWidget->parentWidget()))
+        name = QStringLiteral("Eingabe löschen");
     if (!name.isEmpty())
         AWidget->setAccessibleName(name);
 }

@@ -68,7 +68,8 @@ void HideVirtualKeyboard();
 // A flat, checkable icon button that toggles password masking (see TPasswordEdit).
 void StyleShowPasswordButton(QAbstractButton* AButton);
 
-// Gives AWidget an accessible name: its text or caption, else its tool tip (icon buttons: their hint).
+// Gives AWidget an accessible name where it shows no text (a label, button or group box with a text is
+// named by it through Qt, following it): a field its prompt, else its tool tip (icon buttons: their hint).
 void SetAccessibleNameFromText(QWidget* AWidget);
 // The same for every child widget that has none yet.
 void SetAccessibleNamesRecursively(QWidget* ARoot);

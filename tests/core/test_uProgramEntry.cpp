@@ -20,6 +20,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 QCoreApplication& App() {
@@ -328,6 +330,76 @@ TEST_F(ProgramEntryTest, SecondStartRaisesTheFirst) {
     TSingleInstance elsewhere(FDir.filePath("other"));
     EXPECT_FALSE(elsewhere.IsAnotherInstanceRunning());
     EXPECT_NE(elsewhere.SocketName(), first.SocketName());
+}
+
+// The socket's folder: in the runtime folder while the path fits a socket address, else a short private
+// folder of its own; never inside the private temporary folder, whose files the login deletes.
+TEST_F(ProgramEntryTest, SocketFolderIsShortAndPrivate) {
+    const QString root = FDir.filePath("short");
+    QDir().mkpath(root);
+    const QString fallback = root + QStringLiteral("/Tavolind-instance-%1/").arg(::geteuid());
+    const QString shortRun = FDir.filePath("run");
+    const QString longRun = FDir.filePath(QString(200, u'r'));
+    QDir().mkpath(longRun);
+    const int name = 25; // "instance-" + 16 hex digits
+    struct TCase {
+        QString Runtime;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {shortRun, shortRun + "/Tavolind-instance/"},
+        {longRun, fallback},
+        {QString(), fallback},
+        {QStringLiteral("relativ/run"), fallback},
+    };
+    for (const TCase& c : cases) {
+        const QString folder = InstanceSocketFolder(c.Runtime, root, name);
+        EXPECT_EQ(folder, c.Expected) << c.Runtime.left(60).toStdString();
+        EXPECT_LE(QFile::encodeName(folder).size() + name, MaxInstanceSocketPath);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ((QFileInfo(folder).permissions() & others).toInt(), 0) << folder.toStdString();
+    }
+    // A short folder that is a link, or not ours, is refused.
+    const QString linkRoot = FDir.filePath("linked");
+    QDir().mkpath(linkRoot);
+    ASSERT_TRUE(QFile::link(FDir.filePath("short"), linkRoot + QStringLiteral("/Tavolind-instance-%1").arg(::geteuid())));
+    EXPECT_THROW(InstanceSocketFolder(QString(), linkRoot, name), EInOutError);
+    if (::geteuid() == 0) {
+        const QString foreignRoot = FDir.filePath("foreign");
+        const QString foreign = foreignRoot + QStringLiteral("/Tavolind-instance-0");
+        QDir().mkpath(foreign);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_THROW(InstanceSocketFolder(QString(), foreignRoot, name), EInOutError);
+    }
+}
+
+TEST_F(ProgramEntryTest, SecondStartReachesTheFirstFromADeepRuntimeFolder) {
+    const QString deepRun = FDir.filePath(QString(200, u'd'));
+    QDir().mkpath(deepRun);
+    QFile::setPermissions(deepRun, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", deepRun.toUtf8());
+    TSingleInstance first(Base());
+    ASSERT_FALSE(first.IsAnotherInstanceRunning());
+    std::atomic<int> raised{0};
+    ASSERT_TRUE(first.Listen([&] { ++raised; }));
+    EXPECT_LE(QFile::encodeName(first.SocketName()).size(), MaxInstanceSocketPath);
+    // The login empties the private temporary folder; the socket is elsewhere and stays.
+    DeleteFilesInFolder(GetTempDir(), QStringLiteral("*"), false);
+    EXPECT_TRUE(QFileInfo::exists(first.SocketName()));
+
+    TSingleInstance second(Base());
+    EXPECT_TRUE(second.IsAnotherInstanceRunning());
+    std::atomic<bool> answered{false}, done{false};
+    std::thread client([&] {
+        answered = second.ActivateRunningInstance();
+        done = true;
+    });
+    EXPECT_TRUE(ProcessUntil([&] { return done.load(); }));
+    client.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(ProgramEntryTest, StaleLockIsTakenOver) {

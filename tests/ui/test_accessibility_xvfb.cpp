@@ -1,7 +1,10 @@
-// The login screen on the desktop accessibility interface (AT-SPI), as a screen reader or a test driver
-// sees it: under Xvfb with a private session bus (ctest runs this through tests/ui/run_xvfb_dbus.sh), the
-// real program shows its login screen; its password field and "Anmelden" button appear with their German
+// The program on the desktop accessibility interface (AT-SPI), as a screen reader or a test driver sees
+// it: under Xvfb with a private session bus (ctest runs this through tests/ui/run_xvfb_dbus.sh), the real
+// program shows its login screen; its password field and "Anmelden" button appear with their German
 // names and roles, and the login works from the keyboard alone (keys synthesised by the AT-SPI registry).
+// Then the values a screen reader must hear: the status message and the instance of the status bar, the
+// PDF window's page and page count (following the page), and no showing label whose name hides its
+// text. Escape leaves the document, and SIGTERM ends the logged-in program with exit code 0.
 
 #include "ui_test_support.h"
 
@@ -14,9 +17,13 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -73,6 +80,35 @@ public:
         const QDBusReply<QDBusVariant> reply = FBus.call(call, QDBus::Block, 3000);
         return reply.isValid() ? reply.value().variant().toString() : QString();
     }
+    // A click of the first mouse button on the middle of a control (through the registry, XTest).
+    bool Click(const TAccessibleRef& ARef) {
+        QDBusMessage extents = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(),
+                                                              QStringLiteral("org.a11y.atspi.Component"),
+                                                              QStringLiteral("GetExtents"));
+        extents << uint(0); // screen coordinates
+        const QDBusMessage reply = FBus.call(extents, QDBus::Block, 3000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusArgument box = reply.arguments().first().value<QDBusArgument>();
+        box.beginStructure();
+        box >> x >> y >> w >> h;
+        box.endStructure();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
+            QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("GenerateMouseEvent"));
+        call << x + w / 2 << y + h / 2 << QStringLiteral("b1c");
+        return FBus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
+    }
+    // The first action of a control (a button's "Press").
+    bool DoAction(const TAccessibleRef& ARef) {
+        QDBusMessage call = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(),
+                                                           QStringLiteral("org.a11y.atspi.Action"),
+                                                           QStringLiteral("DoAction"));
+        call << 0;
+        const QDBusReply<bool> reply = FBus.call(call, QDBus::Block, 3000);
+        return reply.isValid() && reply.value();
+    }
     QString Role(const TAccessibleRef& ARef) {
         QDBusMessage call = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(), AccessibleIface,
                                                            QStringLiteral("GetRoleName"));
@@ -115,24 +151,83 @@ const TNode* Find(const QList<TNode>& ANodes, const QString& AName, const QStrin
     return nullptr;
 }
 
+const TNode* FindMatching(const QList<TNode>& ANodes, const QRegularExpression& AName, const QString& ARole) {
+    for (const TNode& n : ANodes)
+        if (AName.match(n.Name).hasMatch() && n.Role == ARole)
+            return &n;
+    return nullptr;
+}
+
+// Ends the processes whose command line names AFolder (the accessibility bus daemon started by the
+// launcher in the test's own runtime folder), each by its process ID.
+struct TEndProcessesUsing {
+    QString Folder;
+    ~TEndProcessesUsing() {
+        const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+        for (const QString& pid : pids) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(Folder.toUtf8()))
+                ::kill(pid.toInt(), SIGTERM);
+        }
+    }
+};
+
+// The names of the labels (of all nodes), for failure messages.
+QString LabelNames(const QList<TNode>& ANodes) {
+    QStringList names;
+    for (const TNode& n : ANodes)
+        if (n.Role == QLatin1String("label"))
+            names.append(n.Name);
+    return names.join(QStringLiteral(" | "));
+}
+QString NodeNames(const QList<TNode>& ANodes) {
+    QStringList names;
+    for (const TNode& n : ANodes)
+        names.append(n.Role + QLatin1Char(':') + n.Name);
+    return names.join(QStringLiteral(" | "));
+}
+
+// Re-reads the tree until ACondition holds (30 s).
+bool ProcessUntilTree(TAtspiClient& AClient, QList<TNode>& ATree, const std::function<bool()>& ACondition) {
+    return UiTest::ProcessUntil(
+        [&] {
+            ATree = AClient.Tree();
+            return ACondition();
+        },
+        30000);
+}
+
 } // namespace
 
 class TestAccessibilityXvfb : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void LoginScreenIsAccessibleAndWorksFromTheKeyboard();
+    void ProgramIsAccessibleAndWorksFromTheKeyboard();
 };
 
-void TestAccessibilityXvfb::LoginScreenIsAccessibleAndWorksFromTheKeyboard() {
+void TestAccessibilityXvfb::ProgramIsAccessibleAndWorksFromTheKeyboard() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !QDBusConnection::sessionBus().isConnected())
         QSKIP("needs Xvfb and a private session bus (tests/ui/run_xvfb_dbus.sh)");
     qDBusRegisterMetaType<TAccessibleRef>();
     qDBusRegisterMetaType<QList<TAccessibleRef>>();
 
-    // The accessibility bus and its registry.
+    // The accessibility bus and its registry. The bus socket lies in the runtime folder: a short private one
+    // of its own, so that its path fits a socket address wherever the build folder lies. What the launcher
+    // leaves running there ends with the test.
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/tavolind-a11y-XXXXXX"));
+    QVERIFY(runtime.isValid());
+    const TEndProcessesUsing cleanup{runtime.path()};
+    QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess launcher;
+    launcher.setProcessEnvironment(busEnv);
     launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
     QString address;
+    // Asked only once our launcher owns the name: a call before would have the session bus start one of
+    // its own (with the session's runtime folder).
+    QVERIFY(UiTest::ProcessUntil([&] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
+    }));
     QVERIFY(UiTest::ProcessUntil([&] {
         QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"));
         const QDBusReply<QString> reply = bus.call(QStringLiteral("GetAddress"));
@@ -140,7 +235,7 @@ void TestAccessibilityXvfb::LoginScreenIsAccessibleAndWorksFromTheKeyboard() {
         return !address.isEmpty();
     }));
     QProcess registry;
-    QProcessEnvironment registryEnv = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment registryEnv = busEnv;
     registryEnv.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address);
     registry.setProcessEnvironment(registryEnv);
     registry.start(QStringLiteral("/usr/libexec/at-spi2-registryd"), {QStringLiteral("--use-gnome-session")});
@@ -198,10 +293,57 @@ void TestAccessibilityXvfb::LoginScreenIsAccessibleAndWorksFromTheKeyboard() {
                  30000),
              "no main screen after the keyboard login");
 
+    // The status bar: the message and the instance are heard, not the words "Status" and "Instanz".
+    const QRegularExpression statusMessage(QStringLiteral("^Status: \\S"));
+    QVERIFY2(ProcessUntilTree(atspi, tree,
+                              [&] {
+                                  return FindMatching(tree, statusMessage, QStringLiteral("label")) &&
+                                         Find(tree, QStringLiteral("Instanz: Instanz 1"), QStringLiteral("label"));
+                              }),
+             qPrintable(LabelNames(tree)));
+    QVERIFY(!Find(tree, QStringLiteral("Status"), QStringLiteral("label")));
+    QVERIFY(!Find(tree, QStringLiteral("Instanz"), QStringLiteral("label")));
+
+    // A PDF: the help, with the desktop's help key. Shortcuts need the active window; without a window
+    // manager, a click (on a caption) activates it.
+    const TNode* caption = Find(tree, QStringLiteral("Suche über alle Inhalte"), QStringLiteral("label"));
+    QVERIFY(caption);
+    QVERIFY(atspi.Click(caption->Ref));
+    QTest::qWait(300);
+    QVERIFY(atspi.PressKeysym(0xffbe)); // F1
+    const QRegularExpression firstPage(QStringLiteral("^Seite 1 von (\\d+)$"));
+    QVERIFY2(ProcessUntilTree(atspi, tree, [&] { return FindMatching(tree, firstPage, QStringLiteral("label")); }),
+             qPrintable(QStringLiteral("the page label does not name the page: ") + NodeNames(tree)));
+    const int pages = firstPage.match(FindMatching(tree, firstPage, QStringLiteral("label"))->Name).captured(1).toInt();
+    QVERIFY(pages >= 2);
+    QVERIFY2(ProcessUntilTree(atspi, tree,
+                              [&] { return Find(tree, QStringLiteral("Status: Hilfe"), QStringLiteral("label")); }),
+             qPrintable(LabelNames(tree)));
+    // The name follows the page.
+    const TNode* next = Find(tree, QStringLiteral("Nächste Seite"), QString());
+    QVERIFY(next);
+    QVERIFY(atspi.DoAction(next->Ref));
+    QVERIFY(ProcessUntilTree(atspi, tree, [&] {
+        return Find(tree, QStringLiteral("Seite 2 von %1").arg(pages), QStringLiteral("label")) != nullptr;
+    }));
+    // Qt 6.4's bridge serves a label's name but not its text (no Text interface), so the rule "a name
+    // never hides the visible text" is checked for every label, button and line in process
+    // (UiTest::AccessibleNameFaults in the main window, meeting view and PDF window tests).
+
+    // Escape leaves the document (the focus is on no text field there).
+    QVERIFY(atspi.PressKeysym(0xff1b)); // Escape
+    QVERIFY(ProcessUntilTree(atspi, tree, [&] {
+        return !FindMatching(tree, QRegularExpression(QStringLiteral("^Seite \\d+ von")), QStringLiteral("label")) &&
+               Find(tree, QStringLiteral("Status: Startseite"), QStringLiteral("label"));
+    }));
+
+    // A desktop logout sends SIGTERM: the program logs out and ends with exit code 0.
     program.terminate();
-    program.waitForFinished(10000);
-    registry.kill();
-    launcher.kill();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    registry.terminate();
+    launcher.terminate();
     registry.waitForFinished();
     launcher.waitForFinished();
 }

@@ -25,6 +25,7 @@
 #include "uFormSupport.h"
 #include "uPasswordEdit.h"
 #include <QListWidget>
+#include <QStyleOption>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -80,6 +81,9 @@ private Q_SLOTS:
     void MainMenuListsTheApplicationActions();
     void BackgroundPictureUsesAGoodInstanceLogoOnly();
     void ImprintIsShownFromALocalFileThatIsWipedOnClose();
+    void CollapsedNavigationShowsIconsOnly();
+    void EscapeGoesBackWhereNothingElseTakesIt();
+    void StatusBarNamesCarryTheirTexts();
 };
 
 void TestMainWindow::FirstStartCreatesPasswordThenLogsIn() {
@@ -412,6 +416,92 @@ void TestMainWindow::ImprintIsShownFromALocalFileThatIsWipedOnClose() {
              QVariant());
     dialog.btnDone->click();
     QVERIFY(!QFileInfo::exists(shown));
+}
+
+void TestMainWindow::CollapsedNavigationShowsIconsOnly() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TMainFrame* main = f.Window().MainView();
+    QListWidget* nav = main->lvMain;
+    // The width each line asks for, as the list lays it out.
+    auto lineWidth = [nav](int ARow) {
+        QStyleOptionViewItem option;
+        option.initFrom(nav);
+        option.decorationSize = nav->iconSize();
+        return nav->itemDelegate()->sizeHint(option, nav->model()->index(ARow, 0)).width();
+    };
+    main->ShowNavigationPane();
+    QVERIFY(main->NavigationPaneExpanded());
+    QVERIFY(lineWidth(nav->row(nav->findItems(Texts::BenutzerDokumente, Qt::MatchExactly).value(0))) >
+            TMainFrame::CollapsedNavigationWidth);
+    SaveScreenshot(&f.Window(), QStringLiteral("navigation_expanded"));
+
+    // Choosing an item collapses the pane to its icons; captions stay tool tips and accessible names.
+    main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
+    QVERIFY(!main->NavigationPaneExpanded());
+    QCOMPARE(nav->width(), TMainFrame::CollapsedNavigationWidth);
+    for (int row = 0; row < nav->count(); ++row) {
+        QListWidgetItem* item = nav->item(row);
+        QVERIFY2(lineWidth(row) <= TMainFrame::CollapsedNavigationWidth, qPrintable(item->text()));
+        QVERIFY(!item->text().isEmpty());
+        QCOMPARE(item->toolTip(), item->text());
+    }
+    QVERIFY2(AccessibleNameFaults(nav).isEmpty(), qPrintable(AccessibleNameFaults(nav).join(u'\n')));
+    // Renamed items keep their tool tips in step.
+    main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));
+    QCOMPARE(nav->findItems(QStringLiteral("Termine"), Qt::MatchExactly).value(0)->toolTip(), QStringLiteral("Termine"));
+    SaveScreenshot(&f.Window(), QStringLiteral("navigation_collapsed"));
+    SaveScreenshot(nav, QStringLiteral("navigation_collapsed_pane"));
+}
+
+void TestMainWindow::EscapeGoesBackWhereNothingElseTakesIt() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    TMainFrame* main = w.MainView();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // From a page with the focus on its list: back to the start page, as Alt+Left.
+    main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
+    main->lvMain->setFocus();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(main->TabStartActive());
+    main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(main->TabStartActive());
+    // A text field keeps its Escape.
+    main->ChooseNavigationItem(int(TMainPageTag::mpSearch));
+    main->edtSearch->setFocus();
+    QTest::keyClick(main->edtSearch, Qt::Key_Escape);
+    QCOMPARE(main->ActivePageTag(), int(TMainPageTag::mpSearch));
+    // On the start page Escape does not close the program (Alt+Left, "Zurück", does).
+    main->ShowStartTab();
+    main->lvMain->setFocus();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QVERIFY(main->TabStartActive());
+}
+
+void TestMainWindow::StatusBarNamesCarryTheirTexts() {
+    TMainWindowFixture f(true, 1, 1, UseEndlessSync);
+    f.Show();
+    f.Login();
+    TfrmTavolindMain& w = f.Window();
+    w.Status(QStringLiteral("Sync 2 erfolgreich durchgeführt."), TStatusType::stInfo, StatusTargetsDefault);
+    QTest::qWait(120); // the status text is applied at most every 50 ms
+    auto* status = w.findChild<QLabel*>(QStringLiteral("lblStatus"));
+    auto* instance = w.findChild<QLabel*>(QStringLiteral("lblInstance"));
+    QCOMPARE(status->accessibleName(), QStringLiteral("Status: Sync 2 erfolgreich durchgeführt."));
+    QCOMPARE(instance->text(), QStringLiteral("Instanz 1"));
+    QCOMPARE(instance->accessibleName(), QStringLiteral("Instanz: Instanz 1"));
+    // The icon area is named by what it shows.
+    QCOMPARE(w.StatusIconButton()->accessibleName(), QStringLiteral("Status"));
+    w.ShowStatusIcon(TStatusIconKind::sikWarning, true);
+    QCOMPARE(w.StatusIconButton()->accessibleName(), Texts::WarnungenAufgetreten);
+    // No label, button or line of the main window hides its value behind its name.
+    QVERIFY2(AccessibleNameFaults(&w).isEmpty(), qPrintable(AccessibleNameFaults(&w).join(u'\n')));
 }
 
 int main(int argc, char** argv) {

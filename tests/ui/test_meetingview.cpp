@@ -580,6 +580,14 @@ void TestMeetingView::vanishedObjects() {
 void TestMeetingView::keyboardAndAccessibleNames() {
     QVERIFY(FFixture->Window().ShowObjectIfExists(FItem.FID, TObjectType::otAgendaItem, true, true));
     TMeetingForm* form = Form();
+    // No label, button or line of the meeting view and its PDF window hides its value behind its name.
+    QVERIFY(form->FileView()->FileLoaded());
+    QVERIFY2(AccessibleNameFaults(&FFixture->Window()).isEmpty(),
+             qPrintable(AccessibleNameFaults(&FFixture->Window()).join(u'\n')));
+    form->actSwitchNoteTab->Execute();
+    QVERIFY2(AccessibleNameFaults(&FFixture->Window()).isEmpty(),
+             qPrintable(AccessibleNameFaults(&FFixture->Window()).join(u'\n')));
+    form->actSwitchNoteTab->Execute();
     // Every button of the view carries its hint as accessible name.
     for (QToolButton* b : form->findChildren<QToolButton*>())
         QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));

@@ -74,16 +74,18 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("enabled"); // first, previous, next, last
-    QTest::newRow("none") << -1 << QStringLiteral(" ") << QStringLiteral("0000");
-    QTest::newRow("first") << 0 << QStringLiteral("1/12") << QStringLiteral("0011");
-    QTest::newRow("middle") << 5 << QStringLiteral("6/12") << QStringLiteral("1111");
-    QTest::newRow("last") << 11 << QStringLiteral("12/12") << QStringLiteral("1100");
+    QTest::addColumn<QString>("spoken");  // the label's accessible name
+    QTest::newRow("none") << -1 << QStringLiteral(" ") << QStringLiteral("0000") << QStringLiteral("Keine Seite");
+    QTest::newRow("first") << 0 << QStringLiteral("1/12") << QStringLiteral("0011") << QStringLiteral("Seite 1 von 12");
+    QTest::newRow("middle") << 5 << QStringLiteral("6/12") << QStringLiteral("1111") << QStringLiteral("Seite 6 von 12");
+    QTest::newRow("last") << 11 << QStringLiteral("12/12") << QStringLiteral("1100") << QStringLiteral("Seite 12 von 12");
 }
 
 void TestPdfWindow::pageLabelAndActionsFollowThePage() {
     QFETCH(int, page);
     QFETCH(QString, label);
     QFETCH(QString, enabled);
+    QFETCH(QString, spoken);
     TPdfViewForm form;
     form.resize(800, 600);
     form.show();
@@ -94,6 +96,10 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage() {
         form.SetPageIndex(page);
     }
     QCOMPARE(form.lblViewPage->text(), label);
+    // A screen reader hears the page and the count, never a fixed word.
+    QCOMPARE(form.lblViewPage->accessibleName(), spoken);
+    QCOMPARE(form.lblViewPage->toolTip(), spoken);
+    QVERIFY2(AccessibleNameFaults(&form).isEmpty(), qPrintable(AccessibleNameFaults(&form).join(u'\n')));
     QCOMPARE(form.lblViewPage->width(),
              qRound(form.lblViewPage->fontMetrics().horizontalAdvance(label) * 1.5));
     const QList<QToolButton*> buttons{form.btnViewFirst, form.btnViewPrev, form.btnViewNext, form.btnViewLast};
@@ -111,6 +117,7 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage() {
         QCOMPARE(form.PageIndex(), page);
         form.ClosePdfView();
         QCOMPARE(form.lblViewPage->text(), QStringLiteral(" "));
+        QCOMPARE(form.lblViewPage->accessibleName(), QStringLiteral("Keine Seite"));
         QVERIFY_THROWS_EXCEPTION(EPdfViewError, form.AnnotationAllowed());
     }
 }

@@ -28,6 +28,13 @@ bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 2000
 // Runs without a main window (a core of its own).
 void PrepareBaseDir(const QString& ABaseDir, const QString& APassword = Password, int AInstances = 1,
                     int AClients = 1);
+// The rule of the accessible names: a name never replaces a visible value. Every showing label, button
+// and list line below ARoot whose accessible name does not contain its visible text is listed (a page
+// count "n/m" may be named "Seite n von m"; a caption of signs alone, "...", is no value), and every
+// showing button without a name; empty when all carry their values.
+QStringList AccessibleNameFaults(QWidget* ARoot);
+// Whether AName carries the visible AText in the sense above.
+bool AccessibleNameCarries(const QString& AName, const QString& AText);
 // Writes AWidget as <output dir>/<AName>.png and returns the path.
 QString SaveScreenshot(QWidget* AWidget, const QString& AName);
 
@@ -43,9 +50,10 @@ public:
 // A main window on a fresh (or prepared) base folder.
 class TMainWindowFixture {
 public:
-    // APrepared: the base folder has an app password (Password) and one instance.
+    // APrepared: the base folder has an app password (Password) and one instance. AHandleTermination:
+    // the window answers SIGTERM, SIGINT and SIGHUP of this process (as the program does).
     explicit TMainWindowFixture(bool APrepared, int AInstances = 1, int AClients = 1,
-                                std::function<void(TBaseSystem&)> APrepareCore = {});
+                                std::function<void(TBaseSystem&)> APrepareCore = {}, bool AHandleTermination = false);
     ~TMainWindowFixture();
     TfrmTavolindMain& Window() { return *FWindow; }
     TQueuedMessagePresenter& Messages() { return *FMessages; }

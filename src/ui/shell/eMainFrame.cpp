@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,26 @@
 namespace {
 constexpr int TagRole = Qt::UserRole + 1;
 const int PageTags[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+// Navigation items: icon and caption; collapsed (45 pixels) the icon alone, centred. The caption stays
+// the item's text, so tool tips and screen readers keep the name.
+class TNavigationDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool IconsOnly = false;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        if (!IconsOnly)
+            return;
+        AOption->text.clear();
+        AOption->features.setFlag(QStyleOptionViewItem::HasDisplay, false);
+        AOption->decorationAlignment = Qt::AlignCenter;
+        AOption->decorationPosition = QStyleOptionViewItem::Top;
+        AOption->displayAlignment = Qt::AlignCenter;
+    }
+};
 } // namespace
 
 TMainFrame::TMainFrame(QWidget* AParent, TMainFrameHost AHost)
@@ -82,6 +103,9 @@ TMainFrame::TMainFrame(QWidget* AParent, TMainFrameHost AHost)
     lvMain->setAccessibleName(QStringLiteral("Navigation"));
     lvMain->setIconSize(QSize(16, 16));
     lvMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvMain->setTextElideMode(Qt::ElideNone);
+    FNavigationDelegate = new TNavigationDelegate(lvMain);
+    lvMain->setItemDelegate(FNavigationDelegate);
     body->addWidget(lvMain);
     tabMain = new QStackedWidget(this);
     tabMain->setObjectName(QStringLiteral("tabMain"));
@@ -187,7 +211,10 @@ QListWidgetItem* TMainFrame::NavigationItem(int ATag) const {
 
 void TMainFrame::SetNavigationExpanded(bool AValue) {
     FNavigationExpanded = AValue;
+    static_cast<TNavigationDelegate*>(FNavigationDelegate)->IconsOnly = !AValue;
     lvMain->setFixedWidth(AValue ? ExpandedNavigationWidth : CollapsedNavigationWidth);
+    lvMain->doItemsLayout(); // row sizes follow the captions shown or left out
+    lvMain->viewport()->update();
 }
 
 void TMainFrame::HideNavigationPane() { SetNavigationExpanded(false); }
@@ -316,9 +343,11 @@ void TMainFrame::SetCustomTabNames(const QString& AUnreadItems, const QString& A
     FUnreadItemTabName = AUnreadItems;
     FMeetingTabName = AMeetings;
     FDocumentTabName = ADocuments;
-    NavigationItem(2)->setText(AUnreadItems);
-    NavigationItem(3)->setText(AMeetings);
-    NavigationItem(4)->setText(ADocuments);
+    const std::pair<int, QString> captions[] = {{2, AUnreadItems}, {3, AMeetings}, {4, ADocuments}};
+    for (const auto& [tag, caption] : captions) {
+        NavigationItem(tag)->setText(caption);
+        NavigationItem(tag)->setToolTip(caption);
+    }
     if (FActiveTag >= 2 && FActiveTag <= 4)
         SetToolbarTitle(toolbarMain, PageTitle(FActiveTag));
 }

@@ -17,6 +17,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
+class QStyledItemDelegate;
 class QToolButton;
 class TAction;
 class THamburgerMenu;
@@ -102,5 +103,6 @@ private:
     int FActiveTag = int(TMainPageTag::mpStart);
     int FLastMainSelection = int(TMainPageTag::mpStart);
     bool FNavigationExpanded = true;
+    QStyledItemDelegate* FNavigationDelegate = nullptr;
     QHash<int, TPage> FPages;
 };

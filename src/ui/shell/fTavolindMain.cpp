@@ -14,6 +14,7 @@
 #include "uPasswordEdit.h"
 #include "uSessionWatcher.h"
 #include "uStatusNotifier.h"
+#include "uTerminationWatcher.h"
 #include "uSupport.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
 
 const QString TfrmTavolindMain::ProductName = QStringLiteral("Tavolind");
 
@@ -113,6 +122,14 @@ TfrmTavolindMain::TfrmTavolindMain(TMainWindowOptions AOptions) : QMainWindow(nu
     FControlMover = new TControlMover(this);
     if (FOptions.WatchSessionLock)
         WatchSessionSignals();
+    if (FOptions.HandleTermination) {
+        auto* watcher = new TTerminationWatcher(this);
+        connect(watcher, &TTerminationWatcher::TerminationRequested, this, &TfrmTavolindMain::Terminate);
+    }
+    // The icon and the index button follow the threads, not only the next status message; queued,
+    // because the core may be in the middle of an operation (a login) when it reports.
+    connect(&core, &TBaseSystem::ThreadStateChanged, this, [this]() { GuardedRun([this]() { UpdateActions(); }); },
+            Qt::QueuedConnection);
 }
 
 TfrmTavolindMain::~TfrmTavolindMain() {
@@ -195,9 +212,32 @@ void TfrmTavolindMain::CreateActions() {
     NewAction("actShowImprint", Texts::Impressum, [this]() { ShowImprintOrPrivacy(false); })->setIcon(icons.Icon(10));
     NewAction("actShowPrivacyPolicy", Texts::Datenschutz, [this]() { ShowImprintOrPrivacy(true); })
         ->setIcon(icons.Icon(17));
-    // Keyboard: Escape goes back, as the back button does.
+    // Keyboard: Alt+Left goes back, as the back button does; Escape too, where nothing else takes it.
     Action(QStringLiteral("actMainGoBack"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    // The desktop's help key: the help is one key away, also where the main menu is out of reach.
+    Action(QStringLiteral("actShowHelp"))->setShortcut(QKeySequence::HelpContents);
     addActions(findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, Guarded([this]() {
+                if (EscapeGoesBack())
+                    GoBack();
+            }));
+}
+
+// Dialogs and pop-ups are windows of their own and keep their Escape. Here Escape stays with a text
+// field that has the focus, never acts on the login screens, and never closes the program (on the
+// start page it does nothing, where "Zurück" would close the window).
+bool TfrmTavolindMain::EscapeGoesBack() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus) ||
+        qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+        qobject_cast<const QComboBox*>(focus))
+        return false;
+    if (FLoginQueryView->isVisible() || FLoginResetView->isVisible())
+        return false;
+    if (MeetingViewShown())
+        return true;
+    return FMainView && FMainView->isVisible() && !FMainView->TabStartActive();
 }
 
 void TfrmTavolindMain::BuildLayout() {
@@ -251,13 +291,11 @@ void TfrmTavolindMain::BuildLayout() {
     FStatusLabel = new QLabel(FStatusBar);
     FStatusLabel->setObjectName(QStringLiteral("lblStatus"));
     FStatusLabel->setWordWrap(false);
-    FStatusLabel->setAccessibleName(QStringLiteral("Status"));
     FStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FInstanceLabel = new QLabel(FStatusBar);
     FInstanceLabel->setObjectName(QStringLiteral("lblInstance"));
     FInstanceLabel->setFixedWidth(250);
     FInstanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FInstanceLabel->setAccessibleName(QStringLiteral("Instanz"));
     bar->addWidget(FStatusIconButton);
     bar->addWidget(FStatusLabel, 1);
     bar->addWidget(FInstanceLabel);
@@ -282,8 +320,10 @@ void TfrmTavolindMain::Status(const QString& AMessage, TStatusType AStatusType, 
         FSettingLog.Add(AMessage, AStatusType, core.Now());
     if (ALogTo.Contains(TStatusTarget::sltStatusbar)) {
         ApplyStatusText(ReplaceLineBreaks(AMessage, QStringLiteral(" ")));
-        FInstanceLabel->setText(
-            StatusBarInstanceText(core.ActiveInstance(), core.ActiveClient(), FOnlyOneInstanceAndClient));
+        const QString instance =
+            StatusBarInstanceText(core.ActiveInstance(), core.ActiveClient(), FOnlyOneInstanceAndClient);
+        FInstanceLabel->setText(instance);
+        FInstanceLabel->setAccessibleName(StatusBarAccessibleName(QStringLiteral("Instanz"), instance));
     }
     if (ALogTo.Contains(TStatusTarget::sltMessageBox) && core.AppState() == TAppState::asLoggedIn) {
         if (AStatusType == TStatusType::stWarning)
@@ -333,6 +373,8 @@ void TfrmTavolindMain::FlushStatusText() {
         return;
     FStatusTextPending = false;
     FStatusLabel->setText(FPendingStatusText);
+    // Screen readers hear the message itself: the name carries the text and follows it.
+    FStatusLabel->setAccessibleName(StatusBarAccessibleName(QStringLiteral("Status"), FPendingStatusText));
     FStatusTextTimer->start();
 }
 
@@ -349,8 +391,9 @@ void TfrmTavolindMain::ApplyStatusIcon() {
         FStatusIconButton->setIcon(TdmResources::Instance().Icon(index));
         FStatusIconButton->setProperty("iconIndex", index);
     }
-    const QString hint = FStatusIcon.ClickMessage();
-    FStatusIconButton->setToolTip(hint.isEmpty() ? QStringLiteral("Status") : hint);
+    const QString hint = FStatusIcon.Hint();
+    FStatusIconButton->setToolTip(hint);
+    FStatusIconButton->setAccessibleName(hint);
 }
 
 void TfrmTavolindMain::ShowStatusIcon(TStatusIconKind AKind, bool AForced) {
@@ -565,6 +608,7 @@ void TfrmTavolindMain::DoLogin() {
             ShowStatusIcon(TStatusIconKind::sikWarning, true);
         } else {
             HideStatusIcon(true);
+            UpdateActions(); // a synchronisation or indexing the login started shows at once
         }
         if ((before == TAppState::asLocked || before == TAppState::asUnlockedByTouchID) && MeetingViewShown())
             FMeetingView->ShowContentAgain();
@@ -907,6 +951,25 @@ void TfrmTavolindMain::closeEvent(QCloseEvent* AEvent) {
         Core().Logout();
     });
     AEvent->accept();
+}
+
+void TfrmTavolindMain::Terminate(const QString& AReason) {
+    if (FFormClosed)
+        return;
+    FSettingLog.Add(QStringLiteral("Programmende angefordert: ") + AReason, TStatusType::stInfo, Core().Now());
+    // Dialogs and message boxes run event loops of their own: they end first, without their changes.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->isModal()) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    }
+    FAppCanBeClosed = true;
+    close();
+    // Also when another window is still open: the program ends here.
+    QCoreApplication::quit();
 }
 
 void TfrmTavolindMain::changeEvent(QEvent* AEvent) {

@@ -39,6 +39,9 @@ struct TMainWindowOptions {
     std::shared_ptr<INotificationCenter> Notifications;
     // Session lock/unlock signals of the desktop (screensaver, login1) on the D-Bus.
     bool WatchSessionLock = true;
+    // SIGTERM, SIGINT, SIGHUP and the session manager's end of session close the window as the user
+    // would (the program; process-wide, so off by default).
+    bool HandleTermination = false;
     // Called with the core right after its creation, before anything is shown (tests: thread factories, clock).
     std::function<void(TBaseSystem&)> PrepareCore;
 };
@@ -74,6 +77,9 @@ public:
     void AppRestoredFromMinimize();
     void SessionLocked();
     void SessionUnlocked();
+    // A request from outside to end the program (signal, end of the desktop session): open dialogs are
+    // cancelled, then the window closes through the normal close path and the event loop ends.
+    void Terminate(const QString& AReason);
 
     // ---- log ----
     TStatusLog& StatusLog() { return FSettingLog; }
@@ -134,6 +140,7 @@ private:
     void DoChangeAppPassword();
     void HideLoginScreens();
     void DoMainGoBack();
+    bool EscapeGoesBack() const;
     void DoSelectInstance();
     void LoadInstancePopupList();
     void DoSynchronizeStartStop();

@@ -48,6 +48,21 @@ QString TStatusIconState::ClickMessage() const {
     return QString();
 }
 
+QString TStatusIconState::Hint() const {
+    switch (FKind) {
+    case TStatusIconKind::sikWarning:
+    case TStatusIconKind::sikError:
+        return ClickMessage();
+    case TStatusIconKind::sikSynchronising:
+        return QStringLiteral("Synchronisierung läuft");
+    case TStatusIconKind::sikIndexing:
+        return QStringLiteral("Indizierung läuft");
+    case TStatusIconKind::sikNone:
+        break;
+    }
+    return QStringLiteral("Status");
+}
+
 void TStatusIconState::ApplyStatus(TStatusType AType, bool ASyncRunning, bool AWordRunning) {
     if (ASyncRunning)
         Show(TStatusIconKind::sikSynchronising, false);
@@ -106,4 +121,8 @@ QString StatusBarInstanceText(const TInstance& AInstance, const TClient& AClient
     if (AOnlyOneInstanceAndClient)
         return AInstance.FName;
     return AInstance.FName + QLatin1Char(':') + AClient.FName;
+}
+
+QString StatusBarAccessibleName(const QString& ACaption, const QString& AValue) {
+    return AValue.trimmed().isEmpty() ? ACaption : ACaption + QStringLiteral(": ") + AValue;
 }

@@ -25,6 +25,8 @@ public:
     int IconIndex() const;
     // The text shown when the area is clicked (warning or error), else empty.
     QString ClickMessage() const;
+    // Tool tip and accessible name of the area: the click message, else what the icon shows.
+    QString Hint() const;
     // Step 1 of every status message: synchronising, else indexing, else hide (keeping warning/error);
     // an error message forces the error icon.
     void ApplyStatus(TStatusType AType, bool ASyncRunning, bool AWordRunning);
@@ -55,4 +57,8 @@ private:
 
 // The instance text of the status bar: the active instance's name, or name + ":" + client name when more
 // than one instance or client exists.
+// Accessible name of a status bar text: the caption with the value ("Status: Startseite"), the caption
+// alone while the value is blank.
+QString StatusBarAccessibleName(const QString& ACaption, const QString& AValue);
+
 QString StatusBarInstanceText(const TInstance& AInstance, const TClient& AClient, bool AOnlyOneInstanceAndClient);
