@@ -38,7 +38,8 @@ public:
 
 // Decodes Base64 as QByteArray::fromBase64 does by default: characters outside the alphabet (padding,
 // blanks, any other byte) are skipped. Writes at most aText.size() * 3 / 4 bytes to aOut; returns how many.
-// A table lookup per character: Qt's comparisons were a seventh of reading a long list of encrypted rows.
+// A table lookup per character, three bytes at once for four characters of the alphabet: Qt's comparisons
+// were a seventh of reading a long list of encrypted rows.
 std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut);
 
 // Cryptographically secure random bytes (process-wide generator).
