@@ -173,13 +173,80 @@ void Leave(TSetup& s) {
     std::printf("  ratio %.2f (target <= 1.2)\n\n", leave / reference);
 }
 
+// The print job of 50 pages as PDF: annotations flattened, the document saved and handed to the print
+// command (a stand-in lp on PATH that reads the job and throws it away), against the engine's save of the
+// same document; per printed page. Then the picture path (only for a printer that refuses PDF) at 300 dpi
+// to a PDF file, against the engine's render alone.
 void Print(TSetup& s) {
-    TFPdf pdf;
-    pdf.SetBytes(s.Bytes);
-    pdf.SetActive(true);
     QList<int> pages;
     for (int p = 1; p <= 50; ++p)
         pages << p;
+    const QString bin = s.Dir.filePath(QStringLiteral("lpbin"));
+    QDir().mkpath(bin);
+    QFile lp(bin + QStringLiteral("/lp"));
+    lp.open(QIODevice::WriteOnly);
+    lp.write("#!/bin/sh\nexec cat > /dev/null\n");
+    lp.close();
+    lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+    // The document as a council member prints it: a note on each printed page.
+    QByteArray annotated;
+    int pageCount = 0;
+    {
+        TFPdf pdf;
+        pdf.SetBytes(s.Bytes);
+        pdf.SetActive(true);
+        pageCount = pdf.PageCount();
+        for (int p : pages) {
+            TFPdfAnnotation a;
+            a.Subtype = anSquare;
+            a.Flags = afPrint;
+            a.HasColor = true;
+            a.Color = 0xFFFF0000;
+            a.Rectangle = TFPdfRect{100, 300, 250, 200};
+            pdf.AddAnnotation(p - 1, a);
+            pdf.UpdatePage(p - 1);
+        }
+        annotated = pdf.SaveToBytes();
+    }
+    TPrintChoice choice;
+    choice.PageRange = true;
+    choice.FromPage = 1;
+    choice.ToPage = 50;
+    QList<double> jobs, saves;
+    for (int round = 0; round < 5; ++round) {
+        TFPdf pdf;
+        pdf.SetBytes(annotated);
+        pdf.SetActive(true);
+        QElapsedTimer timer;
+        timer.start();
+        pdf.FlattenAnnotationsForPrinting();
+        if (!TPrinterSupport::SendPdf(pdf.SaveToBytes(), TPrinterSupport::PdfJobArguments(choice, pdf.PageCount(),
+                                                                                           QStringLiteral("Haushalt"))))
+            std::printf("  the stand-in lp refused the job\n");
+        jobs << Ms(timer);
+        TFPdf reference;
+        reference.SetBytes(annotated);
+        reference.SetActive(true);
+        QElapsedTimer ref;
+        ref.start();
+        const QByteArray saved = reference.SaveToBytes();
+        saves << Ms(ref);
+        Q_UNUSED(saved);
+    }
+    qputenv("PATH", oldPath);
+    const double job = Median(jobs);
+    const double save = Median(saves);
+    std::printf("print 50 annotated pages of the 20 MB, %d-page document as PDF (flatten, save, hand to lp):\n",
+                pageCount);
+    std::printf("  print job: median %.1f ms = %.2f ms per printed page\n", job, job / pages.size());
+    std::printf("  engine save of the same document (reference): median %.1f ms\n", save);
+    std::printf("  ratio %.2f (target <= 2): %s\n\n", job / save, job / save <= 2 ? "met" : "MISSED");
+
+    TFPdf pdf;
+    pdf.SetBytes(s.Bytes);
+    pdf.SetActive(true);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(s.Dir.filePath(QStringLiteral("druck.pdf")));
@@ -200,7 +267,8 @@ void Print(TSetup& s) {
         Q_UNUSED(image);
     }
     const double reference = Ms(ref) / pages.size();
-    std::printf("print 50 pages at 300 dpi to a PDF file (%d x %d px per page):\n", paper.width(), paper.height());
+    std::printf("fallback for a printer without PDF: 50 pages at 300 dpi to a PDF file (%d x %d px per page):\n",
+                paper.width(), paper.height());
     std::printf("  printing: %.1f ms per page\n", print);
     std::printf("  engine render alone (reference): %.1f ms per page\n", reference);
     std::printf("  ratio %.2f\n", print / reference);

@@ -1,6 +1,9 @@
-// Prints: the time of 10,000 SaveAgendaItem calls (delete, then insert with an encrypted name) against the
-// same rows inserted with one prepared statement in one transaction (reference, same run), their ratio
-// (target at most 4), and the time to read 2,000 meetings with all 31 encrypted columns per 1,000 rows.
+// Prints: the time of 10,000 SaveAgendaItem calls (delete, then insert with an encrypted name) in one
+// transaction, as a synchronisation stores a list's records, against the same rows inserted with one prepared
+// statement in one transaction (reference, same run), their ratio (target at most 2), and the time to read
+// 2,000 meetings with all 31 encrypted columns per 1,000 rows (target at most 30 ms). Each figure is the
+// median of several rounds (a fresh pair of databases per round), with the fastest round beside it.
+#include "uBenchTimes.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 
@@ -8,13 +11,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <time.h>
 
 #include <sqlite3.h>
 
 namespace {
 constexpr int ItemCount = 10000;
 constexpr int MeetingCount = 2000;
+constexpr int Rounds = 5;
 
 TAgendaItem Item(int i) {
     TAgendaItem a;
@@ -76,28 +84,58 @@ double ReferenceInsertMs(const QString& AFile, const TCipherData& ACipher) {
 double SaveAgendaItemsMs(TDBData& ADB) {
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < ItemCount; ++i)
-        ADB.SaveAgendaItem(Item(i));
+    ADB.RunInTransaction([&] {
+        for (int i = 0; i < ItemCount; ++i)
+            ADB.SaveAgendaItem(Item(i));
+    });
     return t.nsecsElapsed() / 1e6;
+}
+
+// CPU time of the calling thread: on a shared machine it shows what the elapsed time would be alone.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct TRatio {
+    double Save = 0;
+    double Reference = 0;
+};
+
+// One round on a fresh pair of databases: the reference first, then the same rows through SaveAgendaItem.
+TRatio StoreRound(TCipherData& ACipher) {
+    QTemporaryDir dir;
+    TDBData db(QStringLiteral("1"), dir.path(), &ACipher);
+    db.CreateTables();
+    TDBData referenceDB(QStringLiteral("2"), dir.path(), &ACipher);
+    referenceDB.CreateTables();
+    referenceDB.Close();
+    TRatio r;
+    r.Reference = ReferenceInsertMs(dir.path() + QStringLiteral("/2.s3db"), ACipher);
+    r.Save = SaveAgendaItemsMs(db);
+    return r;
 }
 } // namespace
 
 int main() {
-    QTemporaryDir dir;
     TCipherData cipher(1048576);
     cipher.NewGlobalHeader(QStringLiteral("Benchmark"));
+
+    std::vector<TRatio> rounds;
+    for (int i = 0; i < Rounds; ++i)
+        rounds.push_back(StoreRound(cipher));
+    std::sort(rounds.begin(), rounds.end(),
+              [](const TRatio& a, const TRatio& b) { return a.Save / a.Reference < b.Save / b.Reference; });
+    const TRatio& median = rounds[rounds.size() / 2];
+    std::printf("SaveAgendaItem x%d in one transaction: %.1f ms; reference (one prepared statement, one transaction): "
+                "%.1f ms; ratio %.2f (median of %d rounds, lowest %.2f; target <= 2): %s\n",
+                ItemCount, median.Save, median.Reference, median.Save / median.Reference, Rounds,
+                rounds.front().Save / rounds.front().Reference, median.Save / median.Reference <= 2 ? "met" : "MISSED");
+
+    QTemporaryDir dir;
     TDBData db(QStringLiteral("1"), dir.path(), &cipher);
     db.CreateTables();
-    TDBData referenceDB(QStringLiteral("2"), dir.path(), &cipher);
-    referenceDB.CreateTables();
-    referenceDB.Close();
-
-    const double reference = ReferenceInsertMs(dir.path() + QStringLiteral("/2.s3db"), cipher);
-    const double save = SaveAgendaItemsMs(db);
-    std::printf("SaveAgendaItem x%d: %.1f ms; reference (one prepared statement, one transaction): %.1f ms; "
-                "ratio %.2f (target <= 4)\n",
-                ItemCount, save, reference, save / reference);
-
     TMeeting m;
     m.FName = QStringLiteral("Sitzung des Rates");
     m.FClientID = QStringLiteral("c1");
@@ -105,19 +143,25 @@ int main() {
         m.FreetextCaption(n) = QStringLiteral("Überschrift %1").arg(n);
         m.FreetextContent(n) = QStringLiteral("Inhalt der freien Angabe Nummer %1").arg(n);
     }
-    db.ExecuteSQL(QStringLiteral("begin"));
-    for (int i = 0; i < MeetingCount; ++i) {
-        m.FID = QStringLiteral("m%1").arg(i);
-        m.FMeetingDate = TDateTime::EncodeDate(2021, 1, 1).AddDays(i % 365);
-        db.SaveMeeting(m);
-    }
-    db.ExecuteSQL(QStringLiteral("commit"));
+    db.RunInTransaction([&] {
+        for (int i = 0; i < MeetingCount; ++i) {
+            m.FID = QStringLiteral("m%1").arg(i);
+            m.FMeetingDate = TDateTime::EncodeDate(2021, 1, 1).AddDays(i % 365);
+            db.SaveMeeting(m);
+        }
+    });
     TMeetingList list;
-    QElapsedTimer t;
-    t.start();
-    db.GetMeetingList(list, QString());
-    const double readMs = t.nsecsElapsed() / 1e6;
-    std::printf("GetMeetingList of %lld meetings (31 encrypted columns each): %.1f ms, %.1f ms per 1000 rows\n",
-                static_cast<long long>(list.size()), readMs, readMs * 1000.0 / double(list.size()));
+    std::vector<double> cpu;
+    const std::vector<double> times = SortedTimesMs(Rounds, [&] {
+        const double before = ThreadCpuMs();
+        db.GetMeetingList(list, QString());
+        cpu.push_back(ThreadCpuMs() - before);
+    });
+    std::sort(cpu.begin(), cpu.end());
+    const double perThousand = times[times.size() / 2] * 1000.0 / double(list.size());
+    std::printf("GetMeetingList of %lld meetings (31 encrypted columns each): %.1f ms (median of %d, fastest %.1f; "
+                "CPU time of the thread %.1f ms), %.1f ms per 1000 rows (target <= 30): %s\n",
+                static_cast<long long>(list.size()), times[times.size() / 2], Rounds, times.front(),
+                cpu[cpu.size() / 2], perThousand, perThousand <= 30 ? "met" : "MISSED");
     return 0;
 }

@@ -1,12 +1,18 @@
-// bench_sync [MEETINGS ITEMS DOCS BYTES [LATENCY_MEETINGS]]  (default 200 8 3 204800 50)
+// bench_sync [--warm GIB] [MEETINGS ITEMS DOCS BYTES [LATENCY_MEETINGS]]  (default 200 8 3 204800 50)
 // A fresh instance synchronised from the demo server against curl fetching the same content and
-// word-list URLs, each measured in the same run:
+// word-list URLs, each measured in the same run, for two server shapes: the demo server as it is, and the
+// demo server answering contents and word lists from a table made at start (--static-contents: no routing,
+// scenarios or session work per request, as a static file server), which lets curl run faster and so shows
+// more of the client's own cost:
 //   1. plain HTTP on loopback: curl on one kept-alive connection (its rate is measured first; below
 //      200 MB/s the reference measures the server, not us, and no ratio is printed), first sync, resync,
 //      peak memory;
 //   2. HTTPS on loopback: the same with TLS;
 //   3. a distant server (every answer waits 20 ms, LATENCY_MEETINGS meetings): curl --parallel
 //      --parallel-max 4 against the first sync with its default of 4 transfers in flight.
+// On these virtual machines the first touch of memory costs about 2 s of system time per GiB: a run that
+// grows the page cache into fresh memory measures the hypervisor. --warm GIB writes and deletes GIB GiB in
+// /dev/shm first (the warm figures); without it the figures are cold.
 // Exits 1 when a run fails or a reference is unusable.
 
 #include "dOzkRestWire.h"
@@ -161,11 +167,14 @@ struct TBenchInstance {
     }
 };
 
-bool Loopback(const QString& AScale, bool ATls, TCipherData& ACipher, double ATarget) {
-    const char* name = ATls ? "HTTPS" : "HTTP";
+bool Loopback(const QString& AScale, bool ATls, bool AStatic, TCipherData& ACipher, double ATarget) {
+    const QByteArray label = QByteArray(ATls ? "HTTPS" : "HTTP") + (AStatic ? " static" : " demo");
+    const char* name = label.constData();
     TDemoServerOptions options;
     options.Tls = ATls;
     options.Scale = AScale;
+    if (AStatic)
+        options.ExtraArguments << QStringLiteral("--static-contents");
     TDemoServerProcess server(options);
     QTemporaryDir work;
     const QStringList urls = ContentUrls(server);
@@ -227,12 +236,43 @@ bool Distant(const QString& AScale, TCipherData& ACipher) {
 
 } // namespace
 
+// Writes and deletes AGiB GiB in /dev/shm, so that the runs find memory the machine has touched before.
+bool TouchMemory(int AGiB) {
+    QFile file(QStringLiteral("/dev/shm/bench_sync_touch_%1").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 << 20, '\x5a');
+    bool ok = true;
+    for (int i = 0; ok && i < AGiB * 16; ++i)
+        ok = file.write(block) == block.size();
+    file.close();
+    file.remove();
+    return ok;
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int warmGiB = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--warm")); at > 0 && at + 1 < args.size()) {
+        warmGiB = args[at + 1].toInt();
+        args.remove(at, 2);
+    }
+    if (warmGiB > 0) {
+        QElapsedTimer touch;
+        touch.start();
+        if (!TouchMemory(warmGiB)) {
+            std::fprintf(stderr, "cannot write %d GiB to /dev/shm\n", warmGiB);
+            return 1;
+        }
+        std::printf("warm: %d GiB written to and deleted from /dev/shm in %.2f s first\n", warmGiB,
+                    touch.nsecsElapsed() / 1e9);
+    } else {
+        std::printf("cold: no memory touched first (--warm GIB for the warm figures)\n");
+    }
     const QString scale = args.size() >= 5 ? QStringLiteral("%1,%2,%3,%4").arg(args[1], args[2], args[3], args[4])
                                            : QStringLiteral("200,8,3,204800");
     const QString latencyScale = QStringLiteral("%1,%2").arg(args.size() >= 6 ? args[5] : QStringLiteral("50"),
@@ -241,8 +281,11 @@ int main(int argc, char** argv) {
 
     TCipherData cipher(1048576);
     cipher.NewGlobalHeader(QStringLiteral("Benchmark"));
-    bool ok = Loopback(scale, false, cipher, 1.5);
-    ok = Loopback(scale, true, cipher, 2.0) && ok;
+    bool ok = true;
+    for (const bool staticContents : {false, true}) {
+        ok = Loopback(scale, false, staticContents, cipher, 1.5) && ok;
+        ok = Loopback(scale, true, staticContents, cipher, 2.0) && ok;
+    }
     ok = Distant(latencyScale, cipher) && ok;
     return ok ? 0 : 1;
 }

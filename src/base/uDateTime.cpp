@@ -1,5 +1,7 @@
 #include "uDateTime.h"
 
+#include "uSupport.h"
+
 #include <cmath>
 
 namespace {
@@ -59,7 +61,9 @@ TDateTime TDateTime::FromQDateTime(const QDateTime& value) {
     return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
-TDateTime TDateTime::Now() { return FromQDateTime(QDateTime::currentDateTime()); }
+// From the UTC clock with the per-thread offsets: the C library's local time checks the zone file on every
+// call, and a synchronisation asks for the time several times per object.
+TDateTime TDateTime::Now() { return UtcToLocalDateTime(QDateTime::currentDateTimeUtc()); }
 
 TDateTime TDateTime::Today() { return Now().DateOf(); }
 

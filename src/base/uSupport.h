@@ -81,6 +81,10 @@ QString DateTimeToISO8601UTC(TDateTime AValue);
 // ISO 8601 text (taken as UTC when it has no zone) as local date-time without milliseconds. Raises
 // EConvertError for text that is not an ISO 8601 date.
 TDateTime ISO8601ToLocalDateTime(const QString& AText);
+// The local wall time of a UTC moment (milliseconds kept). The zone's offsets are kept per thread, whole
+// days at a time, so that no conversion asks the system (a stat of the zone file each): a zone change
+// while the program runs is not seen.
+TDateTime UtcToLocalDateTime(const QDateTime& AUtc);
 // Texts beginning with "1899-" (or else "1900-") get every such year replaced by "1980-".
 QString FixEarlyDateText(const QString& AText);
 // "HH:mm:ss" / "HH:mm", "dd.MM.yyyy", "dd.MM.yyyy HH:mm[:ss]"; empty for the empty value 0.

@@ -85,14 +85,16 @@ QString DateTimeToISO8601UTC(TDateTime AValue) {
     return wall.addSecs(-offset).toString(IsoUtcFormat);
 }
 
+TDateTime UtcToLocalDateTime(const QDateTime& AUtc) {
+    const QDateTime wall = AUtc.addSecs(LocalOffset(AUtc)); // the local wall time, kept as UTC
+    const QDate d = wall.date();
+    const QTime t = wall.time();
+    return TDateTime::EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
 TDateTime ISO8601ToLocalDateTime(const QString& AText) {
-    if (const QDateTime utc = StoredUtc(AText); utc.isValid()) {
-        const QDateTime wall = utc.addSecs(LocalOffset(utc)); // the local wall time, kept as UTC
-        const QDate d = wall.date();
-        const QTime t = wall.time();
-        return TDateTime::EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec())
-            .WithoutMilliseconds();
-    }
+    if (const QDateTime utc = StoredUtc(AText); utc.isValid())
+        return UtcToLocalDateTime(utc).WithoutMilliseconds();
     QDateTime parsed = QDateTime::fromString(AText.trimmed(), Qt::ISODateWithMs);
     if (!parsed.isValid())
         throw EConvertError(QStringLiteral("\"%1\" ist kein gültiges ISO-8601-Datum.").arg(AText));

@@ -1,3 +1,7 @@
+// The HMAC of short texts runs on the library's plain SHA-256 structures (copied by value per text), which
+// OpenSSL 3 declares deprecated; 1.1.1 is the API level of this file.
+#define OPENSSL_API_COMPAT 10101
+
 #include "uCryptSupport.h"
 
 #include "uEncryptionSupport.h"
@@ -7,11 +11,13 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
-#include <unistd.h>
+#include <pthread.h>
 
 namespace CryptSupport {
 
@@ -34,24 +40,16 @@ EVP_MAC* HmacAlgorithm()
 
 constexpr std::size_t Sha256BlockSize = 64;
 
-const EVP_MD* Sha256Algorithm()
-{
-    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-    if (!md)
-        Fail();
-    return md;
-}
-
 const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode)
 {
     static EVP_CIPHER* cbc256 = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
-    static EVP_CIPHER* cbc128 = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
     static EVP_CIPHER* ctr128 = EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr);
+    static EVP_CIPHER* ecb128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
     const EVP_CIPHER* result = nullptr;
     switch (aMode) {
     case TAes::TMode::Cbc256NoPadding: result = cbc256; break;
-    case TAes::TMode::Cbc128Pkcs7: result = cbc128; break;
     case TAes::TMode::Ctr128: result = ctr128; break;
+    case TAes::TMode::Ecb128: result = ecb128; break;
     }
     if (!result)
         Fail();
@@ -77,6 +75,21 @@ void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount)
         Fail();
 }
 
+// How many times a process made by fork has started from this one's memory (counted in the child): a
+// reserve filled before the last fork is never used. A getpid call per draw cost a system call each
+// (several per downloaded object).
+std::atomic<unsigned> Forks{0};
+
+unsigned ForkCount()
+{
+    static const bool registered = [] {
+        return pthread_atfork(nullptr, nullptr, [] { Forks.fetch_add(1, std::memory_order_relaxed); }) == 0;
+    }();
+    if (!registered)
+        Fail();
+    return Forks.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
@@ -97,8 +110,24 @@ std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
     std::uint32_t bits = 0;
     int count = 0;
     std::size_t size = 0;
-    for (const char c : aText) {
-        const int value = Values[std::uint8_t(c)];
+    const char* const data = aText.data();
+    const std::size_t length = std::size_t(aText.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        // Four characters of the alphabet at a group boundary (all of a stored text but its padding) make
+        // three bytes at once.
+        if (count == 0 && i + 4 <= length) {
+            const int a = Values[std::uint8_t(data[i])], b = Values[std::uint8_t(data[i + 1])],
+                      c = Values[std::uint8_t(data[i + 2])], d = Values[std::uint8_t(data[i + 3])];
+            if ((a | b | c | d) >= 0) {
+                const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+                aOut[size++] = std::uint8_t(group >> 16);
+                aOut[size++] = std::uint8_t(group >> 8);
+                aOut[size++] = std::uint8_t(group);
+                i += 3;
+                continue;
+            }
+        }
+        const int value = Values[std::uint8_t(data[i])];
         if (value < 0)
             continue;
         bits = (bits << 6) | std::uint32_t(value);
@@ -125,11 +154,12 @@ void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
     }
     thread_local TKeyBuffer<ReserveSize> reserve;
     thread_local std::size_t left = 0;
-    thread_local pid_t owner = 0;
-    if (left < aCount || owner != ::getpid()) {
+    thread_local unsigned filledAfterFork = 0;
+    const unsigned forks = ForkCount();
+    if (left < aCount || filledAfterFork != forks) {
         GeneratorBytes(reserve.data(), ReserveSize);
         left = ReserveSize;
-        owner = ::getpid();
+        filledAfterFork = forks;
     }
     std::uint8_t* from = reserve.data() + (ReserveSize - left);
     std::copy_n(from, aCount, aOut);
@@ -185,51 +215,46 @@ void THmac::Final(std::uint8_t* aOut, std::size_t aOutSize)
         Fail();
 }
 
-THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen)
-    : FInner(EVP_MD_CTX_new()), FOuter(EVP_MD_CTX_new())
+struct THmacSha256Key::TStates {
+    SHA256_CTX Inner;
+    SHA256_CTX Outer;
+    ~TStates() { OPENSSL_cleanse(this, sizeof *this); }
+};
+
+THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen) : FStates(std::make_unique<TStates>())
 {
     // RFC 2104: a key longer than the block is hashed first, a shorter one padded with zeros.
     TKeyBuffer<Sha256BlockSize> block;
-    unsigned int hashed = 0;
-    bool ok = FInner && FOuter;
-    if (ok && aKeyLen > block.size())
-        ok = EVP_Digest(aKey, aKeyLen, block.data(), &hashed, Sha256Algorithm(), nullptr) == 1;
-    else if (ok)
+    if (aKeyLen > block.size())
+        SHA256(aKey, aKeyLen, block.data());
+    else
         std::copy_n(aKey, aKeyLen, block.data());
     for (auto& byte : block.Bytes)
         byte ^= 0x36;
-    ok = ok && EVP_DigestInit_ex2(FInner, Sha256Algorithm(), nullptr) == 1
-         && EVP_DigestUpdate(FInner, block.data(), block.size()) == 1;
+    bool ok = SHA256_Init(&FStates->Inner) == 1 && SHA256_Update(&FStates->Inner, block.data(), block.size()) == 1;
     for (auto& byte : block.Bytes)
         byte ^= 0x36 ^ 0x5C;
-    ok = ok && EVP_DigestInit_ex2(FOuter, Sha256Algorithm(), nullptr) == 1
-         && EVP_DigestUpdate(FOuter, block.data(), block.size()) == 1;
-    if (!ok) {
-        EVP_MD_CTX_free(FInner);
-        EVP_MD_CTX_free(FOuter);
+    ok = ok && SHA256_Init(&FStates->Outer) == 1 && SHA256_Update(&FStates->Outer, block.data(), block.size()) == 1;
+    if (!ok)
         Fail();
-    }
 }
 
-THmacSha256Key::~THmacSha256Key()
-{
-    EVP_MD_CTX_free(FInner);
-    EVP_MD_CTX_free(FOuter);
-}
+THmacSha256Key::~THmacSha256Key() = default;
 
 void THmacSha256Key::Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const
 {
-    TKeyBuffer<32> hash;
-    unsigned int written = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    const bool ok = ctx && EVP_MD_CTX_copy_ex(ctx, FInner) == 1 && EVP_DigestUpdate(ctx, aData, aLen) == 1
-                    && EVP_DigestFinal_ex(ctx, hash.data(), &written) == 1 && EVP_MD_CTX_copy_ex(ctx, FOuter) == 1
-                    && EVP_DigestUpdate(ctx, hash.data(), hash.size()) == 1
-                    && EVP_DigestFinal_ex(ctx, hash.data(), &written) == 1;
-    EVP_MD_CTX_free(ctx);
+    struct TWork {
+        SHA256_CTX Ctx;
+        std::uint8_t Hash[SHA256_DIGEST_LENGTH];
+        ~TWork() { OPENSSL_cleanse(this, sizeof *this); }
+    } work;
+    work.Ctx = FStates->Inner;
+    bool ok = SHA256_Update(&work.Ctx, aData, aLen) == 1 && SHA256_Final(work.Hash, &work.Ctx) == 1;
+    work.Ctx = FStates->Outer;
+    ok = ok && SHA256_Update(&work.Ctx, work.Hash, sizeof work.Hash) == 1 && SHA256_Final(work.Hash, &work.Ctx) == 1;
     if (!ok)
         Fail();
-    std::copy_n(hash.data(), 16, aTag);
+    std::copy_n(work.Hash, 16, aTag);
 }
 
 void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
@@ -243,27 +268,18 @@ TAes::TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint
 {
     if (!FCtx)
         Fail();
-    if (EVP_CipherInit_ex2(FCtx, CipherAlgorithm(aMode), aKey, aIv, aEncrypt ? 1 : 0, nullptr) != 1
-        || EVP_CIPHER_CTX_set_padding(FCtx, aMode == TMode::Cbc128Pkcs7 ? 1 : 0) != 1) {
+    if (EVP_CipherInit_ex2(FCtx, CipherAlgorithm(aMode), aKey, aMode == TMode::Ecb128 ? nullptr : aIv,
+                           aEncrypt ? 1 : 0, nullptr) != 1
+        || EVP_CIPHER_CTX_set_padding(FCtx, 0) != 1) {
         EVP_CIPHER_CTX_free(FCtx);
         Fail();
     }
 }
 
-TAes::TAes(const evp_cipher_ctx_st* aFrom, const std::uint8_t aIv[16]) : FCtx(EVP_CIPHER_CTX_new())
+TAes::TAes() : FCtx(EVP_CIPHER_CTX_new())
 {
     if (!FCtx)
         Fail();
-    // The copy carries the key schedule and padding setting; only the IV is set anew (-1 keeps the direction).
-    if (EVP_CIPHER_CTX_copy(FCtx, aFrom) != 1 || EVP_CipherInit_ex2(FCtx, nullptr, nullptr, aIv, -1, nullptr) != 1) {
-        EVP_CIPHER_CTX_free(FCtx);
-        Fail();
-    }
-}
-
-TAes TAes::Fork(const std::uint8_t aIv[16]) const
-{
-    return TAes(FCtx, aIv);
 }
 
 TAes::~TAes()
@@ -289,12 +305,79 @@ std::size_t TAes::Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t
     return total;
 }
 
-long TAes::Final(std::uint8_t* aOut)
+namespace {
+std::atomic<std::uint64_t> NextTextKeyGeneration{1};
+
+void XorBlock(std::uint8_t* aInOut, const std::uint8_t* aOther)
 {
-    int written = 0;
-    if (EVP_CipherFinal_ex(FCtx, aOut, &written) != 1)
+    for (std::size_t i = 0; i < AesBlockSize; ++i)
+        aInOut[i] ^= aOther[i];
+}
+} // namespace
+
+struct TAesCbcText::TThreadCopy {
+    std::uint64_t Generation = 0;
+    TAes Encrypt;
+    TAes Decrypt;
+};
+
+TAesCbcText::TAesCbcText(const std::uint8_t aKey[16])
+    : FEncrypt(TAes::TMode::Ecb128, true, aKey, nullptr), FDecrypt(TAes::TMode::Ecb128, false, aKey, nullptr),
+      FGeneration(NextTextKeyGeneration.fetch_add(1))
+{
+}
+
+TAesCbcText::TThreadCopy& TAesCbcText::ThreadCopy() const
+{
+    thread_local TThreadCopy copy;
+    if (copy.Generation != FGeneration) {
+        // Copies the key schedule and settings; the previous ones are freed and cleansed.
+        if (EVP_CIPHER_CTX_copy(copy.Encrypt.FCtx, FEncrypt.FCtx) != 1
+            || EVP_CIPHER_CTX_copy(copy.Decrypt.FCtx, FDecrypt.FCtx) != 1) {
+            copy.Generation = 0;
+            Fail();
+        }
+        copy.Generation = FGeneration;
+    }
+    return copy;
+}
+
+std::size_t TAesCbcText::Encrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen,
+                                 std::uint8_t* aOut) const
+{
+    TAes& aes = ThreadCopy().Encrypt;
+    const std::size_t size = (aLen / AesBlockSize + 1) * AesBlockSize;
+    const std::uint8_t pad = std::uint8_t(size - aLen);
+    const std::uint8_t* previous = aIv;
+    TKeyBuffer<AesBlockSize> block;
+    for (std::size_t at = 0; at < size; at += AesBlockSize) {
+        const std::size_t take = at + AesBlockSize <= aLen ? AesBlockSize : aLen > at ? aLen - at : 0;
+        std::copy_n(aIn + at, take, block.data());
+        std::fill(block.data() + take, block.data() + AesBlockSize, pad);
+        XorBlock(block.data(), previous);
+        aes.Update(block.data(), AesBlockSize, aOut + at);
+        previous = aOut + at;
+    }
+    return size;
+}
+
+long TAesCbcText::Decrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen,
+                          std::uint8_t* aOut) const
+{
+    if (aLen == 0 || aLen % AesBlockSize != 0)
         return -1;
-    return written;
+    ThreadCopy().Decrypt.Update(aIn, aLen, aOut);
+    XorBlock(aOut, aIv);
+    for (std::size_t at = AesBlockSize; at < aLen; at += AesBlockSize)
+        XorBlock(aOut + at, aIn + at - AesBlockSize);
+    // The tag was checked before, so the padding's check need not hide where it fails.
+    const std::uint8_t pad = aOut[aLen - 1];
+    if (pad == 0 || pad > AesBlockSize)
+        return -1;
+    for (std::size_t i = aLen - pad; i < aLen; ++i)
+        if (aOut[i] != pad)
+            return -1;
+    return long(aLen - pad);
 }
 
 void WrapKey32(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16], const std::uint8_t* aIn,

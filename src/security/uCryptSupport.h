@@ -9,10 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct evp_cipher_ctx_st;
 struct evp_mac_ctx_st;
-struct evp_md_ctx_st;
 
 namespace CryptSupport {
 
@@ -38,7 +38,8 @@ public:
 
 // Decodes Base64 as QByteArray::fromBase64 does by default: characters outside the alphabet (padding,
 // blanks, any other byte) are skipped. Writes at most aText.size() * 3 / 4 bytes to aOut; returns how many.
-// A table lookup per character: Qt's comparisons were a seventh of reading a long list of encrypted rows.
+// A table lookup per character, three bytes at once for four characters of the alphabet: Qt's comparisons
+// were a seventh of reading a long list of encrypted rows.
 std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut);
 
 // Cryptographically secure random bytes (process-wide generator).
@@ -69,8 +70,10 @@ private:
 };
 
 // HMAC-SHA-256 with the key set up once: the hash states after the inner and the outer key block are
-// kept, and every tag starts from copies of them. Tag only reads the object, so one object serves any
-// number of threads at once. The states are key material; the library cleanses them on destruction.
+// kept, and every tag starts from copies of them on the stack (plain structures of the library's SHA-256:
+// the library's digest contexts allocate a new state for every copy, which cost as much as hashing a short
+// text). Tag only reads the object, so one object serves any number of threads at once. The states are key
+// material; they and their copies are cleansed after use.
 class THmacSha256Key {
 public:
     THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen);
@@ -81,37 +84,61 @@ public:
     void Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const;
 
 private:
-    evp_md_ctx_st* FInner = nullptr;
-    evp_md_ctx_st* FOuter = nullptr;
+    struct TStates;
+    std::unique_ptr<TStates> FStates;
 };
 
 // First 16 bytes of HMAC-SHA-256 over one message.
 void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
                    std::uint8_t aTag[16]);
 
-// AES as a running transformation: AES-256-CBC without padding (key wrapping), AES-128-CBC with
-// PKCS#7 padding (texts) or AES-128-CTR (file content). Each Update continues the chain or counter.
+// AES as a running transformation: AES-256-CBC without padding (key wrapping), AES-128-CTR (file content)
+// or AES-128-ECB (single blocks, for TAesCbcText). Each Update continues the chain or counter.
 class TAes {
 public:
-    enum class TMode { Cbc256NoPadding, Cbc128Pkcs7, Ctr128 };
+    enum class TMode { Cbc256NoPadding, Ctr128, Ecb128 };
+    // aIv is not read for Ecb128 (may be null).
     TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16]);
     ~TAes();
     TAes(const TAes&) = delete;
     TAes& operator=(const TAes&) = delete;
-    // aOut needs room for aLen bytes plus one block; returns the bytes written.
+    // aOut needs room for aLen bytes (whole blocks for the CBC and ECB modes); returns the bytes written.
     std::size_t Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut);
-    // Writes the padding block (encryption) or the last unpadded bytes (decryption); returns the bytes
-    // written, or -1 when the padding of a decrypted text is not valid.
-    long Final(std::uint8_t* aOut);
-    // A new transformation with this one's mode, direction and key, starting over at aIv; owned by the
-    // caller. Skips the key schedule; only reads this object (use it only as a template, before any
-    // Update), so threads may fork a shared one at the same time.
-    TAes Fork(const std::uint8_t aIv[16]) const;
 
 private:
-    TAes(const evp_cipher_ctx_st* aFrom, const std::uint8_t aIv[16]);
+    friend class TAesCbcText;
+    TAes();
 
     evp_cipher_ctx_st* FCtx = nullptr;
+};
+
+// AES-128-CBC with PKCS#7 padding for short texts under one key, set up once. The chaining and the padding
+// are done here over the library's block transformation, so a text costs one library call per block
+// (encryption) or one in all (decryption), and nothing per text is allocated or set up: with the library's
+// CBC mode, setting up the IV and the final block cost more than the AES of a short text. Each thread
+// works on its own copy of the key schedule, made at its first text under this key (and again when it
+// used another key since); Encrypt and Decrypt only read the object, so threads share it without a lock.
+// The copies are cleansed by the library when replaced and when their thread ends.
+class TAesCbcText {
+public:
+    explicit TAesCbcText(const std::uint8_t aKey[16]);
+    TAesCbcText(const TAesCbcText&) = delete;
+    TAesCbcText& operator=(const TAesCbcText&) = delete;
+    // aOut needs room for aLen + 16 bytes; returns the ciphertext's length (aLen rounded up to the next
+    // whole block, always at least one byte of padding).
+    std::size_t Encrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen,
+                        std::uint8_t* aOut) const;
+    // aLen must be a multiple of 16; aOut needs aLen bytes. Returns the plain length, or -1 when aLen is
+    // no positive multiple of 16 or the padding is not valid.
+    long Decrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut) const;
+
+private:
+    struct TThreadCopy;
+    TThreadCopy& ThreadCopy() const;
+
+    TAes FEncrypt; // the key schedules that threads copy
+    TAes FDecrypt;
+    const std::uint64_t FGeneration; // tells key sets apart (a later one may have the address of a freed one)
 };
 
 // Wraps (aEncrypt) or unwraps 32 bytes of key material with AES-256-CBC without padding; aOut may be aIn.

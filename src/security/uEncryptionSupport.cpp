@@ -46,8 +46,6 @@ void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBu
 
 // The KEK wrapping of the header: zero IV.
 constexpr std::uint8_t HeaderWrapIv[AesBlockSize] = {};
-// The text templates' IV, replaced by every fork.
-constexpr std::uint8_t TemplateIv[AesBlockSize] = {};
 
 int HexDigitValue(QChar c)
 {
@@ -63,18 +61,12 @@ int HexDigitValue(QChar c)
 
 } // namespace
 
-// The text keys, each set up once as a template that the text operations fork. Their key bytes live only
-// inside the library contexts, which cleanse them when freed.
+// The text keys, each set up once. Their key bytes live only inside the library contexts, which cleanse
+// them when freed.
 struct TCipherData::TContentKeys {
-    TContentKeys(const std::uint8_t* aCEK, const std::uint8_t* aCAK)
-        : Encrypt(TAes::TMode::Cbc128Pkcs7, true, aCEK, TemplateIv),
-          Decrypt(TAes::TMode::Cbc128Pkcs7, false, aCEK, TemplateIv),
-          Mac(aCAK, ContentKeySize)
-    {
-    }
+    TContentKeys(const std::uint8_t* aCEK, const std::uint8_t* aCAK) : Text(aCEK), Mac(aCAK, ContentKeySize) {}
 
-    TAes Encrypt;
-    TAes Decrypt;
+    TAesCbcText Text;
     THmacSha256Key Mac;
 };
 
@@ -194,13 +186,9 @@ QString TCipherData::EncryptString(const QString& aValue) const
     QByteArray result(qsizetype(AesBlockSize + plainSize + AesBlockSize + TagSize), Qt::Uninitialized);
     auto* out = reinterpret_cast<std::uint8_t*>(result.data());
     RandomBytes(out, AesBlockSize);
-    TAes aes = keys->Encrypt.Fork(out);
-    std::size_t size = AesBlockSize;
-    size += aes.Update(reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize, out + size);
-    const long last = aes.Final(out + size);
-    if (last < 0)
-        throw ECipherError(ErrorMessage());
-    size += std::size_t(last);
+    const std::size_t size =
+        AesBlockSize
+        + keys->Text.Encrypt(out, reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize, out + AesBlockSize);
     keys->Mac.Tag(out, size, out + size);
     result.truncate(qsizetype(size + TagSize));
     return QString::fromLatin1(result.toBase64());
@@ -231,12 +219,9 @@ QString TCipherData::DecryptStringBytes(QByteArrayView aValue) const
 
     QVarLengthArray<std::uint8_t, 512> plain(static_cast<qsizetype>(bodySize));
     std::uint8_t* out = plain.data();
-    TAes aes = keys->Decrypt.Fork(in);
-    std::size_t plainSize = aes.Update(in + AesBlockSize, bodySize - AesBlockSize, out);
-    const long last = aes.Final(out + plainSize);
-    if (last < 0)
+    const long plainSize = keys->Text.Decrypt(in, in + AesBlockSize, bodySize - AesBlockSize, out);
+    if (plainSize < 0)
         throw ECipherError(DecryptionFailed());
-    plainSize += std::size_t(last);
     return QString::fromUtf8(reinterpret_cast<const char*>(out), qsizetype(plainSize));
 }
 

@@ -130,31 +130,42 @@ void TSQLiteDatabase::TStatementDeleter::operator()(TStatement* AStatement) cons
 namespace {
 // Column positions by name for the running queries of a thread: readers ask by name for every value of
 // every row, and a text conversion plus hash lookup each time cost more than reading the value. Entries
-// hold the statement and a copy of the name (a name buffer may be reused); every query start clears the
-// cache (a nested query too: the outer one then looks its columns up again).
+// hold the statement and a copy of the name (a name buffer may be reused); every query start makes the
+// entries of earlier queries invalid by a new number (a nested query too: the outer one then looks its
+// columns up again), so that starting a query clears nothing. A name's address picks a pair of slots by a
+// multiplicative hash: readers of wide rows (a meeting's 55 columns) then rarely lose a name to another.
 struct TColumnCacheEntry {
     const void* Stmt = nullptr;
+    quint64 Query = 0;
     char Name[32] = {};
     int Index = 0;
 };
-constexpr size_t ColumnCacheSize = 64;
-thread_local std::array<TColumnCacheEntry, ColumnCacheSize> ColumnCache{};
-void ClearColumnCache() { ColumnCache.fill(TColumnCacheEntry{}); }
+constexpr int ColumnCacheBits = 10;
+thread_local std::array<TColumnCacheEntry, size_t(1) << ColumnCacheBits> ColumnCache{};
+thread_local quint64 ColumnCacheQuery = 0;
+void ClearColumnCache() { ++ColumnCacheQuery; }
 } // namespace
 
 int TSQLiteRow::Index(const char* AColumn) const {
     const size_t length = std::strlen(AColumn);
     TColumnCacheEntry* entry = nullptr;
     if (length < sizeof(TColumnCacheEntry::Name)) {
-        entry = &ColumnCache[(reinterpret_cast<quintptr>(AColumn) >> 3) % ColumnCacheSize];
-        if (entry->Stmt == FStmt && std::strcmp(entry->Name, AColumn) == 0)
-            return entry->Index;
+        const quint64 slot = (quint64(reinterpret_cast<quintptr>(AColumn)) * 0x9E3779B97F4A7C15ull) >> (64 - ColumnCacheBits);
+        TColumnCacheEntry* const pair = &ColumnCache[size_t(slot & ~quint64(1))];
+        for (TColumnCacheEntry* candidate : {pair, pair + 1}) {
+            if (candidate->Query == ColumnCacheQuery && candidate->Stmt == FStmt &&
+                std::strcmp(candidate->Name, AColumn) == 0)
+                return candidate->Index;
+        }
+        // A slot of an earlier query first, else the second one (the first keeps what came first).
+        entry = pair->Query != ColumnCacheQuery ? pair : pair + 1;
     }
     const auto it = FColumns.constFind(QString::fromLatin1(AColumn));
     if (it == FColumns.constEnd())
         throw EDatabaseError(QStringLiteral("Spalte %1 nicht im Ergebnis").arg(QLatin1String(AColumn)));
     if (entry) {
         entry->Stmt = FStmt;
+        entry->Query = ColumnCacheQuery;
         std::memcpy(entry->Name, AColumn, length + 1);
         entry->Index = it.value();
     }

@@ -10,6 +10,7 @@
 #include "uSyncThreadStats.h"
 #include "uSyncThreadTransfers.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -197,6 +198,7 @@ private:
     std::atomic<bool> FStopDownloadingFiles{false};
     TStats FStats;
     TDateTime FLastNetworkCheck;
+    QElapsedTimer FIndexStateMarked; // when this run last made sure the word index is marked stale
     int FLastDownloadStatusPercent = 0;
     bool FRunFlag = false;
     std::unique_ptr<TMemTable> FTable; // the work table shared by the phases

@@ -367,9 +367,14 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
         if (wordFile->write(words) != words.size())
             throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(wordFile->errorString()));
         wordFile->Commit();
-        // Read first: writing the same value for every object would cost a transaction each.
-        if (FDataSQL->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()) != QLatin1String("1"))
-            FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
+        // Read first: writing the same value for every object would cost a transaction each. And at most once a
+        // second: even the read was a transaction with its file locks per object. A word index run that ends
+        // meanwhile and marks the index complete is overruled a second later at the latest.
+        if (!FIndexStateMarked.isValid() || FIndexStateMarked.hasExpired(1000)) {
+            if (FDataSQL->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()) != QLatin1String("1"))
+                FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
+            FIndexStateMarked.start();
+        }
     } catch (const EDownloadCanceledException&) {
         SetStatus(QStringLiteral("%1 Download abgebrochen").arg(FCurrentObjectText), TStatusType::stWarning, BarLog);
         AErrorCode.clear();

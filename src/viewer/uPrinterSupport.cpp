@@ -1,11 +1,13 @@
-// Printing of PDF pages through Qt's printer (CUPS) and of other files through lp.
+// Printing of PDF documents and other files through lp, and of PDF pages as pictures through Qt's printer.
 #include "uPrinterSupport.h"
 
 #include "uFPdf.h"
 #include "uSupport.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +32,42 @@ QList<int> TPrinterSupport::PageOrder(const TPrintChoice& AChoice, int APageCoun
     const int from = AChoice.PageRange ? std::max(1, AChoice.FromPage) : 1;
     const int to = AChoice.PageRange ? std::min(APageCount, AChoice.ToPage) : APageCount;
     return PageOrder(from, to, AChoice.Copies, AChoice.Collate);
+}
+
+QStringList TPrinterSupport::PdfJobArguments(const TPrintChoice& AChoice, int APageCount, const QString& ATitle) {
+    QStringList arguments;
+    if (!AChoice.PrinterName.isEmpty())
+        arguments << QStringLiteral("-d") << AChoice.PrinterName;
+    arguments << QStringLiteral("-t") << ATitle << QStringLiteral("-n") << QString::number(std::max(1, AChoice.Copies))
+              << QStringLiteral("-o")
+              << (AChoice.Collate ? QStringLiteral("collate=true") : QStringLiteral("collate=false"));
+    if (AChoice.PageRange) {
+        const int from = std::max(1, AChoice.FromPage);
+        const int to = std::min(APageCount, AChoice.ToPage);
+        arguments << QStringLiteral("-P") << QStringLiteral("%1-%2").arg(from).arg(to);
+    }
+    return arguments;
+}
+
+bool TPrinterSupport::SendPdf(const QByteArray& APdf, const QStringList& AArguments) {
+    auto* lp = new QProcess;
+    lp->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    lp->start(QStringLiteral("lp"), AArguments); // no file: the job is read from standard input
+    if (!lp->waitForStarted()) {
+        delete lp;
+        return false;
+    }
+    lp->write(APdf);
+    lp->closeWriteChannel();
+    if (!lp->waitForFinished(15000)) {
+        // Still taking the job: it is not cut off (freeing the process would end it).
+        lp->setParent(QCoreApplication::instance());
+        QObject::connect(lp, &QProcess::finished, lp, &QObject::deleteLater);
+        return true;
+    }
+    const bool taken = lp->exitStatus() == QProcess::NormalExit && lp->exitCode() == 0;
+    delete lp;
+    return taken;
 }
 
 void TPrinterSupport::PrintPdfPages(const TFPdf& ADocument, QPrinter& APrinter, const QList<int>& APages,

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <atomic>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -114,57 +118,102 @@ TEST(CryptSupport, AesCbcWithAndWithoutPadding)
     // SP 800-38A F.2.5 (AES-256), no padding: the output has the input's length.
     const auto key256 = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
     TAes wrap(TAes::TMode::Cbc256NoPadding, true, key256.data(), iv.data());
-    std::size_t n = wrap.Update(plain.data(), plain.size(), out.data());
-    n += std::size_t(wrap.Final(out.data() + n));
+    const std::size_t n = wrap.Update(plain.data(), plain.size(), out.data());
     EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + long(n)),
               Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"));
-
-    // SP 800-38A F.2.1 (AES-128) plus one PKCS#7 block.
-    const auto key128 = Hex("2b7e151628aed2a6abf7158809cf4f3c");
-    TAes text(TAes::TMode::Cbc128Pkcs7, true, key128.data(), iv.data());
-    n = text.Update(plain.data(), 16, out.data());
-    n += std::size_t(text.Final(out.data() + n));
-    ASSERT_EQ(n, 32u);
-    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 16), Hex("7649abac8119b246cee98e9b12e9197d"));
-
-    std::vector<std::uint8_t> back(48);
-    TAes reverse(TAes::TMode::Cbc128Pkcs7, false, key128.data(), iv.data());
-    std::size_t m = reverse.Update(out.data(), 32, back.data());
-    m += std::size_t(reverse.Final(back.data() + m));
-    EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.begin() + long(m)),
-              std::vector<std::uint8_t>(plain.begin(), plain.begin() + 16));
-
-    // Without the padding block the last block's final byte (0x7d) is no valid padding.
-    TAes broken(TAes::TMode::Cbc128Pkcs7, false, key128.data(), iv.data());
-    m = broken.Update(out.data(), 16, back.data());
-    EXPECT_EQ(broken.Final(back.data() + m), -1);
 }
 
-TEST(CryptSupport, ForkedAesStartsAtItsOwnIvAndLeavesTheTemplateAlone)
+// Texts: SP 800-38A F.2.1 / F.2.2 (AES-128-CBC) plus PKCS#7, for every length around the blocks, against
+// the library's own CBC mode with padding; one key object serves one text after the other, also after a
+// failed one, and several threads at once.
+TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
 {
-    // SP 800-38A F.2.1 / F.2.2 (AES-128-CBC); the templates carry a different IV than their forks.
     const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
     const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
     const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
-    const auto cipherText = Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
-    const std::uint8_t otherIv[AesBlockSize] = {0xff};
-    const TAes encrypt(TAes::TMode::Cbc128Pkcs7, true, key.data(), otherIv);
-    const TAes decrypt(TAes::TMode::Cbc128Pkcs7, false, key.data(), otherIv);
-    for (int round = 0; round < 2; ++round) {
-        std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
-        TAes e = encrypt.Fork(iv.data());
-        std::size_t n = e.Update(plain.data(), plain.size(), out.data());
-        n += std::size_t(e.Final(out.data() + n));
-        ASSERT_EQ(n, 48u) << round; // two blocks plus one of padding
-        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 32), cipherText) << round;
+    const TAesCbcText text(key.data());
+    std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
+    ASSERT_EQ(text.Encrypt(iv.data(), plain.data(), plain.size(), out.data()), 48u); // a whole block of padding
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 32),
+              Hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"));
 
-        std::vector<std::uint8_t> back(out.size());
-        TAes d = decrypt.Fork(iv.data());
-        std::size_t m = d.Update(out.data(), n, back.data());
-        m += std::size_t(d.Final(back.data() + m));
-        back.resize(m);
-        EXPECT_EQ(back, plain) << round;
+    const auto libraryCbc = [&](const std::vector<std::uint8_t>& aKey, const std::vector<std::uint8_t>& aPlain) {
+        std::vector<std::uint8_t> result(aPlain.size() + AesBlockSize);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int a = 0, b = 0;
+        EVP_EncryptInit_ex2(ctx, EVP_aes_128_cbc(), aKey.data(), iv.data(), nullptr);
+        EVP_EncryptUpdate(ctx, result.data(), &a, aPlain.data(), int(aPlain.size()));
+        EVP_EncryptFinal_ex(ctx, result.data() + a, &b);
+        EVP_CIPHER_CTX_free(ctx);
+        result.resize(std::size_t(a + b));
+        return result;
+    };
+    for (std::size_t length = 0; length <= 50; ++length) {
+        std::vector<std::uint8_t> message(length);
+        for (std::size_t i = 0; i < length; ++i)
+            message[i] = std::uint8_t(i * 13 + length);
+        std::vector<std::uint8_t> sealed(length + AesBlockSize);
+        sealed.resize(text.Encrypt(iv.data(), message.data(), length, sealed.data()));
+        EXPECT_EQ(sealed, libraryCbc(key, message)) << length;
+        std::vector<std::uint8_t> back(sealed.size());
+        const long size = text.Decrypt(iv.data(), sealed.data(), sealed.size(), back.data());
+        ASSERT_EQ(size, long(length));
+        back.resize(std::size_t(size));
+        EXPECT_EQ(back, message) << length;
     }
+
+    // Broken padding (the last block's final byte 0x7d without the padding block; a padding byte of 0 or
+    // above 16; an inconsistent padding run), an empty or partial input: refused; the next text is fine.
+    std::vector<std::uint8_t> back(64);
+    EXPECT_EQ(text.Decrypt(iv.data(), out.data(), 16, back.data()), -1);
+    EXPECT_EQ(text.Decrypt(iv.data(), out.data(), 0, back.data()), -1);
+    EXPECT_EQ(text.Decrypt(iv.data(), out.data(), 20, back.data()), -1);
+    for (const std::uint8_t last : {std::uint8_t(0), std::uint8_t(17)}) {
+        std::vector<std::uint8_t> padded(16, 3);
+        padded[15] = last;
+        std::vector<std::uint8_t> sealed(32);
+        text.Encrypt(iv.data(), padded.data(), 16, sealed.data()); // sealed[16..31]: the padding block
+        std::vector<std::uint8_t> first(sealed.begin(), sealed.begin() + 16); // ends in the wrong byte
+        EXPECT_EQ(text.Decrypt(iv.data(), first.data(), 16, back.data()), -1) << int(last);
+    }
+    std::vector<std::uint8_t> uneven(16, 4);
+    uneven[12] = 9; // "... 9 4 4 4" claims four bytes of padding 4, one of which is not
+    std::vector<std::uint8_t> sealed(32);
+    text.Encrypt(iv.data(), uneven.data(), 16, sealed.data());
+    EXPECT_EQ(text.Decrypt(iv.data(), sealed.data(), 16, back.data()), -1);
+    uneven[12] = 4;
+    text.Encrypt(iv.data(), uneven.data(), 16, sealed.data());
+    EXPECT_EQ(text.Decrypt(iv.data(), sealed.data(), 16, back.data()), 12);
+    EXPECT_EQ(text.Decrypt(iv.data(), out.data(), 48, back.data()), 32);
+
+    // Two keys used in turn on each thread, four threads at once: every text sealed under its own key.
+    const auto otherKey = Hex("000102030405060708090a0b0c0d0e0f");
+    const TAesCbcText other(otherKey.data());
+    std::vector<std::uint8_t> messages[40];
+    std::vector<std::uint8_t> expected[2][40];
+    for (std::size_t i = 0; i < 40; ++i) {
+        messages[i].assign(i, std::uint8_t(i + 1));
+        expected[0][i] = libraryCbc(key, messages[i]);
+        expected[1][i] = libraryCbc(otherKey, messages[i]);
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 400; ++i) {
+                const int which = (i + t) % 2;
+                const TAesCbcText& k = which == 0 ? text : other;
+                const std::vector<std::uint8_t>& m = messages[i % 40];
+                std::vector<std::uint8_t> c(m.size() + AesBlockSize), p(m.size() + AesBlockSize);
+                c.resize(k.Encrypt(iv.data(), m.data(), m.size(), c.data()));
+                const long size = k.Decrypt(iv.data(), c.data(), c.size(), p.data());
+                p.resize(size < 0 ? 0 : std::size_t(size));
+                failures += c != expected[which][i % 40] || size != long(m.size()) || p != m;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(CryptSupport, Base64DecodingReadsLikeQtsDefaultDecoding)

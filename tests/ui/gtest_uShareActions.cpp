@@ -1,7 +1,10 @@
 // The share actions without the button: display name, temporary copies, the delete-source rule, saving
-// that never overwrites, PDF printing in page order (printed to a PDF file and read back with poppler)
-// and other files handed to lp (a fake lp on PATH).
+// that never overwrites, PDF documents handed to lp as PDF (a stand-in lp on PATH keeps what reaches it,
+// read back with poppler's pdftotext), PDF printing in page order for a printer that refuses PDF (printed to
+// a PDF file and read back with poppler) and other files handed to lp.
 #include "uShareActions.h"
+
+#include "uFPdf.h"
 
 #include "TestPdfWriter.h"
 #include "uSupport.h"
@@ -83,7 +86,25 @@ protected:
         platform.Inform = [this](const QString& AText) { FInfos << AText; };
         FShare = std::make_unique<TShareActions>(platform);
         FShare->SetOnRequestFileInfo([this](TShareFileInfo& AInfo) { AInfo = FInfo; });
+        // No test reaches a real print system: the stand-in lp keeps its arguments and the job it reads, and
+        // refuses the job (as a printer that takes no PDF) unless LP_TAKES is set.
+        const QString bin = FDir.filePath(QStringLiteral("lpbin"));
+        QDir().mkpath(bin);
+        WriteAll(bin + QStringLiteral("/lp"),
+                 QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\ncat > '%2'\n"
+                                "[ -n \"$LP_TAKES\" ] && exit 0\necho 'lp: Unsupported document-format' >&2\nexit 1\n")
+                     .arg(LpArguments(), LpJob())
+                     .toUtf8());
+        QFile::setPermissions(bin + QStringLiteral("/lp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FOldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + FOldPath);
     }
+    void TearDown() override {
+        qputenv("PATH", FOldPath);
+        qunsetenv("LP_TAKES");
+    }
+    QString LpArguments() const { return FDir.filePath(QStringLiteral("lp-arguments")); }
+    QString LpJob() const { return FDir.filePath(QStringLiteral("lp-job")); }
 
     QString Temp() const { return GetTempDir(); }
     // A plain source file that the owner asks to have deleted after the action.
@@ -143,6 +164,7 @@ protected:
     QByteArray FOpenedContent;
     bool FOpenAnswer = true;
     QStringList FInfos;
+    QByteArray FOldPath;
 };
 
 TEST(ShareDisplayName, IsCleanedThenCutTo120Characters) {
@@ -250,11 +272,13 @@ TEST_F(ShareActionsTest, ProtectedOrPagelessPdfsAreNotPrinted) {
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("druck.pdf"))));
 }
 
-// Pages 2 to 3 in two copies: collated 2,3,2,3, uncollated 2,2,3,3; all pages without a range.
+// A printer that refuses the PDF gets the pages as pictures: pages 2 to 3 in two copies, collated 2,3,2,3,
+// uncollated 2,2,3,3; all pages without a range.
 TEST_F(ShareActionsTest, PdfPagesArePrintedInCopyAndCollationOrder) {
     ShareContent(QStringLiteral("x.pdf"), ThreePages());
     FChoice.PageRange = false;
     ASSERT_EQ(Error([&] { FShare->Print(); }), QString());
+    EXPECT_TRUE(ReadAll(LpJob()).startsWith("%PDF-")); // offered as PDF first
     EXPECT_EQ(FDialogMaxPage, 3);
     const QList<double> single = PrintedPageBrightness();
     ASSERT_EQ(single.size(), 3);
@@ -285,6 +309,56 @@ TEST_F(ShareActionsTest, PdfPagesArePrintedInCopyAndCollationOrder) {
     FPrintAnswer = false;
     EXPECT_EQ(Error([&] { FShare->Print(); }), QString());
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("druck.pdf"))));
+}
+
+// A PDF goes to lp as PDF: the range, copies, collation, title and printer as options, the document on its
+// standard input (no plain copy on disk), its text still text, the annotations that print drawn into the
+// pages and the others left out.
+TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextAndPrintedAnnotations) {
+    QByteArray annotated;
+    {
+        TFPdf pdf;
+        pdf.SetBytes(ThreePages());
+        pdf.SetActive(true);
+        const auto square = [](TFPdfAnnotFlags AFlags, double ALeft) {
+            TFPdfAnnotation a;
+            a.Subtype = anSquare;
+            a.Flags = AFlags;
+            a.HasColor = a.HasInteriorColor = true;
+            a.Color = a.InteriorColor = 0xFF000000;
+            a.Rectangle = TFPdfRect{ALeft, 300, ALeft + 100, 200};
+            return a;
+        };
+        pdf.AddAnnotation(0, square(afPrint, 100));  // prints
+        pdf.AddAnnotation(0, square(TFPdfAnnotFlags(), 350)); // screen only
+        pdf.UpdatePage(0);
+        annotated = pdf.SaveToBytes();
+    }
+    ShareContent(QStringLiteral("x.pdf"), annotated);
+    FChoice = TPrintChoice{QStringLiteral("Buero-Drucker"), true, 2, 9, 2, true};
+    qputenv("LP_TAKES", "1");
+    ASSERT_EQ(Error([&] { FShare->Print(); }), QString());
+    EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("druck.pdf")))); // no pictures printed
+    EXPECT_EQ(QString::fromUtf8(ReadAll(LpArguments())).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"-d", "Buero-Drucker", "-t", "Niederschrift", "-n", "2", "-o", "collate=true", "-P", "2-3"}));
+    EXPECT_EQ(FilesIn(Temp()), QStringList());
+
+    QByteArray text;
+    ASSERT_EQ(RunTool(QStringLiteral("pdftotext"), {LpJob(), QStringLiteral("-")}, &text), 0);
+    EXPECT_TRUE(text.contains("Seite 2, Zeile 20: Der Rat beschliesst die Vorlage")) << text.left(300).constData();
+    EXPECT_TRUE(text.contains("Seite 3, Zeile 45:"));
+
+    // What reached lp has no annotations left; its page content shows the printing square, not the other.
+    TFPdf job;
+    job.SetBytes(ReadAll(LpJob()));
+    job.SetActive(true);
+    EXPECT_EQ(job.AnnotationCount(0), 0);
+    const QImage page = job.RenderPage(0, TFPdfRenderGeometry{0, 0, int(job.PageWidth(0)), int(job.PageHeight(0)), rot0},
+                                       TFPdfRenderOptions());
+    const auto gray = [&](double AX, double AY) { return qGray(page.pixel(int(AX), int(page.height() - AY))); };
+    EXPECT_LT(gray(150, 250), 60);  // inside the printing square (page coordinates, y up)
+    EXPECT_GT(gray(400, 250), 200); // inside the screen-only one
+    EXPECT_GT(gray(300, 250), 200); // between them
 }
 
 TEST(PrintPageOrder, RangesCopiesAndCollation) {

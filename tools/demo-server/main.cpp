@@ -114,6 +114,8 @@ int main(int argc, char *argv[])
       {"signer-name", "Common name of the installer's signing certificate.", "NAME", "Tavolind Demo"},
       {"control-stdin", "Read admin commands from standard input; end of input stops the server."},
       {"latency", "Every answer waits MS milliseconds (a distant server).", "MS", "0"},
+      {"static-contents", "Contents and word lists from a table made at start, without per-request work "
+                          "(benchmarks; later changes of the data do not reach them)."},
       {"verbose", "Log every request to standard error."},
   });
   Parser.process(App);
@@ -133,6 +135,7 @@ int main(int argc, char *argv[])
   Config.Password = Parser.value("password");
   Config.UpdateVersion = Parser.value("update-version");
   Config.Verbose = Parser.isSet("verbose");
+  Config.StaticContents = Parser.isSet("static-contents");
   bool LatencyOk = false;
   Config.LatencyMs = Parser.value("latency").toInt(&LatencyOk);
   if (!LatencyOk || Config.LatencyMs < 0 || Config.LatencyMs > 60000)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -169,8 +170,42 @@ struct TDemoServer::TImpl {
     Http->Put(APattern, [this, AHandler](const Request &AReq, Response &ARes) { SendReply(ARes, AHandler(AReq)); });
   }
 
+  // --static-contents: request path -> answer, made once; read-only while the server runs.
+  std::unordered_map<std::string, TDemoReply> StaticContents;
+
+  bool SendStatic(const Request &AReq, Response &ARes)
+  {
+    const auto It = StaticContents.find(AReq.path);
+    if (It == StaticContents.end())
+      return false;
+    // A kept-alive client sends the same header every time: each worker thread remembers the last accepted one.
+    thread_local std::string Accepted;
+    const std::string &Header = AReq.get_header_value("Authorization");
+    QString User, Password;
+    if (Header != Accepted) {
+      if (!DecodeBasicAuth(QByteArray::fromStdString(Header), User, Password) || User != Config.User ||
+          Password != Config.Password)
+        return false; // the usual way answers 401
+      Accepted = Header;
+    }
+    const TDemoReply &Reply = It->second;
+    if (Reply.Status != 200) {
+      SetText(ARes, Reply.Status, Reply.Body, Reply.ContentType.constData());
+      return true;
+    }
+    const QByteArray Body = Reply.Body;
+    ARes.status = 200;
+    ARes.set_content_provider(size_t(Body.size()), Reply.ContentType.toStdString(),
+                              [Body](size_t AOffset, size_t, httplib::DataSink &ASink) {
+                                return ASink.write(Body.constData() + AOffset, size_t(Body.size()) - AOffset);
+                              });
+    return true;
+  }
+
   httplib::Server::HandlerResponse PreRoute(const Request &AReq, Response &ARes)
   {
+    if (!StaticContents.empty() && SendStatic(AReq, ARes))
+      return httplib::Server::HandlerResponse::Handled;
     // Every answer waits (contents wait in their handler, so that the busy scenario sees them overlap).
     if (Config.LatencyMs > 0 && !IsContentPath(AReq.path))
       std::this_thread::sleep_for(std::chrono::milliseconds(Config.LatencyMs));
@@ -360,6 +395,9 @@ TDemoServer::TDemoServer(TDemoStore &AStore, TDemoPki &APki, const TDemoServerCo
   // Small answers on a kept-alive connection would otherwise wait for the peer's delayed ACK (~40 ms each).
   FImpl->Http->set_tcp_nodelay(true);
   FImpl->Routes();
+  if (AConfig.StaticContents)
+    for (const auto &[Path, Reply] : AStore.ContentPaths())
+      FImpl->StaticContents.emplace(Path.toStdString(), Reply);
 
   httplib::Server &S = *FImpl->Http;
   S.Get("/admin/state", [this](const Request &, Response &ARes) {

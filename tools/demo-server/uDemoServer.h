@@ -18,6 +18,10 @@ struct TDemoServerConfig {
   QString UpdateVersion = QStringLiteral("1.0.1.0");
   bool Verbose = false;
   int LatencyMs = 0; // every answer waits this long (a distant server)
+  // Contents and word lists answered from a table of paths made at start, before routing, scenarios, session
+  // and latency (only the credentials are checked): the per-request work of a static file server. Later
+  // changes of the data do not reach them (benchmarks only).
+  bool StaticContents = false;
 };
 
 class TDemoServer {

@@ -259,6 +259,33 @@ void TDemoStore::WarmContentCache() const
         CachedContent(Kind, Row, WordList);
 }
 
+QList<std::pair<QString, TDemoReply>> TDemoStore::ContentPaths() const
+{
+  const struct {
+    TDemoContentKind Kind;
+    const char *Content;
+    const char *Words;
+  } Kinds[] = {{TDemoContentKind::AgendaItemPdf, "/api/agendaitems/%1/pdf", "/api/agendaitems/%1/indexwords"},
+               {TDemoContentKind::AgendaItemDocument, "/api/agendaitems/documents/%1", "/api/agendaitems/documents/%1/indexwords"},
+               {TDemoContentKind::MeetingDocument, "/api/meetings/documents/%1", "/api/meetings/documents/%1/indexwords"},
+               {TDemoContentKind::WebDocument, "/api/documents/%1", "/api/documents/%1/indexwords"}};
+  QStringList Ids[4];
+  {
+    std::lock_guard Guard(FLock);
+    const TDemoTable *Tables[] = {&FData.AgendaItems, &FData.AgendaItemDocuments, &FData.MeetingDocuments, &FData.WebDocuments};
+    for (int K = 0; K < 4; ++K)
+      for (const QJsonObject &Row : Tables[K]->Rows())
+        Ids[K] << Row.value("id").toVariant().toString();
+  }
+  QList<std::pair<QString, TDemoReply>> Paths;
+  for (int K = 0; K < 4; ++K)
+    for (const QString &Id : Ids[K]) {
+      Paths.append({QString::fromLatin1(Kinds[K].Content).arg(Id), Content(Kinds[K].Kind, Id, false)});
+      Paths.append({QString::fromLatin1(Kinds[K].Words).arg(Id), Content(Kinds[K].Kind, Id, true)});
+    }
+  return Paths;
+}
+
 TDemoReply TDemoStore::Content(TDemoContentKind AKind, const QString &AID, bool AWordList) const
 {
   std::lock_guard Guard(FLock);

@@ -37,6 +37,9 @@ public:
   // Content (or its word list) of an object; 404 when unknown, 404/498 for fault objects in those scenarios.
   TDemoReply Content(TDemoContentKind AKind, const QString &AID, bool AWordList) const;
   TDemoReply NoteText(const QString &AID) const;
+  // The request paths below /api of every generated content and word list with their answers as they are
+  // now (agenda items, their documents, meeting documents, web documents): the table of a static server.
+  QList<std::pair<QString, TDemoReply>> ContentPaths() const;
   QByteArray LogoData() const;
   QByteArray CommitteeDates() const;
 

@@ -253,3 +253,4 @@ CREATE INDEX IF NOT EXISTS idx_unreaditem_id ON unreaditem(id, objecttype);--|
 CREATE INDEX IF NOT EXISTS idx_agendaitem_meetingid ON agendaitem(meetingid);--|
 CREATE INDEX IF NOT EXISTS idx_documentmeeting_meetingid ON documentmeeting(meetingid);--|
 CREATE INDEX IF NOT EXISTS idx_documentagendaitem_agendaitemid ON documentagendaitem(agendaitemid);--|
+CREATE INDEX IF NOT EXISTS idx_meeting_meetingdate ON meeting(meetingdate, meetingstate);--|

@@ -140,6 +140,12 @@ void TShareActions::PrintPdf(const TShareFileInfo& AInfo) {
     QString title = document.Title();
     if (title.isEmpty())
         title = FileNameWithoutExt(AInfo.HasContent ? DisplayName(AInfo.FileDesc, AInfo.Fullname) : AInfo.Fullname);
+    // As PDF, text staying text; the annotations that print become page content, so the print system shows
+    // what the engine does. Pictures only for a printer that refuses the PDF.
+    document.FlattenAnnotationsForPrinting();
+    if (TPrinterSupport::SendPdf(document.SaveToBytes(),
+                                 TPrinterSupport::PdfJobArguments(choice, document.PageCount(), title)))
+        return;
     TPrinterSupport::PrintPdfPages(document, printer, TPrinterSupport::PageOrder(choice, document.PageCount()), title);
 }
 

@@ -99,6 +99,11 @@ public:
     void SaveToStream(QIODevice& aStream) const;
     QByteArray SaveToBytes() const;
 
+    // For a print job: every annotation that prints (print flag, not hidden) becomes part of its page's
+    // content as the engine draws it, then the pages lose their annotations and the document its form
+    // fields. Changes the open document (meant for one opened for printing); save it afterwards.
+    void FlattenAnnotationsForPrinting();
+
     // Appends a page of aWidth x aHeight points with the given /Rotate; returns its index.
     int AddPage(double aWidth, double aHeight, TFPdfRotation aRotation);
     // Draws aPicture (alpha flattened onto white) into aRect (page coordinates) of the page.

@@ -62,6 +62,7 @@ using TFzStream = TFzHandle<fz_stream, fz_drop_stream>;
 using TFzTextPage = TFzHandle<fz_stext_page, fz_drop_stext_page>;
 using TPdfObj = TFzHandle<pdf_obj, pdf_drop_obj>;
 using TPdfAnnot = TFzHandle<pdf_annot, pdf_drop_annot>;
+using TFzPage = TFzHandle<fz_page, fz_drop_page>;
 
 // Context, document and the one loaded page of a TFPdf. All members are guarded by Mutex.
 struct TFPdfEngine {
