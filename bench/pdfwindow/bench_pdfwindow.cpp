@@ -221,7 +221,7 @@ void Print(TSetup& s) {
         pdf.SetActive(true);
         QElapsedTimer timer;
         timer.start();
-        pdf.FlattenAnnotationsForPrinting();
+        pdf.RemoveAnnotationsForPrinting();
         if (!TPrinterSupport::SendPdf(pdf.SaveToBytes(), TPrinterSupport::PdfJobArguments(choice, pdf.PageCount(),
                                                                                            QStringLiteral("Haushalt"))))
             std::printf("  the stand-in lp refused the job\n");

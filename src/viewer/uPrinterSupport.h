@@ -46,8 +46,7 @@ public:
     static bool SendPdf(const QByteArray& APdf, const QStringList& AArguments);
 
     // Renders each page (1-based, in order) at the printer's full page size with the printing option (page
-    // content only: annotations print once FlattenAnnotationsForPrinting made them content) and draws it
-    // centred, keeping its proportions. The printer's own copy
+    // content only, no annotations) and draws it centred, keeping its proportions. The printer's own copy
     // count is set to 1: copies are already in the order. The job is ended in every case.
     static void PrintPdfPages(const TFPdf& ADocument, QPrinter& APrinter, const QList<int>& APages,
                               const QString& ATitle);

@@ -312,9 +312,9 @@ TEST_F(ShareActionsTest, PdfPagesArePrintedInCopyAndCollationOrder) {
 }
 
 // A PDF goes to lp as PDF: the range, copies, collation, title and printer as options, the document on its
-// standard input (no plain copy on disk), its text still text, the annotations that print drawn into the
-// pages and the others left out.
-TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextAndPrintedAnnotations) {
+// standard input (no plain copy on disk), its text still text, and no annotation printed (not even one with
+// the print flag).
+TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextWithoutAnnotations) {
     QByteArray annotated;
     {
         TFPdf pdf;
@@ -348,7 +348,7 @@ TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextAndPrintedAnnotations) 
     EXPECT_TRUE(text.contains("Seite 2, Zeile 20: Der Rat beschliesst die Vorlage")) << text.left(300).constData();
     EXPECT_TRUE(text.contains("Seite 3, Zeile 45:"));
 
-    // What reached lp has no annotations left; its page content shows the printing square, not the other.
+    // What reached lp has no annotations left, and its page content shows neither square.
     TFPdf job;
     job.SetBytes(ReadAll(LpJob()));
     job.SetActive(true);
@@ -356,7 +356,7 @@ TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextAndPrintedAnnotations) 
     const QImage page = job.RenderPage(0, TFPdfRenderGeometry{0, 0, int(job.PageWidth(0)), int(job.PageHeight(0)), rot0},
                                        TFPdfRenderOptions());
     const auto gray = [&](double AX, double AY) { return qGray(page.pixel(int(AX), int(page.height() - AY))); };
-    EXPECT_LT(gray(150, 250), 60);  // inside the printing square (page coordinates, y up)
+    EXPECT_GT(gray(150, 250), 200); // inside the square with the print flag (page coordinates, y up)
     EXPECT_GT(gray(400, 250), 200); // inside the screen-only one
     EXPECT_GT(gray(300, 250), 200); // between them
 }

@@ -140,9 +140,9 @@ void TShareActions::PrintPdf(const TShareFileInfo& AInfo) {
     QString title = document.Title();
     if (title.isEmpty())
         title = FileNameWithoutExt(AInfo.HasContent ? DisplayName(AInfo.FileDesc, AInfo.Fullname) : AInfo.Fullname);
-    // As PDF, text staying text; the annotations that print become page content, so the print system shows
-    // what the engine does. Pictures only for a printer that refuses the PDF.
-    document.FlattenAnnotationsForPrinting();
+    // As PDF, text staying text, without the annotations (they are not printed). Pictures only for a printer
+    // that refuses the PDF.
+    document.RemoveAnnotationsForPrinting();
     if (TPrinterSupport::SendPdf(document.SaveToBytes(),
                                  TPrinterSupport::PdfJobArguments(choice, document.PageCount(), title)))
         return;

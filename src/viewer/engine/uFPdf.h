@@ -99,10 +99,10 @@ public:
     void SaveToStream(QIODevice& aStream) const;
     QByteArray SaveToBytes() const;
 
-    // For a print job: every annotation that prints (print flag, not hidden) becomes part of its page's
-    // content as the engine draws it, then the pages lose their annotations and the document its form
-    // fields. Changes the open document (meant for one opened for printing); save it afterwards.
-    void FlattenAnnotationsForPrinting();
+    // For a print job: the pages lose their annotations and the document its form fields, so that a print
+    // system shows the page content alone, as the pages rendered for printing do. Changes the open document
+    // (meant for one opened for printing); save it afterwards.
+    void RemoveAnnotationsForPrinting();
 
     // Appends a page of aWidth x aHeight points with the given /Rotate; returns its index.
     int AddPage(double aWidth, double aHeight, TFPdfRotation aRotation);
