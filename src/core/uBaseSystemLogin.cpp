@@ -54,8 +54,11 @@ void TBaseSystem::Login(const QString& APassword) {
             DeleteFilesInFolder(temp, QStringLiteral("*"), false);
     }
 
-    if (startState != TAppState::asUnlockedByTouchID && !VerifyPassword(APassword))
-        throw ELoginError(CoreTexts::LoginFailed);
+    if (startState != TAppState::asUnlockedByTouchID) {
+        if (!VerifyPassword(APassword))
+            throw ELoginError(CoreTexts::LoginFailed);
+        StrengthenGlobalHeader(APassword);
+    }
 
     OpenDatabases(true);
 
