@@ -43,8 +43,9 @@ void TDBData::CleanupWordObjectMapping() {
                        .arg(QLatin1String(table)),
                    {int(type), 1});
         const auto deleted = tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
+        const int objectType = int(type); // clang 14 does not let a lambda capture a structured binding
         ChangePostings([&](TWordPostings& APostings) {
-            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+            APostings.RemoveWhere(objectType, [&](std::string_view AID) {
                 return deleted->contains(QByteArray(AID.data(), qsizetype(AID.size())));
             });
         });
@@ -59,8 +60,9 @@ void TDBData::CleanupWordObjectMapping() {
                        .arg(QLatin1String(table)),
                    {int(type)});
         const auto stored = tableIDs(QStringLiteral("select id from %1").arg(QLatin1String(table)));
+        const int objectType = int(type);
         ChangePostings([&](TWordPostings& APostings) {
-            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+            APostings.RemoveWhere(objectType, [&](std::string_view AID) {
                 return !stored->contains(QByteArray(AID.data(), qsizetype(AID.size())));
             });
         });
