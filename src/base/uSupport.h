@@ -51,9 +51,7 @@ void WipeFile(const QString& AFileName);
 // The same through a descriptor open for writing (the file may be unlinked or renamed over already);
 // AFileName only names it in an error. The descriptor stays open.
 void WipeOpenFile(int AFd, const QString& AFileName);
-// Deletes the file, then overwrites its content with zeros as WipeFile does (through a descriptor opened
-// before the deletion, so a crash never leaves a half-wiped file under the name); nothing when the file
-// does not exist. A failing deletion raises EInOutError (the file stays untouched).
+// WipeFile, then delete; nothing when the file does not exist. A failing deletion raises EInOutError.
 void WipeAndDeleteFile(const QString& AFileName);
 
 // AFileName itself when no such file exists, else folder + name without extension + n + extension for the

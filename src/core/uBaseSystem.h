@@ -401,7 +401,6 @@ private:
 
     // password
     void SaveGlobalHeader(const QString& AHeader);
-    void StrengthenGlobalHeader(const QString& APassword);
     void CreateMetaDatabase(const QString& AHeader);
     void ResetDatabase(const QString& AHeader);
     void GlobalHeaderGenerated(const QString& AHeader, bool AResetAllData);

@@ -78,25 +78,6 @@ void TBaseSystem::SaveGlobalHeader(const QString& AHeader) {
     FMetaSQL->SetMetaFieldValue(QStringLiteral("GLOBALHEADER"), AHeader);
 }
 
-void TBaseSystem::StrengthenGlobalHeader(const QString& APassword) {
-    try {
-        const QByteArray header =
-            TCipherData::HexToTBytes(FMetaSQL->GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()));
-        if (!TCipherData::HeaderNeedsStrengthening(header))
-            return;
-        // The same KEK under the same password with today's iterations; nothing else is re-encrypted. The
-        // header is one row of the meta table, replaced by one statement: a crash leaves the old header or
-        // the new one.
-        SaveGlobalHeader(TCipherData::TBytesToHex(FCipher->ChangePassword(APassword)));
-    } catch (const std::exception& e) {
-        // The old header still opens; the next login tries again.
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        DoStatus(QStringLiteral("Die Verschlüsselungsdaten konnten nicht verstärkt werden: %1")
-                     .arg(ex ? ex->Message() : QString::fromLocal8Bit(e.what())),
-                 TStatusType::stWarning);
-    }
-}
-
 void TBaseSystem::CreateMetaDatabase(const QString& AHeader) {
     if (!QDir().mkpath(DataDir()))
         throw EInOutError(QStringLiteral("Das Verzeichnis \"%1\" konnte nicht angelegt werden.").arg(DataDir()));
