@@ -59,6 +59,8 @@ void WriteSeeds(const QString& aFolder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The set-up header only needs to exist; its derivation is not under test here.
+    TCipherData::SetWrittenIterationExponentForTests(1);
     TState& s = State();
     s.Header = s.Cipher.NewGlobalHeader(Password);
     s.Source = s.Dir.filePath(QStringLiteral("input"));
