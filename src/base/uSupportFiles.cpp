@@ -107,10 +107,17 @@ void WipeFile(const QString& AFileName) {
 void WipeAndDeleteFile(const QString& AFileName) {
     if (!QFileInfo::exists(AFileName))
         return;
-    WipeFile(AFileName);
-    if (::unlink(QFile::encodeName(AFileName).constData()) != 0)
+    // The name goes first and the content is wiped through a descriptor opened before: a crash during
+    // the wipe must not leave a half-zeroed file under its name, which later runs would take for one of
+    // theirs and fail to read.
+    const QByteArray native = QFile::encodeName(AFileName);
+    const TFileDescriptor fd(::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw WipeError(AFileName, errno);
+    if (::unlink(native.constData()) != 0)
         throw EInOutError(
             QStringLiteral("Datei \"%1\" kann nicht gelöscht werden: %2").arg(AFileName, SystemError(errno)));
+    WipeOpenFile(fd.Get(), AFileName);
 }
 
 QString GetResourceAsString(const QString& AName) {

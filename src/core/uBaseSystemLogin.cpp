@@ -8,6 +8,27 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// A header written with fewer iterations than headers are written now gets the same KEK under the same
+// password with today's iterations; nothing else is re-encrypted. The header is one row of the meta
+// table, replaced by one statement: a crash leaves the old header or the new one. Returns a warning when
+// the rewrite failed (the old header still opens; the next login tries again).
+QString StrengthenGlobalHeader(TDBMeta& AMeta, const TCipherData& ACipher, const QString& APassword) {
+    const QString tag = QStringLiteral("GLOBALHEADER");
+    try {
+        if (TCipherData::HeaderNeedsStrengthening(TCipherData::HexToTBytes(AMeta.GetMetaFieldValue(tag, QString()))))
+            AMeta.SetMetaFieldValue(tag, TCipherData::TBytesToHex(ACipher.ChangePassword(APassword)));
+        return QString();
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        return QStringLiteral("Die Verschlüsselungsdaten konnten nicht verstärkt werden: %1")
+            .arg(ex ? ex->Message() : QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace
+
 void TBaseSystem::PointMetaAtFile() { FMetaSQL->SetDatabaseFilename(DataDir() + QStringLiteral("meta.s3db")); }
 
 bool TBaseSystem::VerifyPassword(const QString& APassword) {
@@ -54,8 +75,13 @@ void TBaseSystem::Login(const QString& APassword) {
             DeleteFilesInFolder(temp, QStringLiteral("*"), false);
     }
 
-    if (startState != TAppState::asUnlockedByTouchID && !VerifyPassword(APassword))
-        throw ELoginError(CoreTexts::LoginFailed);
+    if (startState != TAppState::asUnlockedByTouchID) {
+        if (!VerifyPassword(APassword))
+            throw ELoginError(CoreTexts::LoginFailed);
+        const QString warning = StrengthenGlobalHeader(*FMetaSQL, *FCipher, APassword);
+        if (!warning.isEmpty())
+            DoStatus(warning, TStatusType::stWarning);
+    }
 
     OpenDatabases(true);
 

@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace CryptSupport;
@@ -13,10 +14,10 @@ namespace {
 
 constexpr char Magic[3] = {'O', 'z', 'k'};
 constexpr std::uint8_t HeaderVersion = 0;
-constexpr std::uint8_t WrittenIterationExponent = 15; // 32768 iterations
-// Headers are only ever written with exponent 15; a larger one in a stored header can only come from
-// damage or tampering and would stall the login for hours (2^31 iterations), so it is refused.
-constexpr std::uint8_t MaxIterationExponent = 20;
+// Headers are written with exponent 20 at most; a larger one in a stored header can only come from damage
+// or tampering and would stall the login for hours (2^31 iterations), so it is refused.
+constexpr std::uint8_t MaxIterationExponent = TCipherData::DefaultIterationExponent;
+std::atomic<int> WrittenIterationExponent{TCipherData::DefaultIterationExponent};
 constexpr std::size_t SaltSize = 32;
 constexpr std::size_t TagSize = 16;
 constexpr std::size_t ContentKeySize = 16;
@@ -130,7 +131,7 @@ QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::ui
     std::uint8_t header[GlobalHeaderSize] = {};
     header[0] = HeaderVersion;
     std::memcpy(header + 1, Magic, 3);
-    header[4] = WrittenIterationExponent;
+    header[4] = std::uint8_t(WrittenIterationExponent.load(std::memory_order_relaxed));
     RandomBytes(header + 5, SaltSize - 5);
     TKeyBuffer<64> derived;
     DeriveHeaderKey(aPassword, header, derived);
@@ -175,6 +176,20 @@ QByteArray TCipherData::ChangePassword(const QString& aNewPassword) const
 {
     RequireKeys();
     return MakeGlobalHeader(aNewPassword, fKEK.data());
+}
+
+bool TCipherData::HeaderNeedsStrengthening(const QByteArray& aGlobalHeader)
+{
+    if (aGlobalHeader.size() < GlobalHeaderSize || std::memcmp(aGlobalHeader.constData() + 1, Magic, 3) != 0
+        || aGlobalHeader[0] != char(HeaderVersion))
+        return false;
+    return std::uint8_t(aGlobalHeader[4]) % 32 < WrittenIterationExponent.load(std::memory_order_relaxed);
+}
+
+void TCipherData::SetWrittenIterationExponentForTests(int aExponent)
+{
+    TAVOLIND_ASSERT(aExponent >= 1 && aExponent <= DefaultIterationExponent, QStringLiteral("Iterationsexponent"));
+    WrittenIterationExponent.store(aExponent, std::memory_order_relaxed);
 }
 
 QString TCipherData::EncryptString(const QString& aValue) const

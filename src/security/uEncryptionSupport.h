@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
 class TCipherData {
 public:
     static constexpr int GlobalHeaderSize = 80;
+    // Iteration exponent of the headers this program writes: 2^20 PBKDF2-HMAC-SHA-256 iterations. Stored
+    // headers carry their own exponent (byte 4), so older ones still open; the login rewrites them.
+    static constexpr int DefaultIterationExponent = 20;
 
     // aStreamBlockSize: chunk size of the file operations (1048576 in this system).
     // Errors: ECipherError "Error Message" unless it is a positive multiple of 16.
@@ -53,6 +57,13 @@ public:
     // A new header wrapping the current KEK under aNewPassword (new salt); keys unchanged.
     // Slow. Errors: EAssertionFailed without keys.
     QByteArray ChangePassword(const QString& aNewPassword) const;
+    // True when aGlobalHeader is a header of this format written with fewer iterations than the headers
+    // written now: the caller that has just opened it rewrites it with ChangePassword (same password).
+    static bool HeaderNeedsStrengthening(const QByteArray& aGlobalHeader);
+    // Exponent of the headers written from now on, process-wide. For test programs only, which make
+    // thousands of headers and would spend minutes in the derivation: the product never calls it, and a
+    // value outside 1..DefaultIterationExponent is refused (EAssertionFailed).
+    static void SetWrittenIterationExponentForTests(int aExponent);
 
     // Encrypted text (Base64) of aValue. Thread-safe. Errors: EAssertionFailed without keys.
     QString EncryptString(const QString& aValue) const;
@@ -117,6 +128,11 @@ private:
     std::shared_ptr<const TContentKeys> fContentKeys;
     bool fHasKeys = false;
 };
+
+// Deletes the ".part" files below aFolder whose writing process no longer runs (left by a crash or a kill
+// during a write) and returns their names. For folders of encrypted files: the files are deleted, not wiped. Files of this process and of running
+// processes stay; so do ".part" names that no writer of ours makes.
+QStringList RemoveStalePartFiles(const QString& aFolder);
 
 // An encrypted file written in one pass: every write is encrypted and authenticated in cache-sized
 // blocks straight into a ".part" file beside the target (no plain copy on disk); Finish writes the tag,

@@ -9,6 +9,7 @@
 #include "uCryptSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <array>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace CryptSupport;
@@ -167,6 +169,44 @@ TPartFile::~TPartFile()
         close();
         ::unlink(QFile::encodeName(FName).constData());
     }
+}
+
+// The writing process of a ".part" name, or 0 when the name is not one of ours.
+static qint64 PartFileProcess(const QString& aFileName)
+{
+    static const QString suffix = QStringLiteral(".part");
+    if (!aFileName.endsWith(suffix))
+        return 0;
+    const QString stem = aFileName.chopped(suffix.size());
+    const qsizetype dot = stem.lastIndexOf(u'.');
+    if (dot <= 0)
+        return 0;
+    const QString unique = stem.mid(dot + 1);
+    const qsizetype dash = unique.indexOf(u'-');
+    bool ok = false;
+    const qint64 process = unique.left(dash).toLongLong(&ok, 36);
+    if (dash <= 0 || !ok || process <= 0)
+        return 0;
+    [[maybe_unused]] const qulonglong counter = unique.mid(dash + 1).toULongLong(&ok, 36);
+    return ok ? process : 0;
+}
+
+QStringList RemoveStalePartFiles(const QString& aFolder)
+{
+    QStringList removed;
+    QDirIterator it(aFolder, {QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        const qint64 process = PartFileProcess(it.fileName());
+        // A running writer (this process or another one on the same folder) still owns its file; a process
+        // that reuses the number of a dead one only delays the removal to a later run.
+        if (process == 0 || process == ::getpid() || ::kill(pid_t(process), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlink(QFile::encodeName(name).constData()) == 0)
+            removed.append(name);
+    }
+    return removed;
 }
 
 qint64 TPartFile::writeData(const char* aData, qint64 aLength)

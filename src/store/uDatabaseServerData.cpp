@@ -677,10 +677,12 @@ void TDBData::DeleteAllDataWithoutUserData() {
         {"personcommitteelink", TObjectType::otPersonCommitteeLink},
     };
     for (const auto& [table, type] : tables) {
+        // A copy: clang 14 does not let a lambda capture a structured binding.
+        const int objectType = int(type);
         ExecuteSQL(QStringLiteral("delete from ") + QLatin1String(table));
-        ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot"), {int(type)});
+        ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot"), {objectType});
         ChangePostings([&](TWordPostings& APostings) {
-            APostings.RemoveWhere(int(type), [](std::string_view) { return true; });
+            APostings.RemoveWhere(objectType, [](std::string_view) { return true; });
         });
     }
     CleanupWordList();

@@ -49,8 +49,9 @@ void TDBData::CleanupWordObjectMapping() {
                        {int(type), 1}) == 0)
             continue;
         const auto deleted = tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
+        const int objectType = int(type); // clang 14 does not let a lambda capture a structured binding
         ChangePostings([&](TWordPostings& APostings) {
-            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+            APostings.RemoveWhere(objectType, [&](std::string_view AID) {
                 return deleted->contains(QByteArray(AID.data(), qsizetype(AID.size())));
             });
         });
@@ -68,8 +69,9 @@ void TDBData::CleanupWordObjectMapping() {
                        {int(type)}) == 0)
             continue;
         const auto stored = tableIDs(QStringLiteral("select id from %1").arg(QLatin1String(table)));
+        const int objectType = int(type);
         ChangePostings([&](TWordPostings& APostings) {
-            APostings.RemoveWhere(int(type), [&](std::string_view AID) {
+            APostings.RemoveWhere(objectType, [&](std::string_view AID) {
                 return !stored->contains(QByteArray(AID.data(), qsizetype(AID.size())));
             });
         });

@@ -114,7 +114,13 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
         buffer.open(QIODevice::ReadWrite);
         // The synchronisation encrypts with another key name (the relative path), so the integrity result
         // is not used: the content counts as it is.
-        FCipher.DecryptFileToStream(QString(info.fileName()).remove(WordFileExtension), APath, buffer);
+        try {
+            FCipher.DecryptFileToStream(QString(info.fileName()).remove(WordFileExtension), APath, buffer);
+        } catch (const ECipherError& e) {
+            DiscardUnreadable(APath, e.Message());
+            plain.fill('\0');
+            return;
+        }
         if (FStopRequested()) {
             plain.fill('\0');
             return;
@@ -127,6 +133,15 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
         FStatus(QStringLiteral("Index-Fehler: %1: %2").arg(APath, ErrorMessage(e)), TStatusType::stError);
     }
     plain.fill('\0');
+}
+
+void TWordIndexBuilder::DiscardUnreadable(const QString& APath, const QString& AReason) {
+    // Not an encrypted file at all: most likely one whose wipe a crash interrupted (a word file is wiped
+    // only after the save that covers its words). No run could ever read it, and kept it would fail every
+    // later run; a changed object brings a new word file with the next synchronisation.
+    FStatus(QStringLiteral("Index: %1: unlesbare Wortdatei verworfen (%2)").arg(APath, AReason),
+            TStatusType::stWarning);
+    WipeAndDeleteFile(APath);
 }
 
 void TWordIndexBuilder::Flush() {

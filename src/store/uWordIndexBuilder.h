@@ -34,7 +34,8 @@ public:
                       int ASaveEvery = DefaultSaveEvery);
 
     // The run: "INDEXSTATE" := 1, index every word file (an error in one file is reported, the file stays
-    // and the walk goes on; an unknown name is a warning), then unless stopped clean up and save the word
+    // and the walk goes on; an unknown name is a warning; a file that is no encrypted file is deleted with
+    // a warning), then unless stopped clean up and save the word
     // list and set "INDEXSTATE" := 2. Any other error is reported and makes the result false. The start
     // and end messages are sent in every case.
     bool Run();
@@ -49,6 +50,8 @@ private:
     };
     void Walk(const QString& AFolder);
     void IndexFile(const QString& APath);
+    // A word file that is no encrypted file: reported as a warning and deleted.
+    void DiscardUnreadable(const QString& APath, const QString& AReason);
     // Commits the batch of indexed files (one transaction per batch), saves the word list, then deletes the
     // word files it covers (unless one was replaced meanwhile).
     void Flush();

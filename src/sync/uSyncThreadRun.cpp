@@ -5,6 +5,7 @@
 #include "dOzkRest.h"
 #include "dOzkRestWire.h"
 #include "uDatabase.h"
+#include "uEncryptionSupport.h"
 #include "uSettings.h"
 #include "uSupport.h"
 
@@ -253,6 +254,8 @@ void TSyncThread::RunSync() {
     } else if (!FRunFlag || ErrorOnExecute()) {
         SetStatus(QStringLiteral("Sync %1: Es sind Fehler aufgetreten!").arg(id), TStatusType::stError, BarLog);
     } else {
+        // Pieces of downloads that a killed run left behind; the objects themselves came again in this run.
+        RemoveStalePartFiles(FInstanceDir);
         FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNCSUCCESS"), TDateTime::Now());
         SetStatus(QStringLiteral("Sync %1 erfolgreich durchgeführt.").arg(id), TStatusType::stInfo, BarLog);
     }

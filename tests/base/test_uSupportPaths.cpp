@@ -224,10 +224,14 @@ TEST_F(FolderTest, WipeFileErrors) {
     EXPECT_EQ(ReadFile(Path("target")), "precious");
 }
 
+// The name goes before the content is wiped (a crash must not leave a zeroed file under it); a second name
+// (hard link) shows that the content was still overwritten.
 TEST_F(FolderTest, WipeAndDeleteFile) {
     WriteFile(Path("a.pdf"), "secret");
+    ASSERT_EQ(::link(QFile::encodeName(Path("a.pdf")).constData(), QFile::encodeName(Path("second")).constData()), 0);
     WipeAndDeleteFile(Path("a.pdf"));
     EXPECT_FALSE(Exists("a.pdf"));
+    EXPECT_EQ(ReadFile(Path("second")), QByteArray(6, '\0'));
     EXPECT_NO_THROW(WipeAndDeleteFile(Path("a.pdf")));
 }
 

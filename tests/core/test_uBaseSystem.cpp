@@ -4,6 +4,7 @@
 #include "uDemoServerProcess.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "uTestKeyDerivation.h"
 #include "uSupport.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -534,6 +536,44 @@ TEST_F(BaseSystemTest, PasswordChangeKeepsDataReadableAndResetDeletesAll) {
     fresh.GetInstanceList(list);
     ASSERT_EQ(list.size(), 1);
     EXPECT_THROW(fresh.GetNoteById(QStringLiteral("N1")), EObject_NotFoundByID_Error);
+}
+
+// Headers of older versions carry fewer iterations (2^15). The first login with the right password wraps
+// the same key under a header with 2^20 iterations: the data stay readable, a wrong password still fails,
+// and a header that is strong already is left as it is.
+TEST_F(BaseSystemTest, AnOlderHeaderIsStrengthenedAtTheFirstLogin) {
+    std::optional<TWrittenIterationExponent> exponent(std::in_place, 15);
+    SetUpData();
+    LoginQuietly();
+    TNote note;
+    note.FID = QStringLiteral("N1");
+    note.FObjectID = QStringLiteral("1");
+    note.FObjectType = TObjectType::otMeeting;
+    note.FNote = QStringLiteral("geheime Notiz");
+    FCore->SaveNote(note);
+    FCore->Logout();
+    const auto storedHeader = [this] {
+        TDBMeta meta(nullptr);
+        meta.SetDatabaseFilename(FCore->DataDir() + QStringLiteral("meta.s3db"));
+        return TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()));
+    };
+    const QByteArray old = storedHeader();
+    ASSERT_EQ(int(old[4]), 15);
+
+    exponent.emplace(); // as the product writes them
+    EXPECT_THROW(FCore->Login(QStringLiteral("falsch")), ELoginError);
+    EXPECT_EQ(storedHeader(), old);
+    FCore->Login(Password);
+    const QByteArray strong = storedHeader();
+    EXPECT_EQ(int(strong[4]), 20);
+    EXPECT_NE(strong.mid(5, 27), old.mid(5, 27)); // a new salt
+    FCore->Logout();
+
+    TBaseSystem fresh(FDir.filePath(QStringLiteral("base")));
+    fresh.SetLoginStartsBackgroundWork(false);
+    fresh.Login(Password);
+    EXPECT_EQ(storedHeader(), strong);
+    EXPECT_EQ(fresh.GetNoteById(QStringLiteral("N1")).FNote, QStringLiteral("geheime Notiz"));
 }
 
 #ifdef TAVOLIND_PROGRAM_DIR

@@ -59,6 +59,8 @@ void WriteSeeds(const QString& aFolder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The set-up header only needs to exist; its derivation is not under test here.
+    TCipherData::SetWrittenIterationExponentForTests(1);
     TState& s = State();
     s.Header = s.Cipher.NewGlobalHeader(Password);
     s.Source = s.Dir.filePath(QStringLiteral("input"));
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
             s.Cipher.DecryptString(QString::fromUtf8(input));
             break;
         case 1: {
-            // Real headers use exponent 15; small exponents keep each run fast, large ones are refused.
+            // Real headers use exponent 20 (older ones 15); small exponents keep each run fast, larger ones are
+            // refused.
             if (input.size() > 4 && (input[4] & 31) <= 20)
                 input[4] = char(input[4] & 3);
             TCipherData cipher(16);

@@ -1,6 +1,7 @@
 // Encryption header, encrypted texts and the hexadecimal helpers of TCipherData.
 
 #include "CipherTestSupport.h"
+#include "uTestKeyDerivation.h"
 
 #include <gmock/gmock.h>
 
@@ -50,12 +51,21 @@ TEST(GlobalHeader, ReferenceHeaderOpensOnlyWithItsPassword)
               QStringLiteral("Größe 📄 Sitzung am 12.03."));
 }
 
+// New and changed headers carry 2^20 iterations; the older 2^15 ones still open and ask to be rewritten.
 TEST(GlobalHeader, NewHeaderHasTheStoredLayoutAndOpensInAnotherCipher)
 {
+    const TWrittenIterationExponent product;
     TCipherData writer(16);
     const QByteArray header = writer.NewGlobalHeader(QStringLiteral("Neu-Kennwort"));
     ASSERT_EQ(header.size(), TCipherData::GlobalHeaderSize);
-    EXPECT_EQ(header.left(5), QByteArray("\x00Ozk\x0F", 5));
+    EXPECT_EQ(header.left(5), QByteArray("\x00Ozk\x14", 5));
+    EXPECT_FALSE(TCipherData::HeaderNeedsStrengthening(header));
+    EXPECT_TRUE(TCipherData::HeaderNeedsStrengthening(ReferenceHeader())); // exponent 15
+    const QByteArray changed = ReferenceCipher().ChangePassword(TestPassword());
+    EXPECT_EQ(changed.left(5), header.left(5));
+    EXPECT_FALSE(TCipherData::HeaderNeedsStrengthening(changed));
+    for (const QByteArray& malformed : {QByteArray(), header.left(79), QByteArray(80, '\0')})
+        EXPECT_FALSE(TCipherData::HeaderNeedsStrengthening(malformed));
     EXPECT_TRUE(writer.HasKeys());
 
     TCipherData reader(16);
@@ -89,8 +99,9 @@ TEST(GlobalHeader, MalformedHeadersRaiseTheirErrors)
         {"magic", changed(2, 'Z'), "Unknown format"},
         {"magic and version", changed(1, 'o'), "Unknown format"},
         {"version 1", changed(0, 1), "Unsupported version"},
-        // 2^31 iterations would stall the login; never written by this system.
+        // 2^31 (or 2^21) iterations would stall the login; never written by this system.
         {"exponent 31", changed(4, 31), "Unsupported version"},
+        {"exponent 21", changed(4, 21), "Unsupported version"},
     };
     for (const Case& c : cases) {
         TCipherData cipher(16);

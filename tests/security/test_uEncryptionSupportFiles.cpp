@@ -9,7 +9,9 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -361,4 +363,39 @@ TEST_F(EncryptedFile, DecryptIfAuthenticWritesOnlyAuthenticContent)
     EXPECT_FALSE(cipher.DecryptFileIfAuthentic(QStringLiteral("c5\\m12\\docm8"), encrypted, Path(QStringLiteral("export/other.pdf"))));
     EXPECT_EQ(QDir(Path(QStringLiteral("export"))).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
     EXPECT_FALSE(cipher.DecryptFileIfAuthentic(Key, Path(QStringLiteral("missing")), Path(QStringLiteral("export/x"))));
+}
+
+// A ".part" file whose writer was killed stays behind; the next complete run deletes it. A writer that
+// still runs (this process, another one on the same folder) keeps its file, and so does a name that no
+// writer of ours makes.
+TEST_F(EncryptedFile, StalePartFilesOfEndedProcessesAreRemoved)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const auto name = [](const QString& aTarget, qint64 aProcess, int aCounter) {
+        return aTarget + u'.' + QString::number(aProcess, 36) + u'-' + QString::number(aCounter, 36) + ".part";
+    };
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("c1/m2")));
+    const QStringList stale{Path(name(QStringLiteral("docm7"), child, 0)),
+                            Path(name(QStringLiteral("c1/m2/docai9.wl"), child, 35))};
+    const QStringList kept{name(QStringLiteral("docm7"), ::getpid(), 1), name(QStringLiteral("docm8"), ::getppid(), 2),
+                           QStringLiteral("Logo.png.part"), QStringLiteral("docm7.abc.part"),
+                           QStringLiteral("docm7-1.part"), QStringLiteral("docm7")};
+    for (const QString& file : stale)
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    for (const QString& file : kept)
+        Write(file, "x");
+
+    QStringList removed = RemoveStalePartFiles(FDir.path());
+    removed.sort();
+    QStringList expected = stale;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString& file : stale)
+        EXPECT_FALSE(QFileInfo::exists(file));
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFileInfo::exists(Path(file))) << Text(file);
 }

@@ -76,20 +76,43 @@ TEST_F(WordIndexBuilderTest, UnknownPrefixIsAWarningAndTheFileStays) {
               QStringList{QStringLiteral("Index-Fehler: %1x12.wl: Ungültiger Typ").arg(InstanceDir())});
 }
 
-TEST_F(WordIndexBuilderTest, ABrokenFileIsReportedKeptAndTheWalkGoesOn) {
-    QFile broken(InstanceDir() + QStringLiteral("docm3.wl"));
-    ASSERT_TRUE(QDir().mkpath(InstanceDir()));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("kein verschluesselter Inhalt");
-    broken.close();
-    WriteWordFile(QStringLiteral("m1"), QStringLiteral("Wort"));
-    ASSERT_TRUE(RunBuilder());
-    EXPECT_EQ(FProcessed, 1);
-    EXPECT_TRUE(broken.exists());
-    const QStringList errors = Messages(TStatusType::stError);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Index-Fehler: %1docm3.wl: ").arg(InstanceDir())));
-    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("2"));
+// A word file that is no encrypted file can never be read; kept, it failed every later run (a kill during
+// the wipe after indexing left the file full of zeros). It is deleted with a warning, the walk goes on and
+// the run succeeds.
+TEST_F(WordIndexBuilderTest, AWordFileThatIsNoEncryptedFileIsDiscardedWithAWarning) {
+    WriteWordFile(QStringLiteral("docm9"), QStringLiteral("Wort"));
+    QFile encrypted(InstanceDir() + QStringLiteral("docm9.wl"));
+    ASSERT_TRUE(encrypted.open(QIODevice::ReadOnly));
+    const QByteArray whole = encrypted.readAll();
+    encrypted.close();
+    const struct {
+        const char* Case;
+        QByteArray Content;
+    } cases[] = {
+        {"zeros, as an interrupted wipe leaves them", QByteArray(whole.size(), '\0')},
+        {"foreign text", QByteArray("kein verschluesselter Inhalt")},
+        {"header cut short", whole.left(40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QFile broken(InstanceDir() + QStringLiteral("docm3.wl"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(c.Content);
+        broken.close();
+        WriteWordFile(QStringLiteral("m1"), QStringLiteral("Wort"));
+        ASSERT_TRUE(RunBuilder());
+        EXPECT_EQ(FProcessed, 2); // m1 and docm9
+        EXPECT_FALSE(broken.exists());
+        EXPECT_TRUE(Messages(TStatusType::stError).isEmpty());
+        const QStringList warnings = Messages(TStatusType::stWarning);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings[0], QStringLiteral("Index: %1docm3.wl: unlesbare Wortdatei verworfen (Unknown format)")
+                                   .arg(InstanceDir()));
+        EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("2"));
+        ASSERT_TRUE(RunBuilder());
+        EXPECT_TRUE(Messages(TStatusType::stWarning).isEmpty());
+        WriteWordFile(QStringLiteral("docm9"), QStringLiteral("Wort"));
+    }
 }
 
 TEST_F(WordIndexBuilderTest, AStoppedRunKeepsIndexStateOneAndTheRemainingFiles) {
