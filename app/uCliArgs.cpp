@@ -5,7 +5,8 @@ namespace {
 const QStringList ValueOptions = {QStringLiteral("--name"),   QStringLiteral("--url"),
                                   QStringLiteral("--user"),   QStringLiteral("--sync-enabled"),
                                   QStringLiteral("--link"),   QStringLiteral("--folder"),
-                                  QStringLiteral("--from"),   QStringLiteral("--until")};
+                                  QStringLiteral("--from"),   QStringLiteral("--until"),
+                                  QStringLiteral("--oparl"),  QStringLiteral("--body")};
 } // namespace
 
 QString TCliArgs::Word(int AIndex, const char* AWhat) const {
@@ -60,6 +61,7 @@ QString CliUsageText() {
         "  init [--allow-weak-password] | status [--json] | index\n"
         "  reset [--allow-weak-password] | password change [--allow-weak-password]\n"
         "  instance list [--json] | instance add --name N --url URL --user U\n"
+        "  instance add --name N --oparl URL [--body BODY]   (OParl System or Body URL; BODY: id URL, shortName or name)\n"
         "  instance set ID [--name N] [--url URL] [--user U] [--sync-enabled 0|1] | instance delete ID\n"
         "  sync [--instance ID] [--verbose] | search TEXT [--and] [--json]\n"
         "  calendar [--from DATE] [--until DATE] OUTFILE   (DATE: YYYY-MM-DD or DD.MM.YYYY)\n"
