@@ -20,6 +20,7 @@ using httplib::Response;
 
 const QString Schema = QStringLiteral("https://schema.oparl.org/1.1/");
 const char *const Json = "application/json; charset=utf-8";
+constexpr int MaxPageSize = 10;
 
 QString Q(const std::string &AText) { return QString::fromStdString(AText); }
 
@@ -383,7 +384,8 @@ private:
       if (Since.isEmpty() ? !Deleted : QDateTime::fromString(O.value("modified").toString(), Qt::ISODate) >= SinceTime)
         Items.append(O);
     }
-    const int Limit = std::clamp(AReq.has_param("limit") ? Q(AReq.get_param_value("limit")).toInt() : 20, 1, 100);
+    // At most ten elements a page whatever limit asks for, so that clients meet several pages.
+    const int Limit = std::clamp(AReq.has_param("limit") ? Q(AReq.get_param_value("limit")).toInt() : 10, 1, MaxPageSize);
     const int Page = std::max(1, AReq.has_param("page") ? Q(AReq.get_param_value("page")).toInt() : 1);
     const int Pages = std::max(1, int((Items.size() + Limit - 1) / Limit));
     QJsonArray Data;
@@ -485,9 +487,9 @@ void TDemoOParlApi::Register(httplib::Server &S)
     TDemoReply Reply = Store.Content(KindOf(Kind), Id, false);
     if (Reply.Status != 200)
       return void(ARes.status = Reply.Status);
-    if (F == "empty")
-      Reply.Body.clear();
     ARes.status = 200;
+    if (F == "empty")
+      return ARes.set_content("", 0, "application/pdf");
     if (AReq.has_param("download"))
       ARes.set_header("Content-Disposition", ("attachment; filename=\"" + Id + ".pdf\"").toStdString());
     // The shared bytes stay alive as long as the answer needs them.
