@@ -193,6 +193,11 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         AOut += (inst.FID + u'\n').toUtf8();
     } else if (sub == QStringLiteral("set")) {
         TInstance inst = ACore.GetInstanceById(AArgs.Word(2, "ID"));
+        if (AArgs.HasOption(QStringLiteral("--oparl"))) {
+            inst.FRISURL = AArgs.Option(QStringLiteral("--oparl"));
+            const TOParlBody body = ChooseOParlBody(ACore.ReadOParlBodies(inst.FRISURL), AArgs.Option(QStringLiteral("--body")));
+            ACore.SetInstanceKind(inst, TInstanceKind::ikOParl, body.Url);
+        }
         if (AArgs.HasOption(QStringLiteral("--name")))
             inst.FName = AArgs.Option(QStringLiteral("--name"));
         if (AArgs.HasOption(QStringLiteral("--url")))

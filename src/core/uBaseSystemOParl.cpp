@@ -29,6 +29,10 @@ void TBaseSystem::SetInstanceKind(const TInstance& AInst, TInstanceKind AKind, c
     if (!db)
         throw EBaseSystem(QStringLiteral("Die Instanz %1 hat keine Datenbank.").arg(AInst.FID));
     StopThreads(false);
+    const QString body = AKind == TInstanceKind::ikOParl ? ABodyUrl : QString();
+    // Another server or body: the next run reads everything and removes what the old one had.
+    if (ReadInstanceKind(*db) != AKind || ReadOParlBody(*db) != body)
+        ForgetOParlChanges(*db);
     WriteInstanceKind(*db, AKind);
-    WriteOParlBody(*db, AKind == TInstanceKind::ikOParl ? ABodyUrl : QString());
+    WriteOParlBody(*db, body);
 }

@@ -5,6 +5,7 @@
 namespace {
 const QString KindTag = QStringLiteral("SERVERKIND");
 const QString BodyTag = QStringLiteral("OPARLBODY");
+const QString SinceTag = QStringLiteral("OPARLSINCE");
 const QString OParlValue = QStringLiteral("OPARL");
 } // namespace
 
@@ -19,3 +20,9 @@ void WriteInstanceKind(TSQLiteDatabase& ADB, TInstanceKind AKind) {
 QString ReadOParlBody(TSQLiteDatabase& ADB) { return ADB.GetMetaFieldValue(BodyTag, QString()); }
 
 void WriteOParlBody(TSQLiteDatabase& ADB, const QString& ABodyUrl) { ADB.SetMetaFieldValue(BodyTag, ABodyUrl); }
+
+QString ReadOParlChangesSince(TSQLiteDatabase& ADB) { return ADB.GetMetaFieldValue(SinceTag, QString()); }
+
+void WriteOParlChangesSince(TSQLiteDatabase& ADB, const QString& AUtcText) { ADB.SetMetaFieldValue(SinceTag, AUtcText); }
+
+void ForgetOParlChanges(TSQLiteDatabase& ADB) { ADB.SetMetaFieldValue(SinceTag, QString()); }

@@ -18,3 +18,9 @@ void WriteInstanceKind(TSQLiteDatabase& ADB, TInstanceKind AKind);
 // The chosen body's id URL of an OParl instance (meta value OPARLBODY); empty when none was chosen.
 QString ReadOParlBody(TSQLiteDatabase& ADB);
 void WriteOParlBody(TSQLiteDatabase& ADB, const QString& ABodyUrl);
+// When the last successful OParl run started (meta value OPARLSINCE, UTC text; empty: never), from which
+// the next run asks for changes only.
+QString ReadOParlChangesSince(TSQLiteDatabase& ADB);
+void WriteOParlChangesSince(TSQLiteDatabase& ADB, const QString& AUtcText);
+// The next run reads everything again.
+void ForgetOParlChanges(TSQLiteDatabase& ADB);

@@ -13,7 +13,6 @@
 
 namespace {
 const TStatusTargets BarLog = StatusTargetsDefault;
-const QString SinceTag = QStringLiteral("OPARLSINCE");
 
 qint64 KiloBytesUp(qint64 ABytes) { return (ABytes + 1023) / 1024; }
 
@@ -105,7 +104,7 @@ void TOParlSyncThread::RunSync() {
             throw EOParlError(QStringLiteral("Die Körperschaft %1 wurde auf dem Server gelöscht.").arg(bodyUrl));
         FIds = std::make_unique<TOParlIdMap>(*FDataSQL);
         FClientID = FIds->LocalID(bodyUrl);
-        const QString since = FDataSQL->GetMetaFieldValue(SinceTag, QString());
+        const QString since = ReadOParlChangesSince(*FDataSQL);
         if (!since.isEmpty())
             FSince = DateTimeToISO8601UTC(ISO8601ToLocalDateTime(since).AddMinutes(-ChangeMarginMinutes))
                          .replace(QStringLiteral(".000Z"), QStringLiteral("Z"));
@@ -151,7 +150,7 @@ void TOParlSyncThread::RunSync() {
         SetStatus(QStringLiteral("Sync %1: Es sind Fehler aufgetreten!").arg(id), TStatusType::stError, BarLog);
     } else {
         // The next run asks for what changed since this one started.
-        FDataSQL->SetMetaFieldValue(SinceTag, DateTimeToISO8601UTC(runStart));
+        WriteOParlChangesSince(*FDataSQL, DateTimeToISO8601UTC(runStart));
         FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNCSUCCESS"), TDateTime::Now());
         SetStatus(QStringLiteral("Sync %1 erfolgreich durchgeführt.").arg(id), TStatusType::stInfo, BarLog);
     }
