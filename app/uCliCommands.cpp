@@ -134,31 +134,6 @@ void GenerateHeader(TBaseSystem& ACore, const QString& APassword, bool AReset, b
     WaitUntil([&] { return ACore.AppState() == TAppState::asDatabaseCreatedOrReset; });
 }
 
-// The body named by AChoice (its id URL, shortName or name); without a choice the only one there is.
-// Errors: Exception listing the bodies when none or several fit.
-TOParlBody ChooseOParlBody(const QList<TOParlBody>& ABodies, const QString& AChoice) {
-    QList<TOParlBody> fitting;
-    for (const TOParlBody& b : ABodies)
-        if (AChoice.isEmpty() || b.Url == AChoice || (!b.ShortName.isEmpty() && b.ShortName == AChoice) ||
-            (!b.Name.isEmpty() && b.Name == AChoice))
-            fitting.append(b);
-    if (fitting.size() == 1)
-        return fitting.first();
-    if (ABodies.isEmpty())
-        throw Exception(QStringLiteral("Das OParl-System nennt keine Körperschaft."));
-    QString list;
-    for (const TOParlBody& b : ABodies)
-        list += QStringLiteral("\n  %1\t%2\t%3").arg(b.Url, b.ShortName, b.Name);
-    if (AChoice.isEmpty())
-        throw Exception(QStringLiteral("Das OParl-System hat mehrere Körperschaften; wählen Sie eine mit --body "
-                                       "(id-URL, Kurzname oder Name):") +
-                        list);
-    throw Exception(QStringLiteral("Die Körperschaft \"%1\" ist auf diesem OParl-System nicht eindeutig zu finden. "
-                                   "Körperschaften:")
-                        .arg(AChoice) +
-                    list);
-}
-
 int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
     const QString sub = AArgs.Word(1, "instance list|add|set|delete");
     if (sub == QStringLiteral("list")) {
@@ -176,7 +151,7 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         if (!AArgs.HasOption(QStringLiteral("--name")))
             throw ECliUsage(QStringLiteral("instance add --oparl needs --name"));
         const QString url = AArgs.Option(QStringLiteral("--oparl"));
-        const TOParlBody body = ChooseOParlBody(ACore.ReadOParlBodies(url), AArgs.Option(QStringLiteral("--body")));
+        const TOParlBody body = ACore.ResolveOParlBody(url, AArgs.Option(QStringLiteral("--body")));
         const TInstance inst = ACore.CreateNewOParlInstance(AArgs.Option(QStringLiteral("--name")), url, body.Url);
         ACore.SetActiveInstance(inst);
         AOut += (inst.FID + u'\n').toUtf8();
@@ -195,7 +170,7 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         TInstance inst = ACore.GetInstanceById(AArgs.Word(2, "ID"));
         if (AArgs.HasOption(QStringLiteral("--oparl"))) {
             inst.FRISURL = AArgs.Option(QStringLiteral("--oparl"));
-            const TOParlBody body = ChooseOParlBody(ACore.ReadOParlBodies(inst.FRISURL), AArgs.Option(QStringLiteral("--body")));
+            const TOParlBody body = ACore.ResolveOParlBody(inst.FRISURL, AArgs.Option(QStringLiteral("--body")));
             ACore.SetInstanceKind(inst, TInstanceKind::ikOParl, body.Url);
         }
         if (AArgs.HasOption(QStringLiteral("--name")))

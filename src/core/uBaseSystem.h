@@ -167,6 +167,8 @@ public:
     QString GetInstanceOParlBody(const TInstance& AInst);
     // The bodies an OParl System or Body URL names. Errors: EOParlError, request errors.
     QList<TOParlBody> ReadOParlBodies(const QString& AUrl);
+    // The body of AUrl named by AChoice (see ChooseOParlBody). Errors: EOParlError, request errors.
+    TOParlBody ResolveOParlBody(const QString& AUrl, const QString& AChoice);
     // A new OParl instance for AUrl and ABodyUrl (no credentials; not made active).
     TInstance CreateNewOParlInstance(const QString& AName, const QString& AUrl, const QString& ABodyUrl);
     // Makes an instance a RIS or an OParl instance (ABodyUrl for OParl).

@@ -18,6 +18,10 @@ QList<TOParlBody> TBaseSystem::ReadOParlBodies(const QString& AUrl) {
     return client.ReadBodies(AUrl);
 }
 
+TOParlBody TBaseSystem::ResolveOParlBody(const QString& AUrl, const QString& AChoice) {
+    return ChooseOParlBody(ReadOParlBodies(AUrl), AChoice);
+}
+
 TInstance TBaseSystem::CreateNewOParlInstance(const QString& AName, const QString& AUrl, const QString& ABodyUrl) {
     const TInstance inst = CreateNewInstance(AName, AUrl, QString(), QString());
     SetInstanceKind(inst, TInstanceKind::ikOParl, ABodyUrl);

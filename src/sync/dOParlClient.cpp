@@ -140,3 +140,26 @@ void TOParlClient::GetFile(const QString& AUrl, QIODevice& ASink, qint64 AMaxByt
     CheckUrl(AUrl);
     Http().Get(AUrl, ASink, AMaxBytes);
 }
+
+TOParlBody ChooseOParlBody(const QList<TOParlBody>& ABodies, const QString& AChoice) {
+    QList<TOParlBody> fitting;
+    for (const TOParlBody& b : ABodies)
+        if (AChoice.isEmpty() || b.Url == AChoice || (!b.ShortName.isEmpty() && b.ShortName == AChoice) ||
+            (!b.Name.isEmpty() && b.Name == AChoice))
+            fitting.append(b);
+    if (fitting.size() == 1)
+        return fitting.first();
+    if (ABodies.isEmpty())
+        throw EOParlError(QStringLiteral("Das OParl-System nennt keine Körperschaft."));
+    QString list;
+    for (const TOParlBody& b : ABodies)
+        list += QStringLiteral("\n  %1\t%2\t%3").arg(b.Url, b.ShortName, b.Name);
+    if (AChoice.isEmpty())
+        throw EOParlError(QStringLiteral("Das OParl-System hat mehrere Körperschaften; bitte wählen Sie eine "
+                                         "(--body: id-URL, Kurzname oder Name):") +
+                          list);
+    throw EOParlError(QStringLiteral("Die Körperschaft \"%1\" ist auf diesem OParl-System nicht eindeutig zu finden. "
+                                     "Körperschaften:")
+                          .arg(AChoice) +
+                      list);
+}

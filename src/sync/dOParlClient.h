@@ -41,6 +41,10 @@ struct TOParlBody {
     QString ShortName;
 };
 
+// The body named by AChoice (its id URL, shortName or name); without a choice the only one there is.
+// Errors: EOParlError listing the bodies when none or several fit.
+TOParlBody ChooseOParlBody(const QList<TOParlBody>& ABodies, const QString& AChoice);
+
 class TOParlClient {
 public:
     static constexpr qint64 MaxObjectBytes = 16 * 1024 * 1024; // one object or list page

@@ -246,7 +246,8 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         ai.FMeetingdate = AStart;
         ai.FSnapdatetime = DateOf(item, "modified");
         ai.FLastSync = TDateTime::Now();
-        // No content of its own: its files are its documents. The word file holds its texts.
+        // No content of its own: its files are its documents, and the first one stored (the paper's main
+        // file where there is one) is what opening the item shows. The word file holds its texts.
         const QString aiName = meetingFolder + QStringLiteral("ai\\ai") + ai.FID;
         WriteWordFile(aiName, ai.FName + u' ' + OParl::Text(item, "result") + u' ' +
                                   OParl::Text(item, "resolutionText") + u' ' + ai.FCommitteeName + u' ' + year);
@@ -283,6 +284,8 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
                                       ? internalName
                                       : QStringLiteral("404");
             FDataSQL->SaveAgendaItemDocument(d);
+            if (ai.FInternalFilename == QLatin1String("404") && d.FInternalFilename != QLatin1String("404"))
+                ai.FInternalFilename = d.FInternalFilename;
         }
         for (const TAgendaItemDocument& gone : std::as_const(oldByID)) {
             RemoveStoredFile(gone.FInternalFilename);

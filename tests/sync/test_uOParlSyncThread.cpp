@@ -218,6 +218,7 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
             inst.Data().GetAgendaItemDocumentById(inst.LocalID(QStringLiteral("file/p/") + s.value("id").toString()));
         EXPECT_EQ(paper.FName, QStringLiteral("Vorlage ") + s.value("conorderid").toString());
         EXPECT_EQ(inst.Decrypted(paper.FInternalFilename), inst.ServerFile(QStringLiteral("p"), s.value("id").toString()));
+        EXPECT_EQ(ai.FInternalFilename, paper.FInternalFilename); // opening the item shows its paper
     }
     EXPECT_EQ(restricted, 1);
 
