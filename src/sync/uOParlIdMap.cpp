@@ -23,3 +23,11 @@ QString TOParlIdMap::LocalID(const QString& AUrl) {
     FDB.ExecuteSQL(QStringLiteral("INSERT INTO OPARLID (URL) VALUES (:url)"), {AUrl});
     return FindLocalID(AUrl);
 }
+
+void TOParlIdMap::Prepare(const QStringList& AUrls) {
+    FDB.RunInTransaction([&] {
+        for (const QString& url : AUrls)
+            if (!url.isEmpty())
+                FDB.ExecuteSQL(QStringLiteral("INSERT OR IGNORE INTO OPARLID (URL) VALUES (:url)"), {url});
+    });
+}

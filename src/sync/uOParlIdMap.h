@@ -4,6 +4,7 @@
 // table of the instance database that is created when an OParl instance first needs it.
 
 #include <QString>
+#include <QStringList>
 
 class TSQLiteDatabase;
 
@@ -14,6 +15,9 @@ public:
 
     // The local ID of AUrl (decimal text), made when the URL is new.
     QString LocalID(const QString& AUrl);
+    // Gives every new URL of AUrls its ID in one transaction (one commit for a whole meeting instead of one
+    // per object).
+    void Prepare(const QStringList& AUrls);
     // The local ID of AUrl, or an empty text when the URL never had one.
     QString FindLocalID(const QString& AUrl);
 

@@ -10,21 +10,37 @@
 #include "uSupport.h"
 #include "uWordExtraction.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include <openssl/evp.h>
+
 namespace {
 
-// Passes the bytes on to the encrypting writer and hashes them on the way.
+// Passes the bytes on to the encrypting writer and hashes them on the way (OpenSSL's digests: several
+// times as fast as Qt's own SHA-512). ADigest null: no checksum to compare.
 class THashingSink : public QIODevice {
 public:
-    explicit THashingSink(QIODevice& ATarget) : FTarget(ATarget) { open(QIODevice::WriteOnly); }
+    THashingSink(QIODevice& ATarget, const EVP_MD* ADigest) : FTarget(ATarget) {
+        if (ADigest) {
+            FContext.reset(EVP_MD_CTX_new());
+            if (!FContext || EVP_DigestInit_ex(FContext.get(), ADigest, nullptr) != 1)
+                throw EInOutError(QStringLiteral("Prüfsumme kann nicht berechnet werden."));
+        }
+        open(QIODevice::WriteOnly);
+    }
     bool isSequential() const override { return true; }
     qint64 Written() const { return FWritten; }
-    QString Sha512() const { return QString::fromLatin1(FSha512.result().toHex()); }
-    QString Sha1() const { return QString::fromLatin1(FSha1.result().toHex()); }
+    // Lower-case hex of the digest (empty without one).
+    QString Digest() {
+        if (!FContext)
+            return {};
+        unsigned char value[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(FContext.get(), value, &size);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(value), int(size)).toHex());
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -34,16 +50,18 @@ protected:
             setErrorString(FTarget.errorString());
             return -1;
         }
-        FSha512.addData(QByteArrayView(AData, ALen));
-        FSha1.addData(QByteArrayView(AData, ALen));
+        if (FContext)
+            EVP_DigestUpdate(FContext.get(), AData, size_t(ALen));
         FWritten += ALen;
         return ALen;
     }
 
 private:
+    struct TFree {
+        void operator()(EVP_MD_CTX* AContext) const { EVP_MD_CTX_free(AContext); }
+    };
     QIODevice& FTarget;
-    QCryptographicHash FSha512{QCryptographicHash::Sha512};
-    QCryptographicHash FSha1{QCryptographicHash::Sha1};
+    std::unique_ptr<EVP_MD_CTX, TFree> FContext;
     qint64 FWritten = 0;
 };
 
@@ -138,7 +156,9 @@ bool TOParlSyncThread::StoreFile(const TOParlFile& AFile, const QString& AIntern
     qint64 received = 0;
     try {
         auto content = FCipher->NewFileWriter(AInternalName, InternalNameToDiskPath(FInstanceDir, AInternalName));
-        THashingSink sink(*content);
+        // SHA-512 when given, else SHA-1 (deprecated by the standard, still checked when it is all there is).
+        const bool sha512 = !AFile.Sha512.isEmpty();
+        THashingSink sink(*content, sha512 ? EVP_sha512() : !AFile.Sha1.isEmpty() ? EVP_sha1() : nullptr);
         // A file larger than announced fails as soon as it is; no limit when no size is given.
         FClient->GetFile(AFile.Url, sink, AFile.Size >= 0 ? AFile.Size : -1);
         received = sink.Written();
@@ -149,9 +169,10 @@ bool TOParlSyncThread::StoreFile(const TOParlFile& AFile, const QString& AIntern
             return missing(QStringLiteral("die Datei ist leer"));
         if (AFile.Size >= 0 && received != AFile.Size)
             return missing(QStringLiteral("%1 Bytes statt der angegebenen %2").arg(received).arg(AFile.Size));
-        if (!AFile.Sha512.isEmpty() && sink.Sha512() != AFile.Sha512)
+        const QString digest = sink.Digest();
+        if (sha512 && digest != AFile.Sha512)
             return missing(QStringLiteral("die SHA-512-Prüfsumme stimmt nicht"));
-        if (AFile.Sha512.isEmpty() && !AFile.Sha1.isEmpty() && sink.Sha1() != AFile.Sha1)
+        if (!sha512 && !AFile.Sha1.isEmpty() && digest != AFile.Sha1)
             return missing(QStringLiteral("die SHA-1-Prüfsumme stimmt nicht"));
         content->Finish(false);
         content->Commit();

@@ -149,6 +149,10 @@ QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem) {
             if (!paperUrl.isEmpty() && !OParl::IsDeleted(consultation)) {
                 const QJsonObject paper = FClient->GetObject(paperUrl, QStringLiteral("Paper"));
                 if (!OParl::IsDeleted(paper)) {
+                    QStringList urls{OParl::Text(paper.value(QLatin1String("mainFile")).toObject(), "id")};
+                    for (const QJsonValue& v : paper.value(QLatin1String("auxiliaryFile")).toArray())
+                        urls.append(OParl::Text(v.toObject(), "id"));
+                    FIds->Prepare(urls);
                     add(paper.value(QLatin1String("mainFile")));
                     for (const QJsonValue& v : paper.value(QLatin1String("auxiliaryFile")).toArray())
                         add(v);
@@ -178,6 +182,20 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         known = false;
     }
     const QString label = QStringLiteral("Sync %1 Sitzung [%2] %3").arg(FInst.FID).arg(ANumber).arg(AMeetingID);
+    {
+        // The IDs of the meeting's own objects in one go.
+        QStringList urls = OParl::Texts(AMeeting, "organization").mid(0, 1);
+        for (const QJsonObject& f : MeetingFileObjects(AMeeting))
+            urls.append(OParl::Text(f, "id"));
+        for (const QJsonValue& v : AMeeting.value(QLatin1String("agendaItem")).toArray()) {
+            const QJsonObject item = v.toObject();
+            urls.append(OParl::Text(item, "id"));
+            urls.append(OParl::Text(item.value(QLatin1String("resolutionFile")).toObject(), "id"));
+            for (const QJsonValue& f : item.value(QLatin1String("auxiliaryFile")).toArray())
+                urls.append(OParl::Text(f.toObject(), "id"));
+        }
+        FIds->Prepare(urls);
+    }
     FCurrentObjectText = label;
     if (known && old.FSyncState == TSyncState::ssSuccessful && !modified.IsEmpty() && old.FSnapdatetime == modified) {
         Log(QStringLiteral("%1: ist aktuell, keine Synchronisierung.").arg(label));
@@ -219,6 +237,10 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
     // Agenda items: stored anew; those the server no longer lists go with their files.
     TAgendaItemList oldItems;
     FDataSQL->GetAgendaItemListByMeetingID(oldItems, AMeetingID);
+    // The records of the meeting are written together at its end: one commit instead of one per record.
+    TAgendaItemList newItems;
+    TAgendaItemDocumentList newItemDocs;
+    TMeetingDocumentList newMeetingDocs;
     QSet<QString> itemIDs;
     int order = 0;
     const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray();
@@ -283,7 +305,7 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
             d.FInternalFilename = unchanged || StoreFile(f, internalName, d.FName + u' ' + year)
                                       ? internalName
                                       : QStringLiteral("404");
-            FDataSQL->SaveAgendaItemDocument(d);
+            newItemDocs.append(d);
             if (ai.FInternalFilename == QLatin1String("404") && d.FInternalFilename != QLatin1String("404"))
                 ai.FInternalFilename = d.FInternalFilename;
         }
@@ -291,7 +313,7 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
             RemoveStoredFile(gone.FInternalFilename);
             FDataSQL->DeleteAgendaItemDocument(gone.FID);
         }
-        FDataSQL->SaveAgendaItem(ai);
+        newItems.append(ai);
     }
     for (const TAgendaItem& gone : std::as_const(oldItems)) {
         if (itemIDs.contains(gone.FID))
@@ -332,7 +354,7 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
                                !f.Modified.IsEmpty() && StoredFileExists(internalName);
         d.FInternalFilename =
             unchanged || StoreFile(f, internalName, d.FName) ? internalName : QStringLiteral("404");
-        FDataSQL->SaveMeetingDocument(d);
+        newMeetingDocs.append(d);
     }
     for (const TMeetingDocument& gone : std::as_const(oldByID)) {
         RemoveStoredFile(gone.FInternalFilename);
@@ -343,6 +365,14 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
                   m.FName + u' ' + m.FCommitteeName + u' ' + m.FLocationName + u' ' +
                       MeetingStateCaption(m.FMeetingstate) + u' ' + year);
     m.FSyncState = TSyncState::ssSuccessful;
-    FDataSQL->SaveMeeting(m);
+    FDataSQL->RunInTransaction([&] {
+        for (const TAgendaItemDocument& d : std::as_const(newItemDocs))
+            FDataSQL->SaveAgendaItemDocument(d);
+        for (const TAgendaItem& ai : std::as_const(newItems))
+            FDataSQL->SaveAgendaItem(ai);
+        for (const TMeetingDocument& d : std::as_const(newMeetingDocs))
+            FDataSQL->SaveMeetingDocument(d);
+        FDataSQL->SaveMeeting(m);
+    });
     Refresh(TRefreshType::rtMeetingList);
 }
