@@ -5,7 +5,8 @@ namespace {
 const QStringList ValueOptions = {QStringLiteral("--name"),   QStringLiteral("--url"),
                                   QStringLiteral("--user"),   QStringLiteral("--sync-enabled"),
                                   QStringLiteral("--link"),   QStringLiteral("--folder"),
-                                  QStringLiteral("--from"),   QStringLiteral("--until")};
+                                  QStringLiteral("--from"),   QStringLiteral("--until"),
+                                  QStringLiteral("--oparl"),  QStringLiteral("--body")};
 } // namespace
 
 QString TCliArgs::Word(int AIndex, const char* AWhat) const {

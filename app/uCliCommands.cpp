@@ -147,6 +147,14 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
                             .arg(i.FID, i.FName, i.FRISURL, i.FSyncEnabled ? QStringLiteral("1") : QStringLiteral("0"))
                             .toUtf8();
         }
+    } else if (sub == QStringLiteral("add") && AArgs.HasOption(QStringLiteral("--oparl"))) {
+        if (!AArgs.HasOption(QStringLiteral("--name")))
+            throw ECliUsage(QStringLiteral("instance add --oparl needs --name"));
+        const QString url = AArgs.Option(QStringLiteral("--oparl"));
+        const TOParlBody body = ACore.ResolveOParlBody(url, AArgs.Option(QStringLiteral("--body")));
+        const TInstance inst = ACore.CreateNewOParlInstance(AArgs.Option(QStringLiteral("--name")), url, body.Url);
+        ACore.SetActiveInstance(inst);
+        AOut += (inst.FID + u'\n').toUtf8();
     } else if (sub == QStringLiteral("add")) {
         if (!AArgs.HasOption(QStringLiteral("--name")) || !AArgs.HasOption(QStringLiteral("--url")) ||
             !AArgs.HasOption(QStringLiteral("--user")))
@@ -160,6 +168,11 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         AOut += (inst.FID + u'\n').toUtf8();
     } else if (sub == QStringLiteral("set")) {
         TInstance inst = ACore.GetInstanceById(AArgs.Word(2, "ID"));
+        if (AArgs.HasOption(QStringLiteral("--oparl"))) {
+            inst.FRISURL = AArgs.Option(QStringLiteral("--oparl"));
+            const TOParlBody body = ACore.ResolveOParlBody(inst.FRISURL, AArgs.Option(QStringLiteral("--body")));
+            ACore.SetInstanceKind(inst, TInstanceKind::ikOParl, body.Url);
+        }
         if (AArgs.HasOption(QStringLiteral("--name")))
             inst.FName = AArgs.Option(QStringLiteral("--name"));
         if (AArgs.HasOption(QStringLiteral("--url")))

@@ -27,11 +27,15 @@ const QList<TCliCommand>& Commands() {
         {QStringLiteral("instance"),
          {QStringLiteral("instance list [--json]"),
           QStringLiteral("instance add --name N --url URL --user U"),
-          QStringLiteral("instance set ID [--name N] [--url URL] [--user U] [--sync-enabled 0|1]"),
+          QStringLiteral("instance add --name N --oparl URL [--body BODY]"),
+          QStringLiteral("instance set ID [--name N] [--url URL] [--user U] [--oparl URL [--body BODY]] "
+                         "[--sync-enabled 0|1]"),
           QStringLiteral("instance delete ID")},
          QStringLiteral("list: id, name, address and whether it takes part in synchronisation (never credentials).\n"
                         "add: the server password comes from TAVOLIND_SERVER_PASSWORD; prints the new id and\n"
-                        "makes the new instance the active one. set: a non-empty TAVOLIND_SERVER_PASSWORD\n"
+                        "makes the new instance the active one. --oparl: an OParl server (System or Body URL;\n"
+                        "BODY is the body's id URL, shortName or name, needed when there are several); no user\n"
+                        "name or password. set: a non-empty TAVOLIND_SERVER_PASSWORD\n"
                         "replaces the server password. delete: the last instance cannot be deleted.")},
         {QStringLiteral("sync"),
          {QStringLiteral("sync [--instance ID] [--verbose]")},

@@ -16,6 +16,8 @@
 #include "uDateTime.h"
 #include "uFileWiper.h"
 #include "uFulltextSearchResult.h"
+#include "dOParlClient.h"
+#include "uInstanceKind.h"
 #include "uSearchWorker.h"
 #include "uSettings.h"
 
@@ -162,6 +164,19 @@ public:
     void ForceResync(const TInstance& AInst);
     QString GetActiveInstanceDir();
     TInstance GetInstanceById(const QString& AID);
+    // ---- OParl instances (uBaseSystemOParl.cpp) ----
+    // Whether the instance talks to an OParl server (false without its database).
+    bool IsOParlInstance(const TInstance& AInst);
+    // The chosen body's id URL of an OParl instance.
+    QString GetInstanceOParlBody(const TInstance& AInst);
+    // The bodies an OParl System or Body URL names. Errors: EOParlError, request errors.
+    QList<TOParlBody> ReadOParlBodies(const QString& AUrl);
+    // The body of AUrl named by AChoice (see ChooseOParlBody). Errors: EOParlError, request errors.
+    TOParlBody ResolveOParlBody(const QString& AUrl, const QString& AChoice);
+    // A new OParl instance for AUrl and ABodyUrl (no credentials; not made active).
+    TInstance CreateNewOParlInstance(const QString& AName, const QString& AUrl, const QString& ABodyUrl);
+    // Makes an instance a RIS or an OParl instance (ABodyUrl for OParl).
+    void SetInstanceKind(const TInstance& AInst, TInstanceKind AKind, const QString& ABodyUrl);
     void GetInstanceList(TInstanceList& AList);
     QString GetNextInstanceID();
     TDateTime GetInstanceLastSyncDate(const TInstance& AInst);

@@ -1,6 +1,9 @@
 // The threads the program runs in the background.
 #include "uBaseSystem.h"
 
+#include "uDatabase.h"
+#include "uInstanceKind.h"
+#include "uOParlSyncThread.h"
 #include "uSyncThread.h"
 #include "uUpdateThread.h"
 #include "uWordThread.h"
@@ -9,6 +12,11 @@ TThreadFactories TThreadFactories::Default() {
     TThreadFactories f;
     f.Sync = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
                 TRefreshEvent AOnRefresh) -> TBaseThread* {
+        if (ReadInstanceKind(*ADB) == TInstanceKind::ikOParl) {
+            auto* o = new TOParlSyncThread(AInst, ADB, ASettings, ACipher);
+            o->SetOnRefreshEvent(std::move(AOnRefresh));
+            return o;
+        }
         auto* t = new TSyncThread(AInst, ADB, ASettings, ACipher);
         t->SetOnRefreshEvent(std::move(AOnRefresh));
         return t;

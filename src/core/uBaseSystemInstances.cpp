@@ -107,6 +107,8 @@ void TBaseSystem::DeleteInstanceDataWithoutUserData(const TInstance& AInst) {
     TDBData& db = RequireDB(AInst);
     db.SetMetaFieldValue(QStringLiteral("LASTLOGOCHANGEDATE"), QStringLiteral("1900-01-01"));
     db.DeleteAllDataWithoutUserData();
+    if (ReadInstanceKind(db) == TInstanceKind::ikOParl)
+        ForgetOParlChanges(db); // the next run reads everything again
     const QDir dir(db.GetInstanceDir());
     for (const QString& sub : dir.entryList({QStringLiteral("c*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         DeleteFilesInFolder(dir.filePath(sub) + u'/', QStringLiteral("*"), true);
@@ -114,7 +116,10 @@ void TBaseSystem::DeleteInstanceDataWithoutUserData(const TInstance& AInst) {
 
 void TBaseSystem::ForceResync(const TInstance& AInst) {
     StopThreads(false);
-    RequireDB(AInst).ForceResync();
+    TDBData& db = RequireDB(AInst);
+    db.ForceResync();
+    if (ReadInstanceKind(db) == TInstanceKind::ikOParl)
+        ForgetOParlChanges(db);
 }
 
 QString TBaseSystem::GetActiveInstanceDir() {

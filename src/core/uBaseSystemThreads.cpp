@@ -27,7 +27,8 @@ void TBaseSystem::SynchronizeInstanceByID(const QString& AInstanceID) {
 }
 
 void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
-    if (AInst.FRISURL.isEmpty() || AInst.FRISUsername.isEmpty() || AInst.FRISPassword.isEmpty()) {
+    const bool publicServer = IsOParlInstance(AInst); // OParl servers need no credentials
+    if (AInst.FRISURL.isEmpty() || (!publicServer && (AInst.FRISUsername.isEmpty() || AInst.FRISPassword.isEmpty()))) {
         DoStatus(CoreTexts::EmptyCredentials, TStatusType::stWarning);
         NoteFailedRun(FFailedSyncs, AInst.FID); // requested, but nothing could run
         return;

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void resyncTimeText();
     void newInstanceIsCreatedAndMadeActive();
     void deletingTheLastInstanceShowsTheCoreError();
+    void oparlInstanceAgainstTheDemoServer();
     void connectionTestAgainstTheDemoServer();
 };
 
@@ -297,6 +298,54 @@ void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
     QVERIFY2(result.Message.startsWith(QStringLiteral("Fehler: ")), qPrintable(result.Message));
     QVERIFY(result.Message.endsWith(
         QStringLiteral("\n\nPrüfen Sie die Verbindungsdaten und ggf. die Proxy-Einstellungen")));
+    QCOMPARE(actions.PleaseWaitDepth, 0);
+}
+
+void TestSettingInstanceModel::oparlInstanceAgainstTheDemoServer() {
+    TDemoServerProcess server;
+    TUiTestCore test;
+    TRecordingFormActions actions;
+    TInstanceOperations ops(test.Core(), actions);
+
+    TSettingInstanceModel model;
+    model.InitData(nullptr);
+    model.SetField(TField::Name, QStringLiteral("Rat (OParl)"));
+    model.SetKind(TInstanceKind::ikOParl);
+    QVERIFY(model.GetDataChanged());
+    // Taken as typed (OParl paths may be case-sensitive); plain http only to this computer.
+    const QString url = server.BaseUrl() + QStringLiteral("/oparl/v1/system");
+    model.EditURL(QStringLiteral("http://RIS.example.org/OParl"), 10);
+    QVERIFY(model.URLShownInvalid());
+    QCOMPARE(model.Field(TField::URL), QStringLiteral("http://RIS.example.org/OParl"));
+    QCOMPARE(model.CheckBeforeTest(), Texts::KeineGueltigeURL.arg(QStringLiteral("http://RIS.example.org/OParl")));
+    model.EditURL(url + QStringLiteral("  "), url.size());
+    model.LeaveURL();
+    QCOMPARE(model.Field(TField::URL), url);
+    QVERIFY(!model.URLShownInvalid());
+    QCOMPARE(model.CheckBeforeTest(), QString()); // no user name or passwords needed
+
+    // Two bodies: the test names them until one is chosen.
+    TConnectionTestResult result = ops.TestOParlConnection(model.Field(TField::URL), model.Field(TField::Body));
+    QVERIFY(!result.Ok);
+    QVERIFY2(result.Message.contains(QStringLiteral("Beispielheim")), qPrintable(result.Message));
+    model.SetField(TField::Body, QStringLiteral("Musterstadt"));
+    result = ops.TestOParlConnection(model.Field(TField::URL), model.Field(TField::Body));
+    QVERIFY2(result.Ok, qPrintable(result.Message));
+    QVERIFY(result.Message.contains(QStringLiteral("Stadt Musterstadt")));
+
+    const TInstance created = ops.SaveInstance(model.BuildInstance(), model.Kind(), model.Field(TField::Body));
+    QVERIFY(created.FRISUsername.isEmpty() && created.FRISPassword.isEmpty());
+    const TInstanceData stored = ops.ReadInstanceList().last();
+    QCOMPARE(stored.Kind, TInstanceKind::ikOParl);
+    QCOMPARE(stored.OParlBody, server.BaseUrl() + QStringLiteral("/oparl/v1/body/1"));
+    QVERIFY(InstanceRowDetail(stored).contains(QStringLiteral("OParl: ") + stored.OParlBody));
+    QCOMPARE(ops.ReadInstanceList().first().Kind, TInstanceKind::ikRIS);
+
+    // The dialog shows it as it was stored.
+    TSettingInstanceModel again;
+    again.InitData(&stored);
+    QCOMPARE(again.Kind(), TInstanceKind::ikOParl);
+    QCOMPARE(again.Field(TField::Body), stored.OParlBody);
     QCOMPARE(actions.PleaseWaitDepth, 0);
 }
 

@@ -53,6 +53,7 @@ struct TDemoData {
   QHash<QString, QByteArray> UserDocumentData;
   QHash<QString, QByteArray> PDFVersionData;
   qsizetype DocBytes = 0;                    // minimum size of generated agenda item documents
+  QMap<QString, QDateTime> RemovedMeetings;  // meeting ID -> when a change removed it (OParl lists them deleted)
 
   // The tables by their list name ("clients", "users/f", ...), for dumps and fault injection.
   QMap<QString, const TDemoTable *> Named() const;

@@ -20,12 +20,23 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
       {"update-invalid", false, false, false, "update.txt lacks the file line"},
       {"meeting-changed", false, false, true, "change: a meeting gets a new name, snapshot time and agenda item"},
       {"meeting-removed", false, false, true, "change: a meeting disappears with its agenda items and documents"},
+      {"meeting-added", false, false, true, "change: a special meeting without agenda items appears"},
+      {"document-replaced", false, false, true, "change: a meeting's invitation gets new content"},
+      {"oparl-fault", true, false, false, "OParl faults KIND[+KIND...]: html, notype, wrongtype, loop, empty, size, "
+                                          "missing, checksum, foreign, hostile"},
       {"webdoc-added", false, false, true, "change: a new web document appears"},
       {"note-changed", false, false, true, "change: the first note gets a new text and change time"},
       {"committee-date", false, false, true, "change: the user's membership date of every committee becomes now"},
       {"second", false, false, true, "change: meeting-changed, meeting-removed, webdoc-added and note-changed"},
   };
   return Catalogue;
+}
+
+const QStringList &DemoOParlFaults()
+{
+  static const QStringList Faults = {"html", "notype", "wrongtype", "loop", "empty", "size",
+                                     "missing", "checksum", "foreign", "hostile"};
+  return Faults;
 }
 
 const QStringList &DemoListNames()
@@ -52,6 +63,10 @@ QString ParseDemoScenario(const QString &AText, QString &AName, QString &AValue)
       return QStringLiteral("scenario %1 needs a value").arg(AName);
     if ((AName == "malformed-json" || AName == "bad-member") && !DemoListNames().contains(AValue))
       return QStringLiteral("unknown list %1").arg(AValue);
+    if (AName == "oparl-fault")
+      for (const QString &Kind : AValue.split(QLatin1Char('+')))
+        if (!DemoOParlFaults().contains(Kind))
+          return QStringLiteral("unknown OParl fault %1").arg(Kind);
     bool Ok = true;
     if (AName == "version" || AName == "session-timeout" || (AName == "slow-downloads" && !AValue.isEmpty()))
       AValue.toInt(&Ok);
@@ -68,7 +83,7 @@ QString DemoScenarioHelp()
   for (const TDemoScenarioInfo &Info : DemoScenarioCatalogue()) {
     QString Name = Info.Name;
     if (Info.TakesValue)
-      Name += Info.ValueOptional ? "[=MS]" : (Info.Name.contains("json") || Info.Name.contains("member") ? "=LIST" : "=N");
+      Name += Info.ValueOptional ? "[=MS]" : (Info.Name.contains("json") || Info.Name.contains("member") ? "=LIST" : Info.Name.contains("fault") ? "=KIND" : "=N");
     Help += QStringLiteral("  %1 %2\n").arg(Name, -24).arg(Info.Help);
   }
   Help += QStringLiteral("Lists: ") + DemoListNames().join(QStringLiteral(", ")) + "\n";

@@ -16,6 +16,8 @@ struct TDemoScenarioInfo {
 };
 
 const QList<TDemoScenarioInfo> &DemoScenarioCatalogue();
+// The fault kinds of the oparl-fault scenario.
+const QStringList &DemoOParlFaults();
 // Splits "name=value"; returns an empty text on success, else a message naming the fault.
 QString ParseDemoScenario(const QString &AText, QString &AName, QString &AValue);
 // The list names accepted by malformed-json and bad-member.

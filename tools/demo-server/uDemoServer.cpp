@@ -1,5 +1,6 @@
 #include "uDemoServer.h"
 
+#include "uDemoOParl.h"
 #include "uDemoPki.h"
 #include "uDemoStore.h"
 #include "uDemoWire.h"
@@ -102,6 +103,7 @@ struct TDemoServer::TImpl {
   TDemoPki &Pki;
   TDemoServerConfig Config;
   std::unique_ptr<httplib::Server> Http;
+  std::unique_ptr<TDemoOParl> OParl;
   int Port = 0;
   const std::string SessionToken = QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString();
 
@@ -274,6 +276,9 @@ void TDemoServer::TImpl::Routes()
 {
   httplib::Server &S = *Http;
   S.set_pre_routing_handler([this](const Request &AReq, Response &ARes) { return PreRoute(AReq, ARes); });
+
+  OParl = std::make_unique<TDemoOParl>(Store, Config.Tls);
+  OParl->Register(S);
 
   // Instance start page (the proxy test fetches it) and the certificate server.
   S.Get("/", [](const Request &, Response &ARes) {

@@ -132,6 +132,12 @@ QJsonArray TDemoStore::Rows(const QString &AList, const QString &AParent) const
   return Out;
 }
 
+QMap<QString, QDateTime> TDemoStore::RemovedMeetings() const
+{
+  std::lock_guard Guard(FLock);
+  return FData.RemovedMeetings;
+}
+
 QJsonArray TDemoStore::MeetingsBetween(const QDate &AFrom, const QDate &AUntil) const
 {
   std::lock_guard Guard(FLock);
@@ -619,10 +625,35 @@ void TDemoStore::ApplyChange(const QString &AName)
     const QString Id = Meetings[Meetings.size() - 6].value("id").toString();
     auto OfMeeting = [&](const QJsonObject &R) { return R.value("meetingid").toString() == Id; };
     FData.Meetings.RemoveIf([&](const QJsonObject &R) { return R.value("id").toString() == Id; });
+    FData.RemovedMeetings.insert(Id, NowSeconds());
     FData.AgendaItems.RemoveIf(OfMeeting);
     FData.MeetingDocuments.RemoveIf(OfMeeting);
     FData.AgendaItemDocuments.RemoveIf(OfMeeting);
     FData.Unread.RemoveIf(OfMeeting);
+  } else if (AName == "meeting-added" && Meetings.size() >= 4) {
+    // A special meeting on the day after the fourth meeting from the end, without agenda items.
+    QJsonObject M = Meetings[Meetings.size() - 4];
+    const QDateTime Date = ParseWireDateTime(M.value("meetingdate").toString()).value_or(NowSeconds()).addDays(1);
+    M.insert("id", QStringLiteral("59%1").arg(FChangeCount, 4, 10, QLatin1Char('0')));
+    M.insert("name", QStringLiteral("Sondersitzung: %1").arg(M.value("committeename").toString()));
+    for (const char *Key : {"meetingdate", "publicstarttime", "absolutestarttime", "nonepublicstarttime"})
+      M.insert(Key, WireDateTime(Date));
+    M.insert("snapdatetime", Now);
+    M.insert("opdatetime", Now);
+    FData.Meetings.Upsert(M);
+  } else if (AName == "document-replaced" && Meetings.size() >= 3) {
+    // The invitation of the third meeting from the end gets new content (its row changes) and the
+    // meeting a new snapshot time.
+    QJsonObject M = Meetings[Meetings.size() - 3];
+    const QList<QJsonObject> Docs = FData.MeetingDocuments.Children(M.value("id").toString());
+    if (!Docs.isEmpty()) {
+      QJsonObject Doc = Docs.first();
+      Doc.insert("name", QStringLiteral("Einladung (neue Fassung %1)").arg(FChangeCount));
+      Doc.insert("lastchanged", Now);
+      FData.MeetingDocuments.Upsert(Doc);
+      M.insert("snapdatetime", Now);
+      FData.Meetings.Upsert(M);
+    }
   } else if (AName == "webdoc-added") {
     const QDateTime Day = NowSeconds();
     FData.WebDocuments.Upsert({{"id", QString::number(9100 + FChangeCount)},

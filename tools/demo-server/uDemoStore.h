@@ -29,6 +29,7 @@ public:
   QJsonArray MeetingsBetween(const QDate &AFrom, const QDate &AUntil) const;
   QJsonArray WebDocumentsBetween(const QDate &AFrom, const QDate &AUntil) const;
   std::optional<QJsonObject> Meeting(const QString &AID) const;
+  QMap<QString, QDateTime> RemovedMeetings() const;
   QJsonObject Info() const;
   QJsonObject Config() const;
   QJsonArray NavItems() const;

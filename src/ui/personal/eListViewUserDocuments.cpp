@@ -56,6 +56,8 @@ const QString TUserDocumentListViewFrame::BlankNameError =
 const QString TUserDocumentListViewFrame::DeleteQuestion =
     QStringLiteral("Soll das Dokument wirklich gelöscht werden? Es wird dann auf allen synchronisierten Geräten "
                    "ebenfalls entfernt.");
+const QString TUserDocumentListViewFrame::LocalDeleteQuestion =
+    QStringLiteral("Soll das Dokument wirklich gelöscht werden? Es ist nur lokal gespeichert.");
 
 TUserDocumentListViewFrame::TChooseFile& TUserDocumentListViewFrame::ChoosePdfFile() {
     static TChooseFile choose = ChoosePdfByDialog;
@@ -406,7 +408,9 @@ void TUserDocumentListViewFrame::DeleteDocument() {
         return;
     }
     const QString id = SelectedObject().ObjectID;
-    TMessageDialogs::ConfirmYesNo(DeleteQuestion, TDialogType::dtConfirmation, nullptr, [this, id] {
+    const QString& question =
+        BaseSystem().IsOParlInstance(BaseSystem().ActiveInstance()) ? LocalDeleteQuestion : DeleteQuestion;
+    TMessageDialogs::ConfirmYesNo(question, TDialogType::dtConfirmation, nullptr, [this, id] {
         BaseSystem().DeleteUserDocument(id);
         if (fFormActionsIntf)
             fFormActionsIntf->Status(QStringLiteral("%1 %2 gelöscht.").arg(Texts::BenutzerDokument, id),

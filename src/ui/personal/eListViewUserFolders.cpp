@@ -17,6 +17,8 @@ const QString TUserFolderListViewFrame::BlankNameError =
 const QString TUserFolderListViewFrame::DeleteQuestion =
     QStringLiteral("Soll die Kategorie wirklich gelöscht werden? Sie wird dann auf allen synchronisierten Geräten "
                    "ebenfalls entfernt.");
+const QString TUserFolderListViewFrame::LocalDeleteQuestion =
+    QStringLiteral("Soll die Kategorie wirklich gelöscht werden? Sie ist nur lokal gespeichert.");
 
 TUserFolderListViewFrame::TUserFolderListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(Texts::Kategorien);
@@ -106,7 +108,9 @@ void TUserFolderListViewFrame::DeleteFolder() {
         return;
     }
     const QString id = SelectedObject().ObjectID;
-    TMessageDialogs::ConfirmYesNo(DeleteQuestion, TDialogType::dtConfirmation, nullptr, [this, id] {
+    const QString& question =
+        BaseSystem().IsOParlInstance(BaseSystem().ActiveInstance()) ? LocalDeleteQuestion : DeleteQuestion;
+    TMessageDialogs::ConfirmYesNo(question, TDialogType::dtConfirmation, nullptr, [this, id] {
         BaseSystem().DeleteUserFolder(id);
         InternalLoad();
     });

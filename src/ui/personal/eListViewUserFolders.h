@@ -28,6 +28,8 @@ public:
     static const QString NoFolderSelected;
     static const QString BlankNameError;
     static const QString DeleteQuestion;
+    // The same for an OParl instance, whose personal data never leave this computer.
+    static const QString LocalDeleteQuestion;
 
 protected:
     void InternalLoad() override;

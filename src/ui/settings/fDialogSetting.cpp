@@ -286,7 +286,10 @@ void TfrmDialogSetting::ShowInstanceView(const TInstanceData* AInstanceData) {
     TfrmDialogBasic::Show<TfrmDialogSettingInstance>(
         this, Texts::InstanzEinstellungen,
         [this, &data](TfrmDialogSettingInstance* ADialog) {
-            ADialog->SetOnSaveInstance([this](const TInstance& AInst) { SaveInstance(AInst); });
+            ADialog->SetOnSaveInstance([this, ADialog](const TInstance& AInst) {
+                SaveInstance(AInst, ADialog->Model().Kind(),
+                             ADialog->Model().Field(TSettingInstanceModel::TField::Body));
+            });
             ADialog->SetOnDeleteInstance([this](const TInstance& AInst) { InstanceDeleted(AInst); });
             ADialog->InitData(data ? &*data : nullptr);
             Operations(fFormActionsIntf).PrepareInstanceDialog(FModel);
@@ -294,9 +297,9 @@ void TfrmDialogSetting::ShowInstanceView(const TInstanceData* AInstanceData) {
         fFormActionsIntf);
 }
 
-void TfrmDialogSetting::SaveInstance(const TInstance& AInstance) {
+void TfrmDialogSetting::SaveInstance(const TInstance& AInstance, TInstanceKind AKind, const QString& ABody) {
     TInstanceOperations ops = Operations(fFormActionsIntf);
-    const TInstance stored = ops.SaveInstance(AInstance);
+    const TInstance stored = ops.SaveInstance(AInstance, AKind, ABody);
     LoadInstanceList(ops.ReadInstanceList(), stored.FID);
 }
 

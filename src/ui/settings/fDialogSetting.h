@@ -89,7 +89,7 @@ private:
     void ValueChanged(TSettingField AField, const QVariant& AValue);
     void ApplyVisibility();
     void InstanceClicked(int ARow);
-    void SaveInstance(const TInstance& AInstance);
+    void SaveInstance(const TInstance& AInstance, TInstanceKind AKind, const QString& ABody);
     void InstanceDeleted(const TInstance& AInstance);
     void TestProxyConnection();
     void ClearLog();

@@ -10,6 +10,7 @@
 #include "uSwitch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLabel>
@@ -94,6 +95,13 @@ TfrmDialogSettingInstance::TfrmDialogSettingInstance(QWidget* AOwner, IAppFormAc
     AddSettingRow(rows, QStringLiteral("ID"), QStringLiteral("Wird automatisch erzeugt"), {edtID, swSyncEnabled});
     swSyncEnabled->hide();
 
+    cbServerKind = new QComboBox;
+    cbServerKind->setObjectName(QStringLiteral("cbServerKind"));
+    cbServerKind->addItems({InstanceKindRIS, InstanceKindOParl});
+    AddSettingRow(rows, InstanceTexts::ServerKindCaption,
+                  QStringLiteral("RIS-Webseite mit Anmeldung oder öffentliche OParl-Schnittstelle"), {cbServerKind});
+    connect(cbServerKind, &QComboBox::activated, this, [this](int AIndex) { KindChosen(AIndex); });
+
     edtName = NewEdit(QStringLiteral("Beliebige Bezeichnung (z.B. Mandant)"));
     edtName->setObjectName(QStringLiteral("edtName"));
     AddSettingRow(rows, QStringLiteral("Bezeichnung"), QStringLiteral("Beliebige Bezeichnung, z.B. Mandant"),
@@ -102,20 +110,24 @@ TfrmDialogSettingInstance::TfrmDialogSettingInstance(QWidget* AOwner, IAppFormAc
     edtURL->setObjectName(QStringLiteral("edtURL"));
     edtURL->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     AddSettingRow(rows, QStringLiteral("RIS-URL"), QStringLiteral("Adresse der RIS-Webseite"), {edtURL});
+    edtBody = NewEdit(QStringLiteral("id-URL, Kurzname oder Name der Körperschaft"));
+    edtBody->setObjectName(QStringLiteral("edtBody"));
+    FBodyRow = AddSettingRow(rows, InstanceTexts::BodyCaption,
+                             QStringLiteral("Nötig, wenn das OParl-System mehrere Körperschaften hat"), {edtBody});
     edtUsername = NewEdit(QStringLiteral("Geben Sie Ihren RIS-Benutzernamen ein"));
     edtUsername->setObjectName(QStringLiteral("edtUsername"));
-    AddSettingRow(rows, QStringLiteral("RIS-Benutzername"), QStringLiteral("Benutzername für die RIS-Webseite"),
-                  {edtUsername});
+    FRISRows.append(AddSettingRow(rows, QStringLiteral("RIS-Benutzername"),
+                                  QStringLiteral("Benutzername für die RIS-Webseite"), {edtUsername}));
     edtPassword = new TPasswordEdit(PasswordPrompt);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setMinimumWidth(420);
-    AddSettingRow(rows, QStringLiteral("RIS-Passwort"), QStringLiteral("Kennwort für die RIS-Webseite"),
-                  {edtPassword});
+    FRISRows.append(AddSettingRow(rows, QStringLiteral("RIS-Passwort"), QStringLiteral("Kennwort für die RIS-Webseite"),
+                                  {edtPassword}));
     edtPassword2 = new TPasswordEdit(PasswordPrompt);
     edtPassword2->setObjectName(QStringLiteral("edtPassword2"));
     edtPassword2->setMinimumWidth(420);
-    AddSettingRow(rows, QStringLiteral("RIS-Passwort Best."), QStringLiteral("Kennwort erneut eingeben"),
-                  {edtPassword2});
+    FRISRows.append(AddSettingRow(rows, QStringLiteral("RIS-Passwort Best."),
+                                  QStringLiteral("Kennwort erneut eingeben"), {edtPassword2}));
     edtPassword->Edit()->setAccessibleName(QStringLiteral("RIS-Passwort"));
     edtPassword2->Edit()->setAccessibleName(QStringLiteral("RIS-Passwort Best."));
 
@@ -152,6 +164,7 @@ TfrmDialogSettingInstance::TfrmDialogSettingInstance(QWidget* AOwner, IAppFormAc
     // Typing: every field is tracked; the address is normalised as it is typed.
     connect(edtName, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Name, t); });
     connect(edtUsername, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Username, t); });
+    connect(edtBody, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Body, t); });
     connect(edtPassword, &TPasswordEdit::TextChanged, this, [this](const QString& t) { FieldEdited(TField::Password, t); });
     connect(edtPassword2, &TPasswordEdit::TextChanged, this,
             [this](const QString& t) { FieldEdited(TField::Password2, t); });
@@ -195,15 +208,35 @@ void TfrmDialogSettingInstance::ShowModel() {
     edtUsername->setText(FModel.Field(TField::Username));
     edtPassword->SetText(FModel.Field(TField::Password));
     edtPassword2->SetText(FModel.Field(TField::Password2));
+    edtBody->setText(FModel.Field(TField::Body));
     edtLastSync->setText(FModel.LastSync());
     swSyncEnabled->setChecked(FModel.SyncEnabled());
     const bool readOnly = FModel.URLAndUsernameReadOnly();
-    for (QLineEdit* edit : {edtURL, edtUsername}) {
+    for (QLineEdit* edit : {edtURL, edtUsername, edtBody}) {
         edit->setReadOnly(readOnly);
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Text, readOnly ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
         edit->setPalette(palette);
     }
+    ShowKind();
+    ShowURLState();
+}
+
+// An OParl instance has a body instead of user name and passwords; a synchronised instance keeps its kind.
+void TfrmDialogSettingInstance::ShowKind() {
+    const bool oparl = FModel.Kind() == TInstanceKind::ikOParl;
+    cbServerKind->setCurrentIndex(oparl ? 1 : 0);
+    cbServerKind->setEnabled(!FModel.KindReadOnly());
+    for (QWidget* row : std::as_const(FRISRows))
+        row->setVisible(!oparl);
+    FBodyRow->setVisible(oparl);
+    edtURL->setPlaceholderText(oparl ? QStringLiteral("Adresse der OParl-Schnittstelle (System oder Körperschaft)")
+                                     : QStringLiteral("Geben Sie die Adresse der RIS-Webseite ein"));
+}
+
+void TfrmDialogSettingInstance::KindChosen(int AIndex) {
+    FModel.SetKind(AIndex == 1 ? TInstanceKind::ikOParl : TInstanceKind::ikRIS);
+    ShowKind();
     ShowURLState();
 }
 
@@ -246,7 +279,9 @@ void TfrmDialogSettingInstance::TestConnection() {
         return;
     }
     const TConnectionTestResult result =
-        Operations(fFormActionsIntf).TestConnection(FModel.BuildInstance(), FModel.UserID());
+        FModel.Kind() == TInstanceKind::ikOParl
+            ? Operations(fFormActionsIntf).TestOParlConnection(FModel.Field(TField::URL), FModel.Field(TField::Body))
+            : Operations(fFormActionsIntf).TestConnection(FModel.BuildInstance(), FModel.UserID());
     if (result.Ok)
         TMessageDialogs::Info(result.Message);
     else

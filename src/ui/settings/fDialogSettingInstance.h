@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAction;
@@ -39,8 +40,10 @@ public:
 
     QLineEdit* edtID;
     TSwitch* swSyncEnabled; // never shown: holds the instance's setting
+    QComboBox* cbServerKind; // "Serverart": RIS or OParl
     QLineEdit* edtName;
     QLineEdit* edtURL;
+    QLineEdit* edtBody; // OParl: the body (id URL, short name or name)
     QLineEdit* edtUsername;
     TPasswordEdit* edtPassword;
     TPasswordEdit* edtPassword2;
@@ -57,6 +60,8 @@ public:
 private:
     void ShowModel();
     void ShowURLState();
+    void ShowKind();
+    void KindChosen(int AIndex);
     void URLEdited(const QString& AText);
     void URLLeft();
     void FieldEdited(TSettingInstanceModel::TField AField, const QString& AText);
@@ -68,6 +73,8 @@ private:
     void ClearPasswordFields();
 
     TSettingInstanceModel FModel;
+    QList<QWidget*> FRISRows;   // user name and passwords
+    QWidget* FBodyRow = nullptr;
     TInstanceEvent FOnSaveInstance;
     TInstanceEvent FOnDeleteInstance;
     QTimer FUpdateTimer;

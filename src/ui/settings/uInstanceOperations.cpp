@@ -13,8 +13,12 @@ QList<TInstanceData> TInstanceOperations::ReadInstanceList() {
     FCore.GetInstanceList(instances);
     QList<TInstanceData> list;
     list.reserve(instances.size());
-    for (const TInstance& inst : instances)
-        list.append({inst, InstanceResyncTimeText(FCore.GetInstanceLastSyncDate(inst)), FCore.GetInstanceUserID(inst)});
+    for (const TInstance& inst : instances) {
+        const bool oparl = FCore.IsOParlInstance(inst);
+        list.append({inst, InstanceResyncTimeText(FCore.GetInstanceLastSyncDate(inst)), FCore.GetInstanceUserID(inst),
+                     oparl ? TInstanceKind::ikOParl : TInstanceKind::ikRIS,
+                     oparl ? FCore.GetInstanceOParlBody(inst) : QString()});
+    }
     return list;
 }
 
@@ -24,16 +28,20 @@ void TInstanceOperations::PrepareInstanceDialog(const TSettingsModel& ASettings)
     FCore.StopThreads(false);
 }
 
-TInstance TInstanceOperations::SaveInstance(const TInstance& AInst) {
+TInstance TInstanceOperations::SaveInstance(const TInstance& AInst, TInstanceKind AKind, const QString& ABody) {
     TInstance stored = AInst;
     {
         TPleaseWait wait(FActions);
         FCore.StopThreads(false);
+        const QString bodyUrl =
+            AKind == TInstanceKind::ikOParl ? FCore.ResolveOParlBody(AInst.FRISURL, ABody).Url : QString();
         Report(InstanceTexts::Saving, {TStatusTarget::sltStatusbar});
         if (AInst.FID.isEmpty())
             stored = FCore.CreateNewInstance(AInst.FName, AInst.FRISURL, AInst.FRISUsername, AInst.FRISPassword);
         else
             FCore.SaveInstance(AInst);
+        if (AKind == TInstanceKind::ikOParl || FCore.IsOParlInstance(stored))
+            FCore.SetInstanceKind(stored, AKind, bodyUrl);
         FCore.SetActiveInstance(stored);
         FActions.RefreshResetOnly(TRefreshType::rtAll);
     }
@@ -57,6 +65,17 @@ TConnectionTestResult TInstanceOperations::TestConnection(const TInstance& AInst
         return {false, QStringLiteral("Fehler: %1\n\n%2").arg(ExceptionText(e), InstanceTexts::ConnectionErrorHint)};
     }
     return {true, SettingTexts::ConnectionOk};
+}
+
+TConnectionTestResult TInstanceOperations::TestOParlConnection(const QString& AUrl, const QString& ABody) {
+    TPleaseWait wait(FActions);
+    try {
+        const TOParlBody body = FCore.ResolveOParlBody(AUrl, ABody);
+        return {true, SettingTexts::ConnectionOk + QStringLiteral("\n\n") + InstanceTexts::BodyCaption +
+                          QStringLiteral(": ") + body.Name};
+    } catch (const std::exception& e) {
+        return {false, QStringLiteral("Fehler: %1\n\n%2").arg(ExceptionText(e), InstanceTexts::ConnectionErrorHint)};
+    }
 }
 
 void TInstanceOperations::ForceResync(const TInstance& AInst) {

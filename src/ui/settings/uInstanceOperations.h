@@ -32,12 +32,16 @@ public:
     // them) and the background work stops.
     void PrepareInstanceDialog(const TSettingsModel& ASettings);
     // Saves an instance with ID, creates one without; the instance becomes the active one and the views
-    // reset. Returns the stored record.
-    TInstance SaveInstance(const TInstance& AInst);
+    // reset. Returns the stored record. An OParl instance's body (ABody: id URL, short name or name) is
+    // looked up on its server first; a server that cannot say which body is meant changes nothing.
+    TInstance SaveInstance(const TInstance& AInst, TInstanceKind AKind = TInstanceKind::ikRIS,
+                           const QString& ABody = QString());
     // After a deletion: the first instance becomes the active one (none when the list is empty).
     void ActivateFirstInstance(const QList<TInstanceData>& AList);
 
     TConnectionTestResult TestConnection(const TInstance& AInst, const QString& AUserID);
+    // An OParl server: its System or Body URL and the body named by ABody.
+    TConnectionTestResult TestOParlConnection(const QString& AUrl, const QString& ABody);
     void ForceResync(const TInstance& AInst);
     void DeleteInstanceData(const TInstance& AInst);
     // EBaseSystem for the last instance; then nothing has changed.

@@ -1,5 +1,6 @@
 #include "uSettingInstanceModel.h"
 
+#include "dOParlClient.h"
 #include "uBaseSystem.h"
 #include "uSupport.h"
 
@@ -14,8 +15,10 @@ QString InstanceRowText(const TInstanceData& AData) {
 }
 
 QString InstanceRowDetail(const TInstanceData& AData) {
-    QString detail = QStringLiteral("     ") + Texts::LoginPrefix + AData.Instance.FRISUsername +
-                     QStringLiteral("\n     URL: ") + AData.Instance.FRISURL;
+    QString detail = AData.Kind == TInstanceKind::ikOParl
+                         ? QStringLiteral("     OParl: ") + AData.OParlBody
+                         : QStringLiteral("     ") + Texts::LoginPrefix + AData.Instance.FRISUsername;
+    detail += QStringLiteral("\n     URL: ") + AData.Instance.FRISURL;
     if (!AData.ResyncTime.isEmpty())
         detail += QStringLiteral("\n     Letzter Sync: ") + AData.ResyncTime + QStringLiteral(" Uhr");
     return detail;
@@ -34,6 +37,8 @@ void TSettingInstanceModel::InitData(const TInstanceData* AData) {
         FLastSync = AData->ResyncTime;
         FSyncEnabled = inst.FSyncEnabled;
         FUserID = AData->UserID;
+        FKind = AData->Kind;
+        FBody = AData->OParlBody;
         // Once synchronised, the local data belong to that server and user; without a stored user ID the
         // server could not tell a different user, so address and user name stay fixed.
         FReadOnly = !FLastSync.isEmpty() && FUserID.isEmpty();
@@ -50,6 +55,7 @@ QString TSettingInstanceModel::Field(TField AField) const {
     case TField::Username: return FUsername;
     case TField::Password: return FPassword;
     case TField::Password2: return FPassword2;
+    case TField::Body: return FBody;
     }
     return QString();
 }
@@ -63,6 +69,7 @@ void TSettingInstanceModel::SetField(TField AField, const QString& AText) {
     case TField::Username: field = FReadOnly ? nullptr : &FUsername; break;
     case TField::Password: field = &FPassword; break;
     case TField::Password2: field = &FPassword2; break;
+    case TField::Body: field = FReadOnly ? nullptr : &FBody; break;
     }
     if (!field || *field == AText)
         return;
@@ -70,9 +77,20 @@ void TSettingInstanceModel::SetField(TField AField, const QString& AText) {
     FDataChanged = true;
 }
 
+void TSettingInstanceModel::SetKind(TInstanceKind AKind) {
+    if (FReadOnly || FKind == AKind)
+        return;
+    FKind = AKind;
+    FDataChanged = true;
+}
+
 TNormalizedURL TSettingInstanceModel::EditURL(const QString& AText, int ACaret) {
     if (FReadOnly)
         return {FURL, qBound(0, ACaret, int(FURL.size()))};
+    if (FKind == TInstanceKind::ikOParl) { // OParl URLs are taken as they are (their paths may be case-sensitive)
+        SetField(TField::URL, AText);
+        return {AText, ACaret};
+    }
     const TNormalizedURL url = NormalizeInstanceURL(AText, ACaret);
     SetField(TField::URL, url.Text);
     return url;
@@ -80,12 +98,32 @@ TNormalizedURL TSettingInstanceModel::EditURL(const QString& AText, int ACaret) 
 
 void TSettingInstanceModel::LeaveURL() {
     if (!FReadOnly)
-        SetField(TField::URL, CompleteInstanceURL(FURL));
+        SetField(TField::URL, FKind == TInstanceKind::ikOParl ? FURL.trimmed() : CompleteInstanceURL(FURL));
 }
 
-bool TSettingInstanceModel::URLShownInvalid() const { return !FReadOnly && !IsValidInstanceURL(FURL); }
+namespace {
+bool IsValidOParlURL(const QString& AText) {
+    try {
+        TOParlClient::CheckUrl(AText);
+        return true;
+    } catch (const EOParlError&) {
+        return false;
+    }
+}
+} // namespace
+
+bool TSettingInstanceModel::URLShownInvalid() const {
+    return !FReadOnly && !(FKind == TInstanceKind::ikOParl ? IsValidOParlURL(FURL) : IsValidInstanceURL(FURL));
+}
 
 QString TSettingInstanceModel::Check(bool AAllowEmptyURL) {
+    if (FKind == TInstanceKind::ikOParl) {
+        if (!FReadOnly)
+            SetField(TField::URL, FURL.trimmed());
+        if (!IsValidOParlURL(FURL))
+            return Texts::KeineGueltigeURL.arg(FURL);
+        return QString();
+    }
     if (!FReadOnly)
         SetField(TField::URL, CompleteInstanceURL(NormalizeInstanceURL(FURL)));
     if (!(AAllowEmptyURL && FURL.isEmpty()) && !IsValidInstanceURL(FURL))
@@ -100,6 +138,8 @@ QString TSettingInstanceModel::CheckBeforeTest() { return Check(false); }
 QString TSettingInstanceModel::CheckBeforeSave() { return Check(true); }
 
 TInstance TSettingInstanceModel::BuildInstance() const {
+    if (FKind == TInstanceKind::ikOParl)
+        return TInstance::Create(FID, FName, FURL, QString(), QString(), FSyncEnabled);
     return TInstance::Create(FID, FName, FURL, FUsername, FPassword, FSyncEnabled);
 }
 

@@ -6,6 +6,7 @@
 
 #include "uDataObjects.h"
 #include "uDateTime.h"
+#include "uInstanceKind.h"
 #include "uInstanceURL.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct TInstanceData {
     TInstance Instance;
     QString ResyncTime;
     QString UserID;
+    TInstanceKind Kind = TInstanceKind::ikRIS;
+    QString OParlBody = {}; // the chosen body's id URL of an OParl instance
 };
 
 namespace InstanceTexts {
@@ -23,6 +26,9 @@ inline const QString ListHeader = QStringLiteral("Instanzen");
 inline const QString NewInstanceRow = QStringLiteral("<< Neue Instanz >>");
 inline const QString SyncDisabledSuffix = QStringLiteral(" [Sync Deaktiviert]");
 inline const QString PasswordsDiffer = QStringLiteral("Die Kennwörter stimmen nicht überein.");
+inline const QString ServerKindCaption = QStringLiteral("Serverart");
+inline const QString BodyCaption = QStringLiteral("Körperschaft");
+inline const QString OParlNoBody = QStringLiteral("Bitte geben Sie die Körperschaft an (id-URL, Kurzname oder Name).");
 inline const QString ConnectionErrorHint =
     QStringLiteral("Prüfen Sie die Verbindungsdaten und ggf. die Proxy-Einstellungen");
 } // namespace InstanceTexts
@@ -36,7 +42,7 @@ QString InstanceRowDetail(const TInstanceData& AData);
 
 class TSettingInstanceModel {
 public:
-    enum class TField { ID, Name, URL, Username, Password, Password2 };
+    enum class TField { ID, Name, URL, Username, Password, Password2, Body };
 
     // With data: its fields, the password in both password fields; URL and user name read-only when the
     // instance was synchronised and no server user ID is stored. Without (a new instance): the default
@@ -52,6 +58,11 @@ public:
     void LeaveURL();
 
     bool URLAndUsernameReadOnly() const { return FReadOnly; }
+    // "RIS" or "OParl": an OParl instance has the endpoint URL and a body instead of user name and password.
+    // The kind of a synchronised instance stays as it is.
+    TInstanceKind Kind() const { return FKind; }
+    void SetKind(TInstanceKind AKind);
+    bool KindReadOnly() const { return FReadOnly; }
     // The address is shown in red: it is editable and not valid.
     bool URLShownInvalid() const;
     bool GetInstanceExists() const { return !FID.isEmpty(); }
@@ -67,7 +78,7 @@ public:
     QString CheckBeforeTest();
     // Before saving: the same, but an empty address may be saved.
     QString CheckBeforeSave();
-    // The record from the fields (the password from the first password field).
+    // The record from the fields (the password from the first password field; none for OParl).
     TInstance BuildInstance() const;
     // Empties both password fields (the dialog is closing).
     void ClearPasswordFields();
@@ -75,7 +86,8 @@ public:
 private:
     QString Check(bool AAllowEmptyURL);
 
-    QString FID, FName, FURL, FUsername, FPassword, FPassword2;
+    QString FID, FName, FURL, FUsername, FPassword, FPassword2, FBody;
+    TInstanceKind FKind = TInstanceKind::ikRIS;
     QString FLastSync;
     QString FUserID;
     bool FSyncEnabled = true;
