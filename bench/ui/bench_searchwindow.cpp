@@ -14,7 +14,7 @@
 
 #include "eListViewSearch.h"
 #include "eLoginQuery.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "fTavolindMain.h"
 #include "uBaseSystem.h"
 #include "uBenchWordInstance.h"

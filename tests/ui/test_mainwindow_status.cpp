@@ -6,7 +6,7 @@
 
 #include "eLoginQuery.h"
 #include "eLoginReset.h"
-#include "eMain.h"
+#include "eMainFrame.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
 #include "uDemoServerProcess.h"
