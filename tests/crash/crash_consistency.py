@@ -284,11 +284,16 @@ def run(port):
     reference_base = fresh_copy(template, "reference")
     _, duration, lines = run_killed(reference_base, ["sync", "--verbose"])
     login = next(t for t, line in lines if line.startswith("I: Angemeldet"))
+    # The word index's share of the run: its kill points lie at fractions of it, so they are reached however
+    # fast the machine indexes.
+    index_start = next(t for t, line in lines if re.match(r"^I: Index \d+ gestartet", line))
+    index_span = max(0.0, duration - index_start)
     reference = snapshot(reference_base, instance)
     note("uninterrupted sync: %.1f s (login %.1f s), %d stored files" % (duration, login, len(reference["files"])))
 
     if ONLY != "local":
-        check_sync(port, template, instance, reference, duration, login, note_text, doc_digest, version_digest)
+        check_sync(port, template, instance, reference, duration, login, index_span, note_text, doc_digest,
+                   version_digest)
     if ONLY != "sync":
         check_local_writes(template, instance, reference_base, doc_path)
 
@@ -309,12 +314,13 @@ SYNC_POINTS = [("time: login, 40 % of it", dict(login_fraction=0.4))] + [
     ("final commit: summary", dict(at_line=r"^I: Sync \d+ Dauer")),
     ("final commit: success", dict(at_line=r"erfolgreich durchgeführt")),
     ("word index: start", dict(at_line=r"^I: Index \d+ gestartet")),
-    ("word index: start + 50 ms", dict(at_line=r"^I: Index \d+ gestartet", delay=0.05)),
-    ("word index: start + 150 ms", dict(at_line=r"^I: Index \d+ gestartet", delay=0.15)),
+    ("word index: a third in", dict(at_line=r"^I: Index \d+ gestartet", index_fraction=1 / 3)),
+    ("word index: two thirds in", dict(at_line=r"^I: Index \d+ gestartet", index_fraction=2 / 3)),
 ]
 
 
-def check_sync(port, template, instance, reference, duration, login, note_text, doc_digest, version_digest):
+def check_sync(port, template, instance, reference, duration, login, index_span, note_text, doc_digest,
+               version_digest):
     for name, point in SYNC_POINTS:
         admin(port, "/admin/reset", post=True)
         base = fresh_copy(template, "sync")
@@ -324,8 +330,8 @@ def check_sync(port, template, instance, reference, duration, login, note_text, 
             killed, when, lines = run_killed(base, ["sync", "--verbose"], at_line=r"^I: Angemeldet",
                                              delay=(duration - login) * point["fraction"])
         else:
-            killed, when, lines = run_killed(base, ["sync", "--verbose"], at_line=point["at_line"],
-                                             delay=point.get("delay", 0.0))
+            delay = index_span * point["index_fraction"] if "index_fraction" in point else point.get("delay", 0.0)
+            killed, when, lines = run_killed(base, ["sync", "--verbose"], at_line=point["at_line"], delay=delay)
             if not killed:
                 fail("sync, %s: the point was never reached" % name)
         last = next((l for _, l in reversed(lines) if l.strip()), "(in the login)")

@@ -50,7 +50,7 @@ expect_completion "list "                                "agendaitems committees
 expect_completion "export "                              "$types"
 expect_completion "export otA"                           "otAgendaItem otAgendaItemDocument"
 expect_completion "instance "                            "add delete list set"
-expect_completion "instance add --"                      "--help --name --url --user"
+expect_completion "instance add --"                      "--body --help --name --oparl --url --user"
 expect_completion "instance add --name X --u"            "--url --user"
 expect_completion "instance set 1 --sync-enabled "       "0 1"
 expect_completion "userdoc add f.pdf --link "            "$types"
