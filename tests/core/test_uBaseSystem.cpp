@@ -4,11 +4,11 @@
 #include "uDemoServerProcess.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "uProcessUntil.h"
 #include "uTestKeyDerivation.h"
 #include "uSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,17 +29,6 @@ QCoreApplication& App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-// Runs the event loop until ACondition holds; false after 20 seconds.
-bool ProcessUntil(const std::function<bool()>& ACondition) {
-    QDeadlineTimer deadline(20000);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A stand-in for the synchronisation and word threads: records when it runs, optionally hands over a

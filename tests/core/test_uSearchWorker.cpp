@@ -2,11 +2,11 @@
 // keeps every later step of the old one from its callbacks; Stop waits for the worker.
 #include "DatabaseTestSupport.h"
 #include "uCodepage1252.h"
+#include "uProcessUntil.h"
 #include "uSearchWorker.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,9 @@ QCoreApplication& App() {
     return app;
 }
 
-bool ProcessUntil(const std::function<bool()>& ACondition) {
-    QDeadlineTimer deadline(20000);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+// Short turns of the event loop: the worker's slices arrive as a stream of queued events.
+constexpr int TimeoutMs = 20000;
+constexpr int StepMs = 5;
 
 // What reached the callbacks, in order: "counted M/A" (meetings/agenda items), "slice <group> <from>+<n>",
 // "finished", "failed <message>".
@@ -112,7 +106,7 @@ TEST_F(SearchWorkerTest, CountsThenFirstSlicesThenTheRest) {
     TRecorder rec;
     worker.Start(*FDB, Request(QStringLiteral("radweg")), rec.Callbacks());
     EXPECT_TRUE(worker.Running());
-    ASSERT_TRUE(ProcessUntil([&] { return rec.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return rec.Ended(); }, TimeoutMs, StepMs));
     const int items = int(TObjectType::otAgendaItem);
     EXPECT_EQ(rec.Steps, (QStringList{"counted 0/250", QStringLiteral("slice %1 0+10").arg(items),
                                       QStringLiteral("slice %1 10+100").arg(items),
@@ -127,7 +121,7 @@ TEST_F(SearchWorkerTest, CountsThenFirstSlicesThenTheRest) {
     // A document's slice carries the agenda item its line names.
     TRecorder rat;
     worker.Start(*FDB, Request(QStringLiteral("rat")), rat.Callbacks());
-    ASSERT_TRUE(ProcessUntil([&] { return rat.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return rat.Ended(); }, TimeoutMs, StepMs));
     EXPECT_EQ(rat.Names, (QStringList{"Anlage Rat @ Radweg a0001", "Ratssitzung"}));
 }
 
@@ -141,7 +135,7 @@ TEST_F(SearchWorkerTest, ANewSearchOrACancelEndsTheRunningOne) {
         worker.Start(*FDB, Request(QStringLiteral("rat")), second.Callbacks());
     };
     worker.Start(*FDB, Request(QStringLiteral("radweg")), callbacks);
-    ASSERT_TRUE(ProcessUntil([&] { return second.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return second.Ended(); }, TimeoutMs, StepMs));
     EXPECT_EQ(first.Steps, QStringList{"counted"});
     EXPECT_EQ(second.Steps.first(), QStringLiteral("counted 1/0"));
     EXPECT_EQ(second.Steps.last(), QStringLiteral("finished"));
@@ -154,10 +148,10 @@ TEST_F(SearchWorkerTest, ANewSearchOrACancelEndsTheRunningOne) {
         worker.Cancel();
     };
     worker.Start(*FDB, Request(QStringLiteral("radweg")), callbacks);
-    ASSERT_TRUE(ProcessUntil([&] { return !worker.Running(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !worker.Running(); }, TimeoutMs, StepMs));
     TRecorder after;
     worker.Start(*FDB, Request(QStringLiteral("radweg")), after.Callbacks());
-    ASSERT_TRUE(ProcessUntil([&] { return after.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return after.Ended(); }, TimeoutMs, StepMs));
     EXPECT_EQ(cancelled.Steps, (QStringList{"counted 0/250", "slice 0"}));
     EXPECT_EQ(after.AgendaItemLines, ItemCount);
 
@@ -165,7 +159,7 @@ TEST_F(SearchWorkerTest, ANewSearchOrACancelEndsTheRunningOne) {
     TRecorder replaced, latest;
     worker.Start(*FDB, Request(QStringLiteral("radweg")), replaced.Callbacks());
     worker.Start(*FDB, Request(QStringLiteral("rat")), latest.Callbacks());
-    ASSERT_TRUE(ProcessUntil([&] { return latest.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return latest.Ended(); }, TimeoutMs, StepMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(replaced.Steps.isEmpty());
     EXPECT_EQ(latest.Steps.first(), QStringLiteral("counted 1/0"));
@@ -179,7 +173,7 @@ TEST_F(SearchWorkerTest, ErrorsReachFailedAndStopWaits) {
     for (int i = 0; i <= TDBData::MaxSearchTerms; ++i)
         terms.append(QStringLiteral("w%1").arg(i));
     worker.Start(*FDB, Request(terms.join(u' ')), rec.Callbacks());
-    ASSERT_TRUE(ProcessUntil([&] { return rec.Ended(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return rec.Ended(); }, TimeoutMs, StepMs));
     EXPECT_TRUE(rec.Steps.last().startsWith(QStringLiteral("failed Die Suche enthält zu viele Begriffe")))
         << rec.Steps.last().toStdString();
     EXPECT_FALSE(worker.Running());
