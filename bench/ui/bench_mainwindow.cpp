@@ -13,6 +13,7 @@
 #include "fTavolindMain.h"
 #include "eLoginQuery.h"
 #include "eMainFrame.h"
+#include "uProcessUntil.h"
 #include "uBaseSystem.h"
 #include "uBaseThread.h"
 #include "uDatabase.h"
@@ -42,16 +43,7 @@
 namespace {
 
 const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
-
-bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 600000) {
-    QDeadlineTimer deadline(ATimeoutMs);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+constexpr int WaitMs = 600000;
 
 // Milliseconds since this process started (from /proc/self/stat, field 22, in clock ticks since boot).
 double MsSinceProcessStart() {
@@ -100,7 +92,7 @@ TThreadFactories ReportingFactories(int AMessages, std::atomic<qint64>& AWorkerN
 QString PrepareBase(const QString& ABase) {
     TBaseSystem core(ABase);
     core.StartGeneratePassword(Password, false);
-    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
+    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, WaitMs))
         throw std::runtime_error("set-up did not finish");
     core.SetLoginStartsBackgroundWork(false);
     core.Login(Password);
@@ -185,7 +177,7 @@ void StatusThroughput(int AMessages) {
         QElapsedTimer wall;
         wall.start();
         core.SynchronizeAllInstances();
-        ProcessUntil([&] { return workerNs != 0 && !core.SyncThreadRunning(); });
+        ProcessUntil([&] { return workerNs != 0 && !core.SyncThreadRunning(); }, WaitMs);
         emptyMs = double(workerNs) / 1e6;
         std::printf("empty receiver: worker %.1f ms for %d messages (%.0f messages/s), wall %.1f ms\n", emptyMs,
                     AMessages, AMessages / (emptyMs / 1000), double(wall.nsecsElapsed()) / 1e6);
@@ -202,7 +194,7 @@ void StatusThroughput(int AMessages) {
     };
     TfrmTavolindMain window(options);
     window.show();
-    ProcessUntil([&] { return window.LoginQueryView()->isVisible(); });
+    ProcessUntil([&] { return window.LoginQueryView()->isVisible(); }, WaitMs);
     window.LoginQueryView()->SetPassword(Password);
     window.LoginQueryView()->btnLogin->click();
     auto* label = window.findChild<QLabel*>(QStringLiteral("lblStatus"));
@@ -221,7 +213,7 @@ void StatusThroughput(int AMessages) {
     QElapsedTimer wall;
     wall.start();
     window.Core().SynchronizeAllInstances();
-    ProcessUntil([&] { return workerNs != 0 && !window.Core().SyncThreadRunning(); });
+    ProcessUntil([&] { return workerNs != 0 && !window.Core().SyncThreadRunning(); }, WaitMs);
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
     const double windowMs = double(workerNs) / 1e6;
     const double ratio = windowMs / emptyMs;
@@ -251,12 +243,12 @@ void LoginToStartPage(int AWords) {
     options.WatchSessionLock = false;
     TfrmTavolindMain window(options);
     window.show();
-    ProcessUntil([&] { return window.LoginQueryView()->isVisible(); });
+    ProcessUntil([&] { return window.LoginQueryView()->isVisible(); }, WaitMs);
     window.LoginQueryView()->SetPassword(Password);
     QElapsedTimer t;
     t.start();
     window.LoginQueryView()->btnLogin->click();
-    ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); });
+    ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); }, WaitMs);
     QCoreApplication::processEvents(); // the first paint of the start page
     const double ms = double(t.nsecsElapsed()) / 1e6;
     std::printf("login to the start page with %d words: %.1f ms (target <= 400 ms: %s)%s\n", AWords, ms,

@@ -15,6 +15,7 @@
 #include "eListViewSearch.h"
 #include "eLoginQuery.h"
 #include "eMainFrame.h"
+#include "uProcessUntil.h"
 #include "fTavolindMain.h"
 #include "uBaseSystem.h"
 #include "uBenchWordInstance.h"
@@ -44,20 +45,8 @@
 namespace {
 
 const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
-
-// Runs the event loop until ACondition holds, looking at it at least every ATickMs; the loop sleeps in
-// between (a polling loop would take the CPU the measured threads need).
-bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 600000, int ATickMs = 2) {
-    QDeadlineTimer deadline(ATimeoutMs);
-    QTimer tick;
-    tick.start(ATickMs);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// Waiting looks at its condition every 2 ms: the times measured are read when it holds.
+constexpr int WaitMs = 600000, TickMs = 2;
 
 double ProcessStatusMiB(const char* AField) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -89,7 +78,7 @@ void BuildBase(const QString& ABase) {
     {
         TBaseSystem core(ABase);
         core.StartGeneratePassword(Password, false);
-        if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
+        if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, WaitMs, TickMs))
             throw std::runtime_error("set-up did not finish");
         core.SetLoginStartsBackgroundWork(false);
         core.Login(Password);
@@ -187,6 +176,7 @@ private:
 struct TCaseResult {
     double Busy = 0, BusyCpu = 0, FirstLine = -1, AllFilled = -1, PeakMiB = 0;
     double UiCpu = 0, OtherCpu = 0; // from the last key to all groups filled
+    double AnonMiB = 0, FileMiB = 0; // sampled highest during the case
     int Lines = 0;
 };
 
@@ -214,13 +204,20 @@ TCaseResult RunCase(TSearchListViewFrame& AFrame, TProbe& AProbe, const std::fun
     };
     QMetaObject::Connection idle =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, check);
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        r.AnonMiB = std::max(r.AnonMiB, ProcessStatusMiB("RssAnon:"));
+        r.FileMiB = std::max(r.FileMiB, ProcessStatusMiB("RssFile:"));
+    });
+    sampler.start(20);
     check();
-    const bool done = ProcessUntil([&] { return filledAt >= 0 && paint.At >= 0; }, 120000);
+    const bool done = ProcessUntil([&] { return filledAt >= 0 && paint.At >= 0; }, 120000, TickMs);
     QObject::disconnect(idle);
     // A little more of the event loop: work left after the last line counts as busy too.
     const double settle = AProbe.Now() + 200;
-    ProcessUntil([&] { return AProbe.Now() >= settle; });
+    ProcessUntil([&] { return AProbe.Now() >= settle; }, WaitMs, TickMs);
     AProbe.Stop();
+    sampler.stop();
     r.Busy = AProbe.Longest();
     r.BusyCpu = AProbe.LongestCpu();
     r.FirstLine = done ? paint.At - lastKey : -1;
@@ -233,11 +230,11 @@ TCaseResult RunCase(TSearchListViewFrame& AFrame, TProbe& AProbe, const std::fun
 void Report(const char* ALabel, const TCaseResult& AR) {
     const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
     std::printf("%s:\n  busy %.1f ms (<= 50: %s; CPU of the thread in its busiest stretch %.1f ms), first line %.1f ms (<= 300: %s), all groups %.1f ms (<= 1000: %s), "
-                "%d lines, peak %.0f MiB (<= 200: %s)\n  CPU until all groups: user-interface thread %.0f ms, other "
+                "%d lines, peak %.0f MiB (<= 200: %s; sampled highest: anonymous %.0f MiB, mapped files %.0f MiB)\n  CPU until all groups: user-interface thread %.0f ms, other "
                 "threads %.0f ms; load average %s\n",
                 ALabel, AR.Busy, verdict(AR.Busy <= 50), AR.BusyCpu, AR.FirstLine,
                 verdict(AR.FirstLine >= 0 && AR.FirstLine <= 300), AR.AllFilled,
-                verdict(AR.AllFilled >= 0 && AR.AllFilled <= 1000), AR.Lines, AR.PeakMiB, verdict(AR.PeakMiB <= 200),
+                verdict(AR.AllFilled >= 0 && AR.AllFilled <= 1000), AR.Lines, AR.PeakMiB, verdict(AR.PeakMiB <= 200), AR.AnonMiB, AR.FileMiB,
                 AR.UiCpu, AR.OtherCpu, qPrintable(LoadAverage()));
 }
 
@@ -248,7 +245,7 @@ double TypeSlowly(QLineEdit* AEdit, const QString& AText, int AGapMs, const TPro
         const double due = AProbe.Now() + AGapMs;
         last = AProbe.Now();
         QTest::keyClicks(AEdit, QString(c));
-        ProcessUntil([&] { return AProbe.Now() >= due; });
+        ProcessUntil([&] { return AProbe.Now() >= due; }, WaitMs, TickMs);
     }
     return last;
 }
@@ -299,14 +296,14 @@ int WindowChild(int argc, char** argv, const QString& ABase) {
     options.WatchSessionLock = false;
     TfrmTavolindMain window(options);
     window.show();
-    if (!ProcessUntil([&] { return window.LoginQueryView() && window.LoginQueryView()->isVisible(); }, 60000))
+    if (!ProcessUntil([&] { return window.LoginQueryView() && window.LoginQueryView()->isVisible(); }, 60000, TickMs))
         throw std::runtime_error("no login screen");
     std::printf("peak before login: %.0f MiB\n", ProcessStatusMiB("VmHWM:"));
     window.LoginQueryView()->SetPassword(Password);
     QElapsedTimer login;
     login.start();
     window.LoginQueryView()->btnLogin->click();
-    if (!ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); }, 60000))
+    if (!ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); }, 60000, TickMs))
         throw std::runtime_error("no start page");
     const double shownMs = double(login.nsecsElapsed()) / 1e6;
     // The background work of the login (word list and mappings, the index run): until the process's CPU

@@ -3,6 +3,7 @@
 
 #include "uInstallerSignature.h"
 #include "uProgramEntry.h"
+#include "uProcessUntil.h"
 #include "uSupport.h"
 
 #include <QCoreApplication>
@@ -30,17 +31,6 @@ QCoreApplication& App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 10000) {
-    QDeadlineTimer deadline(ATimeoutMs);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 void WriteFile(const QString& AName, const QByteArray& AData) {

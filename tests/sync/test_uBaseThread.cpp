@@ -2,6 +2,7 @@
 // stop rules.
 
 #include "uBaseThread.h"
+#include "uProcessUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,6 @@ QList<TReporter::TStep> LogLines(int ACount) {
     return steps;
 }
 
-bool ProcessUntil(const std::function<bool()>& ADone) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ADone() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ADone();
-}
 } // namespace
 
 TEST(BaseThread, TheWorkerNeverWaitsAndMessagesRunOnTheOwnerInOrder) {

@@ -3,26 +3,15 @@
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uCodepage1252.h"
+#include "uProcessUntil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 
 #include <stdexcept>
 
 const QString TListTestCore::Password = QStringLiteral("Korrekt-Pferd-Batterie-42");
-
-namespace {
-void ProcessUntil(const std::function<bool()>& ACondition) {
-    QDeadlineTimer deadline(60000);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            throw std::runtime_error("timeout while waiting for the core");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-} // namespace
 
 TListTestCore::TListTestCore() {
     if (!FDir.isValid())
@@ -32,7 +21,8 @@ TListTestCore::TListTestCore() {
     FBaseDir = FDir.filePath(QStringLiteral("base"));
     CreateCore();
     BaseSystem().StartGeneratePassword(Password, false);
-    ProcessUntil([] { return BaseSystem().AppState() == TAppState::asDatabaseCreatedOrReset; });
+    if (!ProcessUntil([] { return BaseSystem().AppState() == TAppState::asDatabaseCreatedOrReset; }, 60000))
+        throw std::runtime_error("timeout while waiting for the core");
     BaseSystem().Login(Password);
     FInstanceID = BaseSystem().ActiveInstance().FID;
     OpenSide();

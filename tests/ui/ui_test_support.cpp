@@ -25,17 +25,6 @@ namespace UiTest {
 
 QString ProgramDir() { return QStringLiteral(TAVOLIND_BINARY_DIR "/app/"); }
 
-bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs) {
-    QDeadlineTimer deadline(ATimeoutMs);
-    while (!ACondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qSleep(2);
-    }
-    return true;
-}
-
 void PrepareBaseDir(const QString& ABaseDir, const QString& APassword, int AInstances, int AClients) {
     TBaseSystem core(ABaseDir);
     core.StartGeneratePassword(APassword, false);

@@ -5,6 +5,7 @@
 
 #include "fTavolindMain.h"
 #include "uMessageDialogs.h"
+#include "uProcessUntil.h"
 #include "uStatusNotifier.h"
 
 #include <QStringList>
@@ -21,8 +22,7 @@ inline const QString Password = QStringLiteral("Sommer-Regen-2024!");
 
 // The folder of the shipped files in the build ("Hilfe.pdf", "Background.png" ...), with '/'.
 QString ProgramDir();
-// Runs the event loop until ACondition holds or ATimeoutMs passed; returns ACondition().
-bool ProcessUntil(const std::function<bool()>& ACondition, int ATimeoutMs = 20000);
+using ::ProcessUntil;
 // Creates the encryption header and meta database (app password APassword) in ABaseDir, adds
 // AInstances instances (names "Instanz 1" ...) and, when AClients > 0, that many clients to the first one.
 // Runs without a main window (a core of its own).
