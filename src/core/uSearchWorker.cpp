@@ -1,6 +1,7 @@
 #include "uSearchWorker.h"
 
 #include "uDatabase.h"
+#include "uUnmappedReads.h"
 
 #include <QMetaObject>
 #include <QSet>
@@ -168,6 +169,8 @@ void TSearchWorker::Execute(const TJob& AJob) {
     const TSearchRequest& request = AJob.Request;
     TDBData& db = *AJob.DB;
     try {
+        // A broad search reads rows from all over the file: through the map they would stay resident.
+        const TUnmappedReads unmapped(db);
         const QString words = db.PerformFulltextSearch(request.Text, request.UseAndSearch);
         if (Cancelled(run))
             return;

@@ -2,6 +2,7 @@
 // Private helpers of the uDatabase units (not part of the public interface).
 
 #include "uDatabase.h"
+#include "uUnmappedReads.h"
 
 #include <charconv>
 #include <vector>
@@ -37,34 +38,8 @@ TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
 template <>
 TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
 
-// Passes over the whole mapping table (the cleanup, the load of the mappings into memory) read around the
-// memory map of the database file: every page a mapped pass touches stays resident in the process while
-// the connection maps the file, and a council's 140 MB file put the program at 286 MiB after its login.
-// The connection's map size is restored at the end of the scope. Hold the statement lock across it when
-// the connection is shared.
-class TUnmappedPass {
-public:
-    explicit TUnmappedPass(TSQLiteDatabase& ADB) : FDB(ADB) {
-        FDB.Query(QStringLiteral("PRAGMA mmap_size"), {}, [&](const TSQLiteRow& r) { FMapSize = r.Int(0); });
-        if (FMapSize > 0)
-            FDB.Query(QStringLiteral("PRAGMA mmap_size=0"), {}, [](const TSQLiteRow&) {});
-    }
-    ~TUnmappedPass() {
-        if (FMapSize <= 0)
-            return;
-        try {
-            FDB.Query(QStringLiteral("PRAGMA mmap_size=%1").arg(FMapSize), {}, [](const TSQLiteRow&) {});
-        } catch (...) {
-            // Reads go on without the map: slower, never wrong.
-        }
-    }
-    TUnmappedPass(const TUnmappedPass&) = delete;
-    TUnmappedPass& operator=(const TUnmappedPass&) = delete;
-
-private:
-    TSQLiteDatabase& FDB;
-    qint64 FMapSize = 0;
-};
+// Passes over the whole mapping table (the cleanup, the load of the mappings into memory).
+using TUnmappedPass = TUnmappedReads;
 
 // " where clientid = :clientid" (starting) or " and clientid = :clientid" (continuing) with the value
 // appended to AParams; empty when AClientID is empty.
