@@ -184,8 +184,9 @@ void TSearchWorker::Execute(const TJob& AJob) {
         const auto deliverSlice = [&](TObjectType AGroup, qsizetype AFrom, qsizetype ACount) {
             if (Cancelled(run))
                 return false;
+            // Moved into the step: the slice is freed with the step, after the owner took it in.
             auto slice = std::make_shared<const TSearchSlice>(ReadSlice(db, result, AGroup, AFrom, ACount, read));
-            return Deliver(run, TStep::Slice, [slice](const TSearchCallbacks& ACallbacks) {
+            return Deliver(run, TStep::Slice, [slice = std::move(slice)](const TSearchCallbacks& ACallbacks) {
                 if (ACallbacks.Slice)
                     ACallbacks.Slice(*slice);
             });
