@@ -4,6 +4,7 @@
 // Target: the list's own share (frame minus queries) under 150 ms.
 #include "eListViewPersons.h"
 #include "uBaseSystem.h"
+#include "uBenchTimes.h"
 #include "uDatabase.h"
 #include "uUiTestCore.h"
 
@@ -43,11 +44,6 @@ void FillDirectory(TDBData& ADB) {
                                                                  QStringLiteral("p%1").arg(i % 8)));
     }
     ADB.ExecuteSQL(QStringLiteral("COMMIT"));
-}
-
-double Median(QList<double> AValues) {
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
 }
 
 } // namespace

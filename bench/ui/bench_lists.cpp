@@ -35,7 +35,7 @@ struct TStats {
 
 TStats Measure(int ARuns, const std::function<void()>& AWork) {
     const std::vector<double> times = SortedTimesMs(ARuns, AWork);
-    return {times[times.size() / 2], times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))]};
+    return {Median(times), Percentile(times, 0.95)};
 }
 
 QString Verdict(bool AMet) { return AMet ? QStringLiteral("met") : QStringLiteral("MISSED"); }

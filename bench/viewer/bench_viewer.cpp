@@ -6,6 +6,7 @@
 //  4. LoadAnnListView(-1) on 500 pages with 1,000 notes (target < 500 ms).
 // Run: QT_QPA_PLATFORM=offscreen bench_viewer [turn|pan|list]
 #include "TestPdfWriter.h"
+#include "uBenchTimes.h"
 #include "uPdfViewCtrl.h"
 
 #include <QApplication>
@@ -21,18 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-double Median(QList<double> aValues)
-{
-    std::sort(aValues.begin(), aValues.end());
-    return aValues.isEmpty() ? 0 : aValues[aValues.size() / 2];
-}
-
-double Percentile(QList<double> aValues, double aShare)
-{
-    std::sort(aValues.begin(), aValues.end());
-    return aValues.isEmpty() ? 0 : aValues[std::min<qsizetype>(aValues.size() - 1, qsizetype(aValues.size() * aShare))];
-}
 
 // Resident set size now and its peak, in KiB (Linux /proc).
 qint64 StatusKiB(const char* aField)
