@@ -10,6 +10,7 @@
 #include "uFormSupport.h"
 #include "uInstanceList.h"
 #include "uListFrameRefresh.h"
+#include "uMainNavigation.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uSessionWatcher.h"
@@ -739,19 +740,26 @@ bool TfrmTavolindMain::ShowObjectIfExists(const QString& AObjectID, TObjectType 
 void TfrmTavolindMain::GoBack() { Action(QStringLiteral("actMainGoBack"))->Execute(); }
 
 void TfrmTavolindMain::DoMainGoBack() {
-    if (MeetingViewShown()) {
+    const bool mainShown = FMainView && FMainView->isVisible();
+    switch (PickGoBack({MeetingViewShown(), mainShown, mainShown && FMainView->TabStartActive(),
+                        mainShown && FMainView->ListViewDeleteMode()})) {
+    case TGoBackStep::MeetingView:
         if (!FMeetingView->GoBack()) {
             FMeetingView->ClearFileView();
             ShowMainFrame();
             ClosePopups();
             FMainView->RefreshMainActiveList();
         }
-    } else if (!FMainView || !FMainView->isVisible() || FMainView->TabStartActive()) {
+        break;
+    case TGoBackStep::CloseWindow:
         close();
-    } else if (FMainView->ListViewDeleteMode()) {
+        break;
+    case TGoBackStep::LeaveDeleteMode:
         FMainView->ResetListViewEditMode();
-    } else {
+        break;
+    case TGoBackStep::StartTab:
         FMainView->ShowStartTab();
+        break;
     }
 }
 
@@ -895,23 +903,24 @@ const QImage& TfrmTavolindMain::BackgroundImage() const { return FBackground->Pi
 void TfrmTavolindMain::LoadBackgroundImage(bool AForced) {
     TBaseSystem& core = Core();
     const bool wantLogo = core.AppState() == TAppState::asLoggedIn && core.Settings().ShowSynchronizedBackground;
-    if (wantLogo && (AForced || !FBackgroundIsLogo)) {
-        const QString logo = core.GetActiveInstanceDir() + QStringLiteral("Logo.png");
-        QImage image;
-        if (QFileInfo::exists(logo) && image.load(logo)) {
+    // Without a login there is no instance folder to look into.
+    const QString logo = wantLogo ? core.GetActiveInstanceDir() + QStringLiteral("Logo.png") : QString();
+    TBackgroundState state{wantLogo, wantLogo && QFileInfo::exists(logo), AForced, FBackgroundIsLogo,
+                           FBackground->Picture().isNull()};
+    TBackgroundPick pick = PickBackground(state);
+    QImage image;
+    if (pick == TBackgroundPick::Logo) {
+        if (image.load(logo)) {
             FBackground->SetPicture(image);
             FBackgroundIsLogo = true;
             return;
         }
+        state.LogoExists = false; // unreadable: as if there were none
+        pick = PickBackground(state);
     }
-    const bool logoGone =
-        FBackgroundIsLogo && (!wantLogo || !QFileInfo::exists(core.GetActiveInstanceDir() + QStringLiteral("Logo.png")));
-    if (AForced || FBackground->Picture().isNull() || logoGone) {
-        QImage image;
-        if (image.load(core.ProgramDir() + QStringLiteral("Background.png"))) {
-            FBackground->SetPicture(image);
-            FBackgroundIsLogo = false;
-        }
+    if (pick == TBackgroundPick::Default && image.load(core.ProgramDir() + QStringLiteral("Background.png"))) {
+        FBackground->SetPicture(image);
+        FBackgroundIsLogo = false;
     }
 }
 
