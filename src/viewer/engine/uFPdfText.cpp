@@ -128,7 +128,7 @@ TFPdfPageText TFPdf::PageText(int aPageIndex, TFPdfAbort& aAbort) const
         device.P = fz_new_stext_device(ctx, text.P, &options);
         fz_run_page(ctx, &page->super, device.P, fz_identity, cookie);
         fz_close_device(ctx, device.P);
-        if (cookie->abort)
+        if (__atomic_load_n(&cookie->abort, __ATOMIC_RELAXED))
             fz_throw(ctx, FZ_ERROR_GENERIC, "abgebrochen");
     });
 
@@ -177,7 +177,7 @@ TFPdfCharText TFPdf::PageChars(int aPageIndex, TFPdfAbort& aAbort, qsizetype aLi
         collector->super.drop_device = DropCollector;
         fz_run_page(ctx, &page->super, device.P, fz_identity, cookie);
         fz_close_device(ctx, device.P);
-        if (cookie->abort)
+        if (__atomic_load_n(&cookie->abort, __ATOMIC_RELAXED))
             fz_throw(ctx, FZ_ERROR_GENERIC, "abgebrochen");
     });
     const auto* collector = reinterpret_cast<const TFzCharCollector*>(device.P);
