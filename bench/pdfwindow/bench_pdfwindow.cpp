@@ -321,9 +321,6 @@ void Hit(TSetup& s) {
         QList<double> referenceCpu;
         QSize size;
         for (int round = 0; round < Rounds; ++round) {
-            viewer.CloseFile(true);
-            QCoreApplication::processEvents();
-            QTest::qWait(50); // the worker of the previous round lets go
             QElapsedTimer timer;
             const double cpu = ProcessCpuMs();
             timer.start();
@@ -336,6 +333,9 @@ void Hit(TSetup& s) {
             opens << Ms(timer);
             openCpu << ProcessCpuMs() - cpu;
             size = view->size() * view->devicePixelRatioF();
+            // The search goes on counting the later pages: stopped, so that it does not slow the reference.
+            viewer.CloseFile(true);
+            QTest::qWait(50);
 
             // Reference: the engine's open of the decrypted bytes and its render of that page.
             QElapsedTimer dec;

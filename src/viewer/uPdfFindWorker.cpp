@@ -1,9 +1,5 @@
 #include "uPdfFindWorker.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
 
 bool SameSource(const TFPdfSource& a, const TFPdfSource& b)
@@ -68,10 +64,6 @@ bool TPdfFindWorker::Current(quint64 aRun)
 
 void TPdfFindWorker::Run()
 {
-    // Background work: on a busy machine the page view's render thread and the user-interface thread go
-    // first (Linux keeps a nice value per thread; a failure leaves the thread as it is).
-    const pid_t thread = pid_t(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, id_t(thread), std::min(19, getpriority(PRIO_PROCESS, id_t(thread)) + 5));
     for (;;) {
         TJob job;
         TFPdfAbort abort;

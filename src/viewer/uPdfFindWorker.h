@@ -5,7 +5,8 @@
 // first page, and each page's hits are handed over as soon as it is read, so that the first hit shows
 // while the rest of a long document is still read.
 //
-// Threads: one worker thread per object, at a lower priority than the rest of the program. The callbacks run on the worker thread (the owner posts them to
+// Threads: one worker thread per object (at the program's priority: a lower one made the first hit wait
+// for every other process of a busy machine). The callbacks run on the worker thread (the owner posts them to
 // its own thread) and carry the run number of Start; a new Start or Cancel stops the running read within
 // a page (the engine's read is aborted), and no callback of an earlier run follows once they return.
 // A page is first read as bare characters (quick); only a page that can hold a word is read with its layout.
