@@ -3,8 +3,11 @@
 //     memory plus the engine's open and first-page render alone (target ratio <= 1.2);
 //  2. leaving an annotated 20 MB document (engine save, encryption, version record), against the
 //     engine's save plus the file encryption alone (target ratio <= 1.2);
-//  3. printing 50 pages at 300 dpi to a PDF file, in ms per page, against the engine rendering them alone.
-// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print]
+//  3. printing 50 pages at 300 dpi to a PDF file, in ms per page, against the engine rendering them alone;
+//  4. opening a 300-page document from a search hit to the page of the hit painted with the hit
+//     highlighted (early, middle and late page), against the engine's open and render of that page alone
+//     (target <= 150 ms and ratio <= 2).
+// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print|hit]
 #include "TestPdfWriter.h"
 #include "uBaseSystem.h"
 #include "uEncryptionSupport.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -36,6 +40,13 @@ double Median(QList<double> aValues) {
 }
 
 double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
+
+// CPU time of the whole process (all threads) in ms: on a shared machine the work done, whatever the wait.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // 300 text pages and an attached file of random bytes that brings the document to about 20 MB.
 QByteArray LargeDocument(const QTemporaryDir& aDir) {
@@ -276,11 +287,89 @@ void Print(TSetup& s) {
 
 } // namespace
 
+// A search hit opened in the file viewer as the meeting view opens it (the stored version read, the words
+// searched in the background, the first hit's page shown), timed until the page of the hit is painted
+// with its highlight; against the engine's open of the same bytes and its render of that page at the same
+// size. The word stands only on the hit page; the pages before it are read to find it.
+void Hit(TSetup& s) {
+    TFileViewer viewer(*s.Core);
+    viewer.resize(1200, 900);
+    viewer.show();
+    if (!QTest::qWaitForWindowExposed(&viewer))
+        std::printf("window not exposed\n");
+    std::printf("open a search hit in a 300-page document to its page painted and highlighted (median of %d):\n",
+                Rounds);
+    for (const int hitPage : {3, 150, 298}) {
+        QList<TTestPage> pages;
+        for (int i = 1; i <= 300; ++i)
+            pages << MakeTextPage(i, 40);
+        pages[hitPage - 1].Lines.insert(20, QStringLiteral("Der Hebesatz der Grundsteuer steigt."));
+        const QByteArray bytes = MakeTestPdf(pages);
+        const QString file = s.Dir.filePath(QStringLiteral("Hebesatz.pdf"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        const TUserDocument doc = s.Core->SaveNewUserDocument(file);
+        QFile::remove(file);
+        const TPDFVersion version = s.Core->GetLastPDFVersion(doc.FID, TObjectType::otUserDocument);
+
+        QList<double> opens;
+        QList<double> references;
+        QList<double> decryptions;
+        QList<double> openCpu;
+        QList<double> referenceCpu;
+        QSize size;
+        for (int round = 0; round < Rounds; ++round) {
+            QElapsedTimer timer;
+            const double cpu = ProcessCpuMs();
+            timer.start();
+            viewer.LoadFile(version, QStringLiteral("Hebesatz"));
+            viewer.ShowSearchHits(QStringLiteral("grundsteuer"), true);
+            TPdfView* view = viewer.PdfCtrl()->PdfView();
+            while (!(viewer.PageIndex() == hitPage - 1 && !view->CurrentHighlightRects().isEmpty() &&
+                     view->VisibleTilesReady()))
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            opens << Ms(timer);
+            openCpu << ProcessCpuMs() - cpu;
+            size = view->size() * view->devicePixelRatioF();
+            // The search goes on counting the later pages: stopped, so that it does not slow the reference.
+            viewer.CloseFile(true);
+            QTest::qWait(50);
+
+            // Reference: the engine's open of the decrypted bytes and its render of that page.
+            QElapsedTimer dec;
+            dec.start();
+            const TStoredFileContent content = s.Core->ReadInternalFile(version.FInternalFilename);
+            decryptions << Ms(dec);
+            QElapsedTimer ref;
+            const double refCpu = ProcessCpuMs();
+            ref.start();
+            TFPdf pdf;
+            pdf.SetBytes(content.Content);
+            pdf.SetActive(true);
+            const QImage image = pdf.RenderPage(hitPage - 1, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
+                                                TFPdfRenderOptions(reAnnotations | reLcdText | reScreenFormat));
+            references << Ms(ref);
+            referenceCpu << ProcessCpuMs() - refCpu;
+            Q_UNUSED(image);
+        }
+        const double open = Median(opens);
+        const double reference = Median(references);
+        std::printf("  hit on page %3d of 300 (%.1f MB, page view %d x %d px): %.1f ms; engine open + render of "
+                    "that page %.1f ms (decryption %.1f ms besides); ratio %.2f (targets <= 150 ms, <= 2); "
+                    "CPU time of all threads %.1f ms against %.1f ms\n",
+                    hitPage, bytes.size() / 1048576.0, size.width(), size.height(), open, reference,
+                    Median(decryptions), open / reference, Median(openCpu), Median(referenceCpu));
+    }
+    std::printf("\n");
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TSetup setup;
     SetUp(setup);
-    // An argument picks one part ("open", "leave", "print"), e.g. for a profiler; none runs all.
+    // An argument picks one part ("open", "leave", "print", "hit"), e.g. for a profiler; none runs all.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QLatin1String("open"))
         Open(setup);
@@ -288,5 +377,7 @@ int main(int argc, char** argv) {
         Leave(setup);
     if (only.isEmpty() || only == QLatin1String("print"))
         Print(setup);
+    if (only.isEmpty() || only == QLatin1String("hit"))
+        Hit(setup);
     return 0;
 }

@@ -194,8 +194,71 @@ void TPdfView::paintEvent(QPaintEvent* aEvent)
     }
     for (const auto& [tile, pixmap] : current)
         painter.drawPixmap(ToLogical(QRectF(tile), ratio), pixmap, QRectF(pixmap.rect()));
+    PaintFindHighlights(painter, aEvent->rect());
     if (missing.isEmpty())
         Q_EMIT PageRendered();
+}
+
+void TPdfView::SetFindHighlights(int aPage, const QList<TFPdfRect>& aRects, const QList<TFPdfRect>& aCurrent)
+{
+    FHighlightPage = aPage;
+    FHighlights = aRects;
+    FCurrentHighlights = aCurrent;
+    update();
+}
+
+void TPdfView::ClearFindHighlights()
+{
+    if (FHighlightPage < 0)
+        return;
+    FHighlightPage = -1;
+    FHighlights.clear();
+    FCurrentHighlights.clear();
+    update();
+}
+
+QList<QRectF> TPdfView::HighlightRects(const QList<TFPdfRect>& aRects) const
+{
+    QList<QRectF> result;
+    if (!FDocument || !FActive || FHighlightPage != FPageIndex)
+        return result;
+    for (const TFPdfRect& r : aRects)
+        result << QRectF(PageToDevice(QPointF(r.Left, r.Top)), PageToDevice(QPointF(r.Right, r.Bottom))).normalized();
+    return result;
+}
+
+QList<QRectF> TPdfView::FindHighlightRects() const
+{
+    return HighlightRects(FHighlights);
+}
+
+QList<QRectF> TPdfView::CurrentHighlightRects() const
+{
+    return HighlightRects(FCurrentHighlights);
+}
+
+void TPdfView::PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) const
+{
+    if (FHighlightPage != FPageIndex || (FHighlights.isEmpty() && FCurrentHighlights.isEmpty()))
+        return;
+    // Multiplied onto the page: the text under a highlight stays as dark as it was.
+    aPainter.save();
+    aPainter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    aPainter.setPen(Qt::NoPen);
+    const auto fill = [&](const QList<QRectF>& aRects, const QColor& aColor) {
+        for (const QRectF& r : aRects) {
+            const QRectF padded = r.adjusted(-1, -1, 1, 1);
+            if (padded.intersects(aExposed))
+                aPainter.fillRect(padded, aColor);
+        }
+    };
+    QList<TFPdfRect> others;
+    for (const TFPdfRect& r : FHighlights)
+        if (!FCurrentHighlights.contains(r))
+            others << r;
+    fill(HighlightRects(others), QColor(255, 236, 100));
+    fill(CurrentHighlightRects(), QColor(255, 160, 40));
+    aPainter.restore();
 }
 
 void TPdfView::resizeEvent(QResizeEvent* aEvent)

@@ -12,6 +12,8 @@
 
 #include <QTransform>
 #include <QWidget>
+
+class QPainter;
 #include <memory>
 
 class TPdfRenderWorker;
@@ -50,6 +52,15 @@ public:
     QPointF PageToDevice(const QPointF& aPage) const;
     QPointF DeviceToPage(const QPointF& aDevice) const;
 
+    // The hits of a search, drawn over the tiles of page aPage (never into the document, so neither a saved
+    // version nor a printout carries them): the page-coordinate rectangles of every hit on the page, and
+    // among them those of the current hit, drawn stronger.
+    void SetFindHighlights(int aPage, const QList<TFPdfRect>& aRects, const QList<TFPdfRect>& aCurrent);
+    void ClearFindHighlights();
+    // The highlights of the page shown, in this widget's pixels (empty on another page).
+    QList<QRectF> FindHighlightRects() const;
+    QList<QRectF> CurrentHighlightRects() const;
+
     // True when every tile of the visible part of the page is rendered and cached.
     bool VisibleTilesReady();
     // True while tiles asked for (the visible ones or the ring around them) are still rendering.
@@ -74,6 +85,8 @@ private:
     void TilesCompacted(QList<TPdfRenderedTile> aTiles);
     void InvalidateTransform();
     const QTransform& PageTransform() const;
+    QList<QRectF> HighlightRects(const QList<TFPdfRect>& aRects) const;
+    void PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) const;
 
     TFPdf* FDocument = nullptr;
     bool FActive = false;
@@ -86,6 +99,9 @@ private:
     TPdfTileCache FTiles;
     QList<TPdfTileKey> FFailed; // tiles the engine could not render (painted white, not retried)
     QList<TPdfTileKey> FPending;
+    int FHighlightPage = -1;
+    QList<TFPdfRect> FHighlights;
+    QList<TFPdfRect> FCurrentHighlights;
     // The transform and the placement it was taken for (a hidden widget gets no resize events).
     mutable bool FTransformValid = false;
     mutable TFPdfRenderGeometry FTransformGeometry;

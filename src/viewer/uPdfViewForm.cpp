@@ -4,8 +4,11 @@
 #include "dResources.h"
 #include "uAction.h"
 #include "uFormSupport.h"
+#include "uPdfFind.h"
+#include "uPdfFindBar.h"
 #include "uPopupMenu.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +78,7 @@ TPdfViewForm::TPdfViewForm(QWidget* aOwner) : QWidget(aOwner) {
                            btnAnnTypeColorYellow, btnAnnTypeColorRed, btnAnnTypeColorGreen, btnAnnTypeColorBlue})
         b->setVisible(false);
     layAnnTypeView->setFixedWidth(2 * btnAnnTypeText->width() + 8);
+    CreateFind();
     UpdatePageLabel();
     UpdateActions();
 }
@@ -310,17 +315,25 @@ void TPdfViewForm::CreateControls() {
 
 // ---- documents ----
 
-void TPdfViewForm::ClosePdfView() { FPdfCtrl->SetActive(false); UpdatePageLabel(); UpdateActions(); }
+void TPdfViewForm::ClosePdfView() {
+    CloseFindBar();
+    FFind->Clear(true);
+    FPdfCtrl->SetActive(false);
+    UpdatePageLabel();
+    UpdateActions();
+}
 
 void TPdfViewForm::LoadFromFile(const QString& aFileName) {
     if (!QFileInfo(aFileName).isFile())
         throw EPdfViewError(QStringLiteral("Datei nicht vorhanden: ") + aFileName);
+    CloseFindBar();
     FPdfCtrl->LoadFromFile(aFileName);
     FPdfCtrl->SetAddAnnotationColor(SelectedColor());
     UpdateActions();
 }
 
 void TPdfViewForm::LoadFromBytes(const QByteArray& aBytes) {
+    CloseFindBar();
     FPdfCtrl->LoadFromBytes(aBytes);
     FPdfCtrl->SetAddAnnotationColor(SelectedColor());
     UpdateActions();
@@ -381,6 +394,101 @@ void TPdfViewForm::SetPageIndex(int aValue) {
                                 .arg(aValue)
                                 .arg(PageCount()));
     FPdfCtrl->SetPageIndex(aValue);
+}
+
+// ---- find ----
+
+void TPdfViewForm::CreateFind() {
+    const auto define = [this](TAction*& aAction, const char* aName, const char* aCaption, const QKeySequence& aKey) {
+        aAction = new TAction(QString::fromLatin1(aName), QString::fromUtf8(aCaption), this);
+        aAction->setShortcut(aKey);
+        aAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        aAction->setToolTip(QStringLiteral("%1 (%2)").arg(aAction->text(), aKey.toString(QKeySequence::NativeText)));
+        addAction(aAction);
+    };
+    define(actFind, "actFind", "Im Dokument suchen", QKeySequence(Qt::CTRL | Qt::Key_F));
+    define(actFindNext, "actFindNext", "Nächster Treffer", QKeySequence(Qt::Key_F3));
+    define(actFindPrev, "actFindPrev", "Vorheriger Treffer", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    actFindPrev->setIcon(TdmResources::Instance().Icon(45));
+    actFindNext->setIcon(TdmResources::Instance().Icon(46));
+    actFind->SetOnExecute([this] { ShowFindBar(); });
+    actFind->SetOnUpdate([this](TAction* a) { a->setEnabled(Loaded()); });
+    // F3 without a search opens the bar, as Ctrl+F does.
+    actFindNext->SetOnExecute([this] {
+        if (FFind->Hits().Active())
+            FFind->Next();
+        else
+            ShowFindBar();
+    });
+    actFindPrev->SetOnExecute([this] {
+        if (FFind->Hits().Active())
+            FFind->Prior();
+        else
+            ShowFindBar();
+    });
+    for (TAction* a : {actFindNext, actFindPrev})
+        a->SetOnUpdate([this](TAction* a) { a->setEnabled(Loaded()); });
+
+    FHoldTimer = new QTimer(this);
+    FHoldTimer->setSingleShot(true);
+    FHoldTimer->setInterval(HoldForHitMs);
+    connect(FHoldTimer, &QTimer::timeout, this, [this] { ReleaseHeldPage(); });
+    FFind = new TPdfFind(*FPdfCtrl, this);
+    FFindBar = new TPdfFindBar(actFindPrev, actFindNext, this);
+    FFindBar->hide();
+    // Between the page toolbar and the page area.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, FFindBar);
+    connect(FFind, &TPdfFind::Changed, this, [this] { FindChanged(); });
+    connect(FFindBar, &TPdfFindBar::SearchRequested, this, Guarded([this](const QString& aText) { FindText(aText); }));
+    connect(FFindBar, &TPdfFindBar::NextRequested, this, [this] { FFind->Next(); });
+    connect(FFindBar, &TPdfFindBar::CloseRequested, this, [this] { CloseFindBar(); });
+}
+
+void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch) {
+    FFindBar->SetText(aSearchText);
+    FFindBar->show();
+    FFind->Start(PdfFindWords(aSearchText, aAndSearch), false);
+    if (FFind->Hits().Searching() && !FHeldForHit) {
+        FHeldForHit = true;
+        FPdfCtrl->PdfView()->BeginUpdate();
+        FHoldTimer->start();
+    }
+    FindChanged();
+}
+
+void TPdfViewForm::ReleaseHeldPage() {
+    if (!FHeldForHit)
+        return;
+    FHeldForHit = false;
+    FHoldTimer->stop();
+    FPdfCtrl->PdfView()->EndUpdate();
+}
+
+void TPdfViewForm::ShowFindBar() {
+    if (!Loaded())
+        return;
+    FFindBar->Open();
+}
+
+void TPdfViewForm::CloseFindBar() {
+    ReleaseHeldPage();
+    const bool hadFocus = FFindBar->isAncestorOf(QApplication::focusWidget());
+    FFindBar->hide();
+    FFindBar->SetText(QString());
+    FFind->Clear();
+    if (hadFocus && FPdfCtrl->ScrollView())
+        FPdfCtrl->ScrollView()->setFocus();
+}
+
+void TPdfViewForm::FindText(const QString& aText) {
+    FFind->Start(PdfFindWords(aText, true), true);
+    FindChanged();
+}
+
+void TPdfViewForm::FindChanged() {
+    if (FFind->Hits().HasCurrent() || !FFind->Hits().Searching())
+        ReleaseHeldPage();
+    FFindBar->SetCountText(FFind->Error().isEmpty() ? FFind->Hits().CountText() : FFind->Error());
 }
 
 // ---- page label and actions ----

@@ -2,7 +2,9 @@
 // TPdfViewForm ("PDF-View"): the PDF view control in a working window. A page toolbar (page turning, page
 // label, zoom, fit modes, rotation), the page area, the annotation tool bar (text note and removal; the
 // highlight, underline and colour tools exist hidden and keep working), and the annotation list with its
-// splitter and small menu ("Bearbeiten", "Löschen").
+// splitter and small menu ("Bearbeiten", "Löschen"), and the find bar ("Im Dokument suchen", Ctrl+F) whose
+// hits are walked with "Nächster Treffer" (F3) and "Vorheriger Treffer" (Shift+F3). A document opened from a
+// search result shows the first hit of the search's words (ShowSearchHits).
 //
 // Ownership: owns its control (FPdfCtrl) and its widgets. Thread: user-interface thread.
 // Errors: EPdfViewError (German message) for a missing file, asking for annotation rights without a
@@ -21,9 +23,12 @@ class QLabel;
 class QListWidget;
 class QScrollArea;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class TAction;
 class THamburgerMenu;
+class TPdfFind;
+class TPdfFindBar;
 
 class EPdfViewError : public Exception {
 public:
@@ -65,6 +70,20 @@ public:
     // Active with at least one page.
     bool Loaded() const;
 
+    // The find bar opened on aSearchText and its words (split by the rules of the full-text search) searched
+    // from the first page: the first hit is shown as soon as it is found, every hit of its page highlighted.
+    // Until then, but at most HoldForHitMs, the page view paints nothing (no first page flashing by and no
+    // render of it competing with the search).
+    static constexpr int HoldForHitMs = 200;
+    void ShowSearchHits(const QString& aSearchText, bool aAndSearch);
+    // Ctrl+F: the find bar with the focus in its field. Closing it removes the highlights.
+    void ShowFindBar();
+    void CloseFindBar();
+    // The find bar's text searched from the page shown (words split as by an AND search).
+    void FindText(const QString& aText);
+    TPdfFind* Find() const { return FFind; }
+    TPdfFindBar* FindBar() const { return FFindBar; }
+
     TPdfViewCtrl* PdfCtrl() const { return FPdfCtrl; }
     QString PageLabelText() const;
     // The page label's accessible name and tool tip: "Seite 1 von 12", "Keine Seite" without document.
@@ -93,7 +112,8 @@ public:
     TAction *actViewFirst = nullptr, *actViewPrev = nullptr, *actViewNext = nullptr, *actViewLast = nullptr,
             *actViewZoomIn = nullptr, *actViewZoomOut = nullptr, *actViewZoomFitPage = nullptr,
             *actViewZoomFitWidth = nullptr, *actViewRotateLeft = nullptr, *actViewRotateRight = nullptr,
-            *actAnnotationShowMenu = nullptr, *actAnnotationEdit = nullptr, *actAnnotationDelete = nullptr;
+            *actAnnotationShowMenu = nullptr, *actAnnotationEdit = nullptr, *actAnnotationDelete = nullptr,
+            *actFind = nullptr, *actFindNext = nullptr, *actFindPrev = nullptr;
 
     // The annotation menu (created on first use).
     THamburgerMenu* AnnotationMenu() const { return FAnnotationMenu; }
@@ -113,6 +133,9 @@ private:
                                const QString& aHint, int aIcon);
     QToolButton* AddColorButton(QHBoxLayout* aLayout, const QString& aName, const QString& aHint, quint32 aColor);
     void UpdatePageLabel();
+    void CreateFind();
+    void FindChanged();
+    void ReleaseHeldPage();
     void TypeButtonClick(QToolButton* aButton);
     void ColorButtonReleased(QToolButton* aButton);
     void ShowAnnotationMenu();
@@ -123,4 +146,8 @@ private:
     TPdfViewCtrl* FPdfCtrl = nullptr;
     QWidget* FPageHost = nullptr;
     THamburgerMenu* FAnnotationMenu = nullptr;
+    TPdfFind* FFind = nullptr;
+    TPdfFindBar* FFindBar = nullptr;
+    bool FHeldForHit = false; // the page view is in an update until the first hit (ShowSearchHits)
+    QTimer* FHoldTimer = nullptr;
 };

@@ -5,12 +5,24 @@
 #include "uFakeFormActions.h"
 #include "uListTestCore.h"
 #include "uListTestHelpers.h"
+#include "uMainPages.h"
 #include "uMessageDialogs.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+
+// A main window that opens documents at their hits: records the search each hit was opened with.
+class TSearchHitFormActions : public TFakeFormActions, public ISearchHitActions {
+public:
+    QStringList Hits; // "<id>:<type>:<text>:<and>"
+    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                       bool AAndSearch) override {
+        Hits << QStringLiteral("%1:%2:%3:%4").arg(AObjectID, EnumName(AObjectType), ASearchText).arg(int(AAndSearch));
+        return ShowObjectIfExists(AObjectID, AObjectType, true, true);
+    }
+};
 
 class TestListViewSearch : public QObject {
     Q_OBJECT
@@ -37,6 +49,7 @@ private Q_SLOTS:
     void searchAsYouTypeShowsCountsFirst();
     void typingCancelsARunningBroadSearch_data();
     void typingCancelsARunningBroadSearch();
+    void hitOpensWithTheSearchedText();
 
 private:
     // Runs the event loop until the frame's search is done.
@@ -218,6 +231,29 @@ void TestListViewSearch::typingCancelsARunningBroadSearch() {
     for (const QString& line : std::as_const(linesAfterKey))
         QVERIFY2(!line.startsWith(QLatin1String("Radweg")), qPrintable(line));
     QVERIFY((*FMessages)->ShownTexts().isEmpty()); // the cancelled Enter search says nothing either
+}
+
+// A hit is opened with the text and mode of the search that listed it, also after that search has ended
+// and while a newer one is only typed.
+void TestListViewSearch::hitOpensWithTheSearchedText() {
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
+    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a3", "m1", "Straßenbau", "5"));
+    FCore->AddWords("a3", TObjectType::otAgendaItem, "Straßenbau Kanal");
+    FCore->Restart();
+    TSearchHitFormActions actions;
+    auto* frame = new TSearchListViewFrame(FWindow.get());
+    frame->Setup(FWindow.get(), &actions, {});
+    frame->DoSearch(QStringLiteral("kanal bau"), false);
+    WaitForSearch(*frame);
+    frame->ClickLine(1);
+    QCOMPARE(actions.Hits, QStringList{QStringLiteral("a3:otAgendaItem:kanal bau:0")});
+    QVERIFY(actions.Calls.contains(QStringLiteral("Show:a3:otAgendaItem:1:1")));
+    // Typing a new text (before its pause ends) leaves the list and its search as they are.
+    frame->SearchAsYouType(QStringLiteral("Rathaus"), true);
+    frame->ClickLine(1);
+    QCOMPARE(actions.Hits.last(), QStringLiteral("a3:otAgendaItem:kanal bau:0"));
+    delete frame; // before the actions it points to
 }
 
 QTEST_MAIN(TestListViewSearch)

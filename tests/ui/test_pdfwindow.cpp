@@ -1,8 +1,9 @@
 // The PDF window and the document side of the meeting view on the offscreen platform: page label and
 // action enabling, the annotation tools with the one-colour rule, the engine-wide annotation check that
-// keeps a version, the main window's help document, and a pending version saved by the logout. A
-// screenshot of the document area with its page toolbar, annotation tools and version toolbar goes to
-// tests/ui/screenshots/pdfwindow.png.
+// keeps a version, the main window's help document, a pending version saved by the logout, and a document
+// opened from a search result at its hit. Screenshots of the document area with its page toolbar,
+// annotation tools and version toolbar, and with the find bar and highlighted hits, go to
+// tests/ui/screenshots/pdfwindow.png and pdfwindow_find.png.
 
 #include "TestPdfWriter.h"
 #include "uAction.h"
@@ -10,6 +11,9 @@
 #include "uFPdf.h"
 #include "uFileViewer.h"
 #include "uMeetingForm.h"
+#include "uPdfFind.h"
+#include "uPdfFindBar.h"
+#include "uPdfView.h"
 #include "uPdfViewForm.h"
 #include "uShareButton.h"
 #include "ui_test_support.h"
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void annotationCheckReadsEveryPage();
     void helpDocumentAndScreenshotInTheMainWindow();
     void logoutSavesAPendingVersion();
+    void searchHitOpensAtItsPage();
 };
 
 void TestPdfWindow::pageLabelAndActionsFollowThePage_data() {
@@ -324,6 +329,80 @@ void TestPdfWindow::logoutSavesAPendingVersion() {
     QVERIFY(!form->FileView()->FileLoaded());
     fixture.Login();
     QCOMPARE(StoredVersions(BaseSystem(), doc.FID), 1);
+}
+
+// A personal document whose word is only on page 3 (twice) and page 5, opened from a search result the way
+// the search page opens it: page 3 with both hits highlighted, the find bar counting; F3 goes on to page 5.
+// The highlights are the view's: the version stored when the annotated document is left holds the note
+// only. A screenshot shows the window with the find bar and the hits.
+void TestPdfWindow::searchHitOpensAtItsPage() {
+    TMainWindowFixture fixture(true);
+    fixture.Show();
+    fixture.Login();
+    fixture.Window().resize(1100, 800);
+    QList<TTestPage> pages;
+    for (int i = 1; i <= 6; ++i)
+        pages << MakeTextPage(i, 12);
+    pages[2].Lines.insert(3, QStringLiteral("Die Grundsteuer steigt; die Grundsteuer B um 40 Punkte."));
+    pages[4].Lines.insert(0, QStringLiteral("Grundsteuer A bleibt."));
+    QTemporaryDir dir;
+    const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Hebesätze.pdf"), MakeTestPdf(pages));
+
+    QVERIFY(fixture.Window().ShowSearchHit(doc.FID, TObjectType::otUserDocument, QStringLiteral("grundsteuer"), true));
+    auto* form = fixture.Window().findChild<TMeetingForm*>();
+    QVERIFY(form);
+    TFileViewer* viewer = form->FileView();
+    QVERIFY(ProcessUntil([&] { return viewer->Find()->Hits().Active() && !viewer->Find()->Hits().Searching(); }));
+    QCOMPARE(viewer->PageIndex(), 2);
+    TPdfView* view = viewer->PdfCtrl()->PdfView();
+    QCOMPARE(view->FindHighlightRects().size(), 2);
+    QCOMPARE(view->CurrentHighlightRects().size(), 1);
+    QVERIFY(viewer->FindBar()->isVisible());
+    QCOMPARE(viewer->FindBar()->CountText(), QStringLiteral("Treffer 1 von 3"));
+    QVERIFY2(AccessibleNameFaults(viewer->FindBar()).isEmpty(),
+             qPrintable(AccessibleNameFaults(viewer->FindBar()).join(u'\n')));
+
+    // The highlight is painted over the rendered page: orange under the current hit.
+    const QRect current = view->CurrentHighlightRects().first().toAlignedRect();
+    const auto orangeInside = [&] {
+        const QImage shot = view->grab(current).toImage();
+        int orange = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                orange += c.red() > 200 && c.green() > 120 && c.green() < 200 && c.blue() < 90;
+            }
+        return orange > shot.width() * shot.height() / 4;
+    };
+    QVERIFY(ProcessUntil([&] { return view->VisibleTilesReady() && orangeInside(); }));
+    const QString shot = SaveScreenshot(&fixture.Window(), QStringLiteral("pdfwindow_find"));
+    QVERIFY(!QImage(shot).isNull());
+
+    QVERIFY(viewer->actFindNext->Execute());
+    QVERIFY(viewer->actFindNext->Execute());
+    QCOMPARE(viewer->PageIndex(), 4);
+    QCOMPARE(viewer->FindBar()->CountText(), QStringLiteral("Treffer 3 von 3"));
+
+    // Annotated and left: the stored version carries the note and nothing of the search.
+    viewer->PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Nachfragen"), QString());
+    form->ClearFileView();
+    QCOMPARE(StoredVersions(BaseSystem(), doc.FID), 1);
+    const TPDFVersion version = BaseSystem().GetLastPDFVersion(doc.FID, TObjectType::otUserDocument);
+    TFPdf stored;
+    stored.SetBytes(BaseSystem().ReadInternalFile(version.FInternalFilename).Content);
+    stored.SetActive(true);
+    int annotations = 0;
+    for (int page = 0; page < stored.PageCount(); ++page)
+        annotations += stored.AnnotationCount(page);
+    QCOMPARE(annotations, 1);
+    QCOMPARE(stored.Annotation(4, 0).Subtype, anText);
+
+    // Opened plainly (not from a search), the document shows its first page without a find bar.
+    QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
+    QCOMPARE(viewer->PageIndex(), 0);
+    QVERIFY(!viewer->FindBar()->isVisible());
+    QVERIFY(view->FindHighlightRects().isEmpty());
+    QVERIFY(fixture.Messages().ShownTexts().isEmpty());
 }
 
 QTEST_MAIN(TestPdfWindow)

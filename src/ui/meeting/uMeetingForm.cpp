@@ -674,6 +674,19 @@ void TMeetingForm::ShowDocumentOf(const QString& AObjectID, TObjectType AObjectT
     LoadLastPDFVersion(AObjectID, AObjectType, ACaption);
 }
 
+bool TMeetingForm::ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                                 bool AAndSearch) {
+    if (!ShowObjectIfExists(AObjectID, AObjectType, true, true))
+        return false;
+    // A note was found by its own text, a meeting shows its details: nothing to look for in a document.
+    if (AObjectType == TObjectType::otNote || AObjectType == TObjectType::otMeeting || MetaViewShown() ||
+        !FPdfView->FileLoaded() || !FPdfView->Loaded() ||
+        FPdfView->PDFVersion().FFileExtension.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) != 0)
+        return true;
+    GuardedRun([&] { FPdfView->ShowSearchHits(ASearchText, AAndSearch); });
+    return true;
+}
+
 // Which parts of the view an object needs: meetings and their objects come with the navigation column
 // (the base objects loaded and selected when asked to), web documents without it, personal documents
 // without it when opened from elsewhere. A note shows its object, then itself on the note tab.

@@ -3,6 +3,7 @@
 #include "uBaseSystem.h"
 #include "uFormSupport.h"
 #include "uListViewLines.h"
+#include "uMainPages.h"
 #include "uMessageDialogs.h"
 #include "uSearchWorker.h"
 
@@ -124,6 +125,8 @@ void TSearchListViewFrame::StartRun(const QString& AText, bool AUseAndSearch, bo
     FRun.Active = true;
     FRun.FromEnter = AFromEnter;
     FRun.Text = AText;
+    FShownText = AText;
+    FShownAndSearch = AUseAndSearch;
 
     TSearchRequest request;
     request.Text = AText;
@@ -242,6 +245,10 @@ void TSearchListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TOb
     if (fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly) || !fFormActionsIntf)
         return;
     // The list stays as it is: the user decides when to search again.
-    if (!fFormActionsIntf->ShowObjectIfExists(AObjectID, AObjectType, true, true))
+    // A document opens at the first hit of the words searched, where the window can do that.
+    auto* hits = dynamic_cast<ISearchHitActions*>(fFormActionsIntf);
+    const bool shown = hits ? hits->ShowSearchHit(AObjectID, AObjectType, FShownText, FShownAndSearch)
+                            : fFormActionsIntf->ShowObjectIfExists(AObjectID, AObjectType, true, true);
+    if (!shown)
         TMessageDialogs::Warn(VanishedHitText(AObjectType, AObjectID));
 }

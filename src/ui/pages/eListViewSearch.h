@@ -5,9 +5,9 @@
 // "Suche läuft …" at once, then every group's header with its count, then each group's first lines and
 // after them the rest, a slice at a time, while the window stays responsive and the search fields stay
 // editable. DoSearch (Enter) searches at once; SearchAsYouType after a short pause in typing. A new search
-// or keystroke cancels the running one: nothing of it reaches the list any more. A click opens the hit,
-// or warns when it vanished since the search. The list keeps its result until the next search (refreshes
-// keep it).
+// or keystroke cancels the running one: nothing of it reaches the list any more. A click opens the hit (a
+// document at the first hit of the searched words), or warns when it vanished since the search. The list
+// keeps its result until the next search (refreshes keep it).
 //
 // Per slice the user-interface thread only builds and inserts the slice's lines (the rows and what their
 // lines name are read by the worker). Ownership and thread as TListViewFrame; errors of a search are shown
@@ -81,6 +81,10 @@ private:
                        TObjectType AObjectType2);
 
     TRun FRun;
+    // The search whose lines the list shows (kept after the run ends): a document opened from a line
+    // shows that search's hits.
+    QString FShownText;
+    bool FShownAndSearch = true;
     QTimer FPauseTimer;
     QString FPendingText;
     bool FPendingAnd = true;

@@ -737,6 +737,16 @@ bool TfrmTavolindMain::ShowObjectIfExists(const QString& AObjectID, TObjectType 
     return FMeetingView->ShowObjectIfExists(AObjectID, AObjectType, ARefreshBaseObjects, ARefreshDetails);
 }
 
+bool TfrmTavolindMain::ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                                     bool AAndSearch) {
+    if (FMainView)
+        FMainView->HideNavigationPane();
+    if (!MeetingView())
+        return false;
+    ShowMeetingView();
+    return FMeetingView->ShowSearchHit(AObjectID, AObjectType, ASearchText, AAndSearch);
+}
+
 void TfrmTavolindMain::GoBack() { Action(QStringLiteral("actMainGoBack"))->Execute(); }
 
 void TfrmTavolindMain::DoMainGoBack() {

@@ -46,7 +46,7 @@ struct TMainWindowOptions {
     std::function<void(TBaseSystem&)> PrepareCore;
 };
 
-class TfrmTavolindMain : public QMainWindow, public IAppFormActions {
+class TfrmTavolindMain : public QMainWindow, public IAppFormActions, public ISearchHitActions {
     Q_OBJECT
 public:
     explicit TfrmTavolindMain(TMainWindowOptions AOptions = {});
@@ -62,6 +62,8 @@ public:
     void ShowPleaseWait() override;
     bool ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                             bool ARefreshDetails) override;
+    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                       bool AAndSearch) override;
     void Status(const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) override;
 
     // ---- list frames ----

@@ -81,7 +81,25 @@ public:
     virtual void ShowContentAgain() = 0;
     virtual bool ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                                     bool ARefreshDetails) = 0;
+    // As ShowObjectIfExists; a PDF document shown with the object opens at the first hit of the search
+    // text's words.
+    virtual bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                               bool AAndSearch) {
+        Q_UNUSED(ASearchText);
+        Q_UNUSED(AAndSearch);
+        return ShowObjectIfExists(AObjectID, AObjectType, true, true);
+    }
     virtual void SwitchPDFAntiAliasing() = 0;
+};
+
+// What the main window offers beside IAppFormActions to the search page: an object opened from a search
+// result, a PDF document shown with it opened at the first hit of the search text's words. The search page
+// asks its IAppFormActions for it and shows the object plainly where it is missing.
+class ISearchHitActions {
+public:
+    virtual ~ISearchHitActions() = default;
+    virtual bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
+                               bool AAndSearch) = 0;
 };
 
 // Hooks of the main window that other views provide. Each is empty until its view registers it;

@@ -36,6 +36,24 @@ void TFPdf::SetPassword(const QString& aPassword)
     FPassword = aPassword;
 }
 
+TFPdfSource TFPdf::OpenSource() const
+{
+    std::lock_guard lock(FEngine->Mutex);
+    FEngine->RequireOpen();
+    if (FOpenBytes.isEmpty() && FOpenFileName.isEmpty())
+        throw EFPdfError(QStringLiteral("Das Dokument wurde nicht aus einer Datei gelesen."));
+    return TFPdfSource{FOpenFileName, FOpenBytes, FOpenPassword};
+}
+
+void TFPdf::SetSource(const TFPdfSource& aSource)
+{
+    if (aSource.Bytes.isEmpty())
+        SetFileName(aSource.FileName);
+    else
+        SetBytes(aSource.Bytes);
+    SetPassword(aSource.Password);
+}
+
 bool TFPdf::Active() const
 {
     std::lock_guard lock(FEngine->Mutex);
@@ -58,9 +76,12 @@ void TFPdf::SetActive(bool aActive)
                 FOpenBytes.clear();
                 throw;
             }
+            FOpenFileName = FBytes.isEmpty() ? FFileName : QString();
+            FOpenPassword = FPassword;
         } else {
             FEngine->Close();
             FOpenBytes.clear();
+            FOpenFileName.clear();
         }
     }
     FPageIndex = aActive ? 0 : -1;
@@ -74,6 +95,7 @@ void TFPdf::CreateDocument()
         std::lock_guard lock(FEngine->Mutex);
         FEngine->Create();
         FOpenBytes.clear();
+        FOpenFileName.clear();
     }
     FPageIndex = -1;
 }

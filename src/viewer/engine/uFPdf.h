@@ -21,6 +21,31 @@
 
 class QIODevice;
 struct TFPdfEngine;
+struct TFPdfAbortState;
+
+// What an open document was read from, so that another TFPdf (with its own context, for another thread)
+// can open the same document.
+struct TFPdfSource {
+    QString FileName;
+    QByteArray Bytes; // shared, not copied; a file name is then ignored
+    QString Password;
+};
+
+// Stops a page-text read running on another thread: the read raises EFPdfError soon after Abort. Abort may
+// be called from any thread; the object must outlive the read.
+class TFPdfAbort {
+public:
+    TFPdfAbort();
+    ~TFPdfAbort();
+    TFPdfAbort(const TFPdfAbort&) = delete;
+    TFPdfAbort& operator=(const TFPdfAbort&) = delete;
+    void Abort();
+    bool Aborted() const;
+
+private:
+    friend class TFPdf;
+    std::unique_ptr<TFPdfAbortState> FState;
+};
 
 class TFPdf {
 public:
@@ -36,6 +61,10 @@ public:
     void SetBytes(const QByteArray& aBytes);
     QString Password() const;
     void SetPassword(const QString& aPassword);
+    // The source of the open document (raises when nothing is open or the document was made in memory),
+    // and setting all three parts of the next activation's source at once.
+    TFPdfSource OpenSource() const;
+    void SetSource(const TFPdfSource& aSource);
 
     // Opening: activation reads the source; raises for unreadable, damaged beyond repair, encrypted
     // with another password, and page-less documents ("Datei "%s" hat keine Seiten").
@@ -70,6 +99,12 @@ public:
 
     // Page text with a box per character, and a search over it (case-insensitive unless asked).
     TFPdfPageText PageText(int aPageIndex) const;
+    // The same, stoppable from another thread through aAbort (then EFPdfError).
+    TFPdfPageText PageText(int aPageIndex, TFPdfAbort& aAbort) const;
+    // Only the characters of every text drawn on the page, in content order, without positions, spaces or
+    // line ends (much quicker than PageText; for finding the pages that can hold a word). At most aLimit
+    // characters are kept (Truncated tells).
+    TFPdfCharText PageChars(int aPageIndex, TFPdfAbort& aAbort, qsizetype aLimit) const;
     QList<TFPdfTextMatch> FindText(int aPageIndex, const QString& aText, bool aCaseSensitive = false) const;
 
     // The /P permission bits of an encrypted document opened with the user password; -1 when the
@@ -119,6 +154,8 @@ private:
     QString FFileName;
     QByteArray FBytes;
     QByteArray FOpenBytes; // shares the bytes MuPDF reads from while open
+    QString FOpenFileName;
+    QString FOpenPassword;
     QString FPassword;
     int FPageIndex = -1;
 };

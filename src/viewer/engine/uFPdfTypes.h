@@ -116,6 +116,12 @@ struct TFPdfPageText {
     QList<TFPdfRect> CharBoxes;
 };
 
+// The characters of a page's text without layout (see TFPdf::PageChars).
+struct TFPdfCharText {
+    QString Text;
+    bool Truncated = false;
+};
+
 // One hit of a text search: the code units [CharIndex, CharIndex + CharCount) of the page text, and
 // one rectangle per text line the hit covers.
 struct TFPdfTextMatch {
