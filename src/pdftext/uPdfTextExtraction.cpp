@@ -196,10 +196,14 @@ QString PageText(const fz_stext_page* AText, qsizetype AMaxLength) {
             line.clear();
             for (const fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
                 const char32_t c = char32_t(ch->c);
-                if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+                if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
                     line.append(u' ');
-                else
-                    line.append(QString::fromUcs4(&c, 1));
+                } else if (c < 0x10000) {
+                    line.append(QChar(char16_t(c)));
+                } else {
+                    line.append(QChar(QChar::highSurrogate(c)));
+                    line.append(QChar(QChar::lowSurrogate(c)));
+                }
                 if (line.size() > AMaxLength)
                     break;
             }
