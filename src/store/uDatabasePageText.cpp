@@ -72,14 +72,17 @@ QList<TDBData::TFulltextSource> TDBData::GetFulltextSources() {
 
 QStringList TDBData::PageTextNames(TObjectType AObjectType, const QString& AID) {
     QStringList names;
-    const auto itemDocuments = [&](const QString& ACondition) {
-        Query(QStringLiteral("select id, clientid, meetingid, agendaitemid from documentagendaitem where %1 "
-                             "order by agendaitemid, order_")
-                  .arg(ACondition),
+    // ACondition on the agenda item documents "d" (joined to their agenda items "a" when it names them):
+    // every condition goes through an index (agenda item documents have none on the meeting).
+    const auto itemDocuments = [&](const QString& AFrom, const QString& ACondition) {
+        Query(QStringLiteral("select d.id, d.clientid, d.meetingid, d.agendaitemid from %1 where %2 "
+                             "order by d.agendaitemid, d.order_")
+                  .arg(AFrom, ACondition),
               {AID}, [&](const TSQLiteRow& r) {
                   names.append(PageTextFilename(GetAgendaItemDocumentFilename(r.Text(1), r.Text(2), r.Text(3), r.Text(0))));
               });
     };
+    const QString documents = QStringLiteral("documentagendaitem d");
     switch (AObjectType) {
     case TObjectType::otUserDocument:
         names.append(PageTextFilename(GetUserDocumentFilename(AID)));
@@ -95,21 +98,22 @@ QStringList TDBData::PageTextNames(TObjectType AObjectType, const QString& AID) 
               });
         break;
     case TObjectType::otAgendaItemDocument:
-        itemDocuments(QStringLiteral("id = :id"));
+        itemDocuments(documents, QStringLiteral("d.id = :id"));
         break;
     case TObjectType::otAgendaItem:
         Query(QStringLiteral("select clientid, meetingid from agendaitem where id = :id"), {AID},
               [&](const TSQLiteRow& r) {
                   names.append(PageTextFilename(GetAgendaItemFilename(r.Text(0), r.Text(1), AID)));
               });
-        itemDocuments(QStringLiteral("agendaitemid = :id"));
+        itemDocuments(documents, QStringLiteral("d.agendaitemid = :id"));
         break;
     case TObjectType::otMeeting:
         Query(QStringLiteral("select id, clientid from documentmeeting where meetingid = :id order by isprotected"),
               {AID}, [&](const TSQLiteRow& r) {
                   names.append(PageTextFilename(GetMeetingDocumentFilename(r.Text(1), AID, r.Text(0))));
               });
-        itemDocuments(QStringLiteral("meetingid = :id"));
+        itemDocuments(QStringLiteral("agendaitem a join documentagendaitem d on d.agendaitemid = a.id"),
+                      QStringLiteral("a.meetingid = :id"));
         break;
     default:
         break;

@@ -292,3 +292,44 @@ TEST_F(FulltextBuilderTest, FilesThatAreNoPdfOrNotThereAreNoProblem) {
     ASSERT_TRUE(RunFulltext());
     EXPECT_EQ(FExtracted, 0);
 }
+
+// Where a result line's snippet may come from, in the order tried: a meeting through its documents and
+// then its agenda items' documents, an agenda item through its own file and then its documents.
+TEST_F(FulltextBuilderTest, PageTextNamesOfEachKindOfResult) {
+    const auto exec = [&](const char* ASQL, const TSQLParams& AParams) { FDB->ExecuteSQL(QString::fromUtf8(ASQL), AParams); };
+    const char* item = "insert into agendaitem(id, name, clientid, meetingid, numbering, conordertype, restricted, "
+                       "conorderid, conorder_order, editor, orderinmeeting, committeename, committeeid, agendaitemtype, "
+                       "meetingdate, globalid, internalfilename, snapdatetime, lastsync, syncstate) values(:id, '', '1', "
+                       ":m, '', '', 0, '', 0, '', 0, '', '', '', '', '', '404', '', '', 0)";
+    const char* itemDoc = "insert into documentagendaitem(id, name, clientid, meetingid, agendaitemid, documentdate, "
+                          "fileext, internalfilename, order_, snapdatetime, lastsync, syncstate) values(:id, '', '1', "
+                          "'', :a, '', '.pdf', '', :o, '', '', 0)";
+    exec(item, {QStringLiteral("a1"), QStringLiteral("m1")});
+    exec(item, {QStringLiteral("a2"), QStringLiteral("m1")});
+    exec(item, {QStringLiteral("a3"), QStringLiteral("m2")});
+    exec(itemDoc, {QStringLiteral("d2"), QStringLiteral("a2"), 1});
+    exec(itemDoc, {QStringLiteral("d1"), QStringLiteral("a1"), 2});
+    exec(itemDoc, {QStringLiteral("d0"), QStringLiteral("a1"), 1});
+    exec(itemDoc, {QStringLiteral("d3"), QStringLiteral("a3"), 1});
+    exec("insert into documentmeeting(id, name, clientid, meetingid, isprotected, fileext, internalfilename, "
+         "snapdatetime, lastsync, syncstate) values(:id, '', '1', :m, 0, '.pdf', '', '', '', 0)",
+         {QStringLiteral("md1"), QStringLiteral("m1")});
+    AddWebDocument(QStringLiteral("w1"), {});
+    const struct {
+        TObjectType Type;
+        const char* ID;
+        QStringList Names;
+    } cases[] = {
+        {TObjectType::otMeeting, "m1",
+         {"c1\\mm1\\docmmd1.pt", "c1\\m\\ai\\docaid0.pt", "c1\\m\\ai\\docaid1.pt", "c1\\m\\ai\\docaid2.pt"}},
+        {TObjectType::otAgendaItem, "a1", {"c1\\mm1\\ai\\aia1.pt", "c1\\m\\ai\\docaid0.pt", "c1\\m\\ai\\docaid1.pt"}},
+        {TObjectType::otAgendaItemDocument, "d3", {"c1\\m\\ai\\docaid3.pt"}},
+        {TObjectType::otMeetingDocument, "md1", {"c1\\mm1\\docmmd1.pt"}},
+        {TObjectType::otWebDocument, "w1", {"c1\\docw1.pt"}},
+        {TObjectType::otUserDocument, "5", {"docs\\usrdoc5.pt"}},
+        {TObjectType::otNote, "n1", {}},
+        {TObjectType::otMeeting, "unknown", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FDB->PageTextNames(c.Type, QString::fromLatin1(c.ID)), c.Names) << c.ID;
+}
