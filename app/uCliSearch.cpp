@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 
 int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
-    const QString words = ACore.PerformFulltextSearch(AArgs.Word(1, "TEXT"), AArgs.AndSearch);
+    const QString text = AArgs.Word(1, "TEXT");
+    const QString words = ACore.PerformFulltextSearch(text, AArgs.AndSearch);
+    const QStringList terms = SnippetTerms(text, AArgs.AndSearch);
     TMeetingList meetings;
     TAgendaItemList items;
     TWebDocumentList docs;
@@ -21,6 +23,12 @@ int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut
         for (const auto& r : AList) {
             QJsonObject o = ToJson(r);
             o.insert(QStringLiteral("objecttype"), static_cast<int>(AType));
+            // Where the text of a document (or of a meeting's or agenda item's documents) is known.
+            const TSnippet snippet = ACore.SearchSnippet(AType, r.FID, terms);
+            if (snippet.IsValid()) {
+                o.insert(QStringLiteral("snippet"), snippet.Marked());
+                o.insert(QStringLiteral("page"), snippet.Page);
+            }
             all.append(o);
         }
     };
@@ -40,6 +48,11 @@ int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut
                         .arg(EnumName(ObjectTypeFromOrdinal(o.value(QStringLiteral("objecttype")).toInt())),
                              o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("name")).toString())
                         .toUtf8();
+            if (o.contains(QStringLiteral("snippet")))
+                AOut += QStringLiteral("\t%1: %2\n")
+                            .arg(QStringLiteral("S. %1").arg(o.value(QStringLiteral("page")).toInt()),
+                                 o.value(QStringLiteral("snippet")).toString())
+                            .toUtf8();
         }
     }
     return 0;

@@ -13,6 +13,10 @@ const QRegularExpression& CounterText() { // "Synchronisiere Sitzung 3 von 12 (2
     static const QRegularExpression re(QStringLiteral("^Synchronisiere (\\S+) (\\d+) von (\\d+)"));
     return re;
 }
+const QRegularExpression& FulltextText() { // "Volltext: 120 von 800 Dokumenten"
+    static const QRegularExpression re(QStringLiteral("^Volltext: \\d+ von \\d+ Dokumenten$"));
+    return re;
+}
 const QRegularExpression& DownloadText() { // "<object> 40% von 120 KB"
     static const QRegularExpression re(QStringLiteral("^(.*) (\\d+)% von (\\d+) KB$"));
     return re;
@@ -60,6 +64,12 @@ void TCliStatus::Finish() { ClearProgress(); }
 void TCliStatus::TakeProgress(const QString& AMessage) {
     if (const auto m = CounterText().match(AMessage); m.hasMatch()) {
         FCounter = QStringLiteral("%1 %2 von %3").arg(m.captured(1), m.captured(2), m.captured(3));
+        return;
+    }
+    if (FulltextText().match(AMessage).hasMatch()) {
+        FCounter = AMessage; // the job reads stored files: no bytes loaded
+        FCurrentObject.clear();
+        FCurrentBytes = FFinishedBytes = 0;
         return;
     }
     if (const auto m = DownloadText().match(AMessage); m.hasMatch()) {

@@ -44,11 +44,14 @@ const QList<TCliCommand>& Commands() {
                         "--verbose. Exit 1 when a run failed or nothing can be synchronised.")},
         {QStringLiteral("index"),
          {QStringLiteral("index")},
-         QStringLiteral("Builds the word index of every instance and waits for it; exit 1 when a run failed.")},
+         QStringLiteral("Builds the word index of every instance and reads the text of every stored PDF not\n"
+                        "read yet (progress on stderr); waits for both; exit 1 when a run failed.")},
         {QStringLiteral("search"),
          {QStringLiteral("search TEXT [--and] [--json]")},
-         QStringLiteral("Full-text search in the active instance: type, id and name of every match. --and\n"
-                        "requires every word.")},
+         QStringLiteral("Full-text search in the active instance: type, id and name of every match, and\n"
+                        "where a document's text holds it, a second line with the page and a snippet, the\n"
+                        "hit between \u00ab and \u00bb (--json: \"snippet\" and \"page\"). --and requires\n"
+                        "every word.")},
         {QStringLiteral("list"),
          {QStringLiteral("list meetings|agendaitems MEETINGID|webdocuments|webfolders|notes|unread|userdocuments|"),
           QStringLiteral("     userfolders|committees|parties|functions|persons [--json]")},

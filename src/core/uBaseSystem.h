@@ -19,6 +19,7 @@
 #include "dOParlClient.h"
 #include "uInstanceKind.h"
 #include "uSearchWorker.h"
+#include "uSnippet.h"
 #include "uSettings.h"
 
 #include <QByteArray>
@@ -330,6 +331,10 @@ public:
     bool ObjectExists(const QString& AObjectID, TObjectType AObjectType);
     // Word IDs of the matching words (text for the *ByFulltextSearchResult lists).
     QString PerformFulltextSearch(const QString& ASearchText, bool AUseAndSearch);
+    // The snippet of a search result line: the first hit of ATerms (SnippetTerms of the search text) in
+    // the object's page texts, in the order of TDBData::PageTextNames; invalid when none holds a hit.
+    // Decrypts page-text files: meant for the lines shown. Errors: EDatabaseError.
+    TSnippet SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms);
 
     void SaveNote(const TNote& ANote);
     void DeleteNote(const QString& AID);

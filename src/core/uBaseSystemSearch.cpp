@@ -2,6 +2,7 @@
 #include "uBaseSystem.h"
 
 #include "uDatabase.h"
+#include "uPageTextFile.h"
 
 void TBaseSystem::GetMeetingListByFulltextSearchResult(TMeetingList& AList, const QString& ASearchResult) {
     AList.clear();
@@ -123,3 +124,19 @@ void TBaseSystem::StartBackgroundSearch(TSearchRequest ARequest, TSearchCallback
 }
 
 void TBaseSystem::CancelBackgroundSearch() { FSearchWorker.Cancel(); }
+
+TSnippet TBaseSystem::SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms) {
+    if (ATerms.isEmpty() || AccessDenied() || !HasActiveDB())
+        return {};
+    TDBData& db = ActiveDB();
+    const QString dir = db.GetInstanceDir();
+    for (const QString& name : db.PageTextNames(AObjectType, AID)) {
+        TPageTexts texts;
+        if (!ReadPageTextFile(*FCipher, dir, name, texts))
+            continue;
+        TSnippet snippet = FindSnippet(texts, ATerms);
+        if (snippet.IsValid())
+            return snippet;
+    }
+    return {};
+}

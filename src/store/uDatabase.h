@@ -284,6 +284,26 @@ public:
     // DeleteWordObjectMapping and AddWordsToWordList as one step: one savepoint (a single commit), and on
     // failure nothing changed. The index builder indexes each word file with it.
     void ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType);
+    // Adds the words (as ExtractWords gives them) that the object has no mapping for yet, as one savepoint:
+    // the words of a document's PDF text beside those of its word file. Thread and errors: as above.
+    void AddObjectWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType);
+
+    // ---- page texts of the full-text job (uDatabasePageText.cpp) ----
+    struct TFulltextSource {
+        TObjectType ObjectType = TObjectType::otNONE;
+        QString ObjectID;
+        QString PageTextName; // the object's page-text file (uPageTextFile.h), relative
+        QString SourceName;   // the stored file read for it (the newest PDF version, else the document's)
+        bool FromVersion = false;
+    };
+    // Every stored document with a file (agenda items, web, meeting and agenda item documents, personal
+    // documents not deleted), each with its newest PDF version where there is one. Stored status markers
+    // ("404") and files missing on disk are left out. Errors: EDatabaseError.
+    QList<TFulltextSource> GetFulltextSources();
+    // The page-text files that may show where an object matched, in the order to try: a document's own;
+    // an agenda item's own, then its documents'; a meeting's documents, then those of its agenda items.
+    // Empty for other types. Errors: EDatabaseError.
+    QStringList PageTextNames(TObjectType AObjectType, const QString& AID);
     // A batch of indexed word files in one transaction: committing every file rewrote the pages of the
     // mapping indexes it touched (and started a checkpoint) each time. The commit is synced to the disk;
     // checkpoints wait until the WAL holds 64 MiB. BeginWordBatch begins a transaction
@@ -383,6 +403,8 @@ private:
     // The statement of DeleteWordObjectMapping alone (the caller updates the mappings in memory).
     void DeleteMappingRows(const QString& AID, TObjectType AObjectType);
     void IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace);
+    enum class TMapMode { Add, Replace, AddMissing };
+    void MapWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType, TMapMode AMode);
     // The comma-separated IDs of the words containing ATerm. Caller holds the word-list lock and has
     // prepared the list for searching.
     QString WordIDSearch(const QString& ATerm);

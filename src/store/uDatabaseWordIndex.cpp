@@ -107,8 +107,16 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
                          bool AReplace) {
     if (!AWordStream.isSequential())
         AWordStream.seek(0);
-    const QStringList words = ExtractWords(DecodeWindows1252(AWordStream.readAll()));
+    MapWords(ExtractWords(DecodeWindows1252(AWordStream.readAll())), AObjectID, AObjectType,
+             AReplace ? TMapMode::Replace : TMapMode::Add);
+}
 
+void TDBData::AddObjectWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType) {
+    MapWords(AWords, AObjectID, AObjectType, TMapMode::AddMissing);
+}
+
+void TDBData::MapWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType,
+                       TMapMode AMode) {
     // Word-list lock first, statements inside it: the documented lock order. The statements form one
     // savepoint (one commit per file, also inside a caller's transaction) under the statement lock, so no
     // other thread's statement lands in it; the list takes the new words only after it was released, so a
@@ -120,12 +128,21 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
     std::vector<TWordEntry> added;
     QList<qint64> ids;
     try {
-        if (AReplace)
+        if (AMode == TMapMode::Replace)
             DeleteMappingRows(AObjectID, AObjectType);
+        QSet<qint64> mapped;
+        if (AMode == TMapMode::AddMissing)
+            Query(QStringLiteral("select wordid from wordobjectmapping where objectid = :id and objecttype = :ot"),
+                  {AObjectID, int(AObjectType)}, [&](const TSQLiteRow& r) { mapped.insert(r.Int(0)); });
+        QStringList words;
+        words.reserve(AWords.size());
+        for (const QString& word : AWords)
+            if (!mapped.contains(FWordList.Find(word)))
+                words.append(word);
         ids.reserve(words.size());
         if (!words.isEmpty()) {
             qint64 next = ReserveWordIDs(words.size());
-            for (const QString& word : words) {
+            for (const QString& word : std::as_const(words)) {
                 qint64 id = FWordList.Find(word);
                 if (id == 0) {
                     id = next++;
@@ -147,7 +164,7 @@ void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObje
     }
     const QByteArray id = AObjectID.toUtf8();
     ChangePostings([&](TWordPostings& APostings) {
-        if (AReplace)
+        if (AMode == TMapMode::Replace)
             APostings.Remove(int(AObjectType), id.toStdString());
         APostings.Add(int(AObjectType), id.toStdString(), ids);
     });

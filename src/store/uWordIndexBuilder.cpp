@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -125,6 +126,11 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
             plain.fill('\0');
             return;
         }
+        // The words of a document's PDF text go with the words replaced here: its page-text file goes
+        // first, so the full-text job reads it again (also after a crash in between).
+        const QString pageText = APath.chopped(WordFileExtension.size()) + QStringLiteral(".pt");
+        if (QFileInfo::exists(pageText) && !QFile::remove(pageText))
+            throw EInOutError(QStringLiteral("Die Textdatei %1 kann nicht gelöscht werden").arg(pageText));
         FDataSQL.BeginWordBatch(); // nothing when the batch is open
         FDataSQL.ReplaceObjectWords(buffer, objectID, type);
         ++FProcessedCount;

@@ -1,6 +1,9 @@
 #include "uWordThread.h"
 
 #include "uDatabase.h"
+#include "uFulltextBuilder.h"
+#include "uInstanceKind.h"
+#include "uPdfTextExtraction.h"
 #include "uSupport.h"
 #include "uWordIndexBuilder.h"
 
@@ -27,8 +30,19 @@ void TWordThread::run() {
                 *FDataSQL, *FCipher,
                 [this](const QString& AMessage, TStatusType AType) { SetStatus(AMessage, AType, StatusTargetsLogOnly); },
                 [this] { return Terminated(); });
-            const bool ok = builder.Run();
+            bool ok = builder.Run();
             FProcessedCount.store(builder.ProcessedCount());
+            if (!Terminated()) {
+                const auto status = [this](const QString& AMessage, TStatusType AType, TStatusTargets ATargets) {
+                    SetStatus(AMessage, AType, ATargets);
+                };
+                const auto stop = [this] { return Terminated(); };
+                const TPdfTextLimits limits;
+                TFulltextBuilder fulltext(
+                    *FDataSQL, *FCipher, [&](const QByteArray& APdf) { return ExtractPdfText(APdf, limits, stop); },
+                    status, stop, ReadInstanceKind(*FDataSQL) == TInstanceKind::ikOParl);
+                ok = fulltext.Run() && ok;
+            }
             if (!ok)
                 SetErrorOnExecute();
         } catch (...) {

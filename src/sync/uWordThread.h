@@ -1,6 +1,7 @@
 #pragma once
 // TWordThread: the word-index thread of one instance. Its run indexes the word files waiting in the instance
-// folder (TWordIndexBuilder of the store) and reports start, problems and end to the status log.
+// folder (TWordIndexBuilder of the store), then reads the text of the stored PDFs that are not read yet
+// (TFulltextBuilder, the full-text job), and reports start, problems and end to the status log.
 // It lives beside the synchronisation threads because it shares their base (status hand-over, stop flags,
 // instance data); the indexing itself belongs to the store.
 

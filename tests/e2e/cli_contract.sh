@@ -131,6 +131,50 @@ doc="$(cat "$work/out")"
 expect 0 yes -- "$cli" --data-dir "$data" --instance "$id" export otUserDocument "$doc" "$work/back.txt"
 cmp -s "$work/doc.txt" "$work/back.txt" || { echo "FAIL: export differs" >&2; failures=$((failures + 1)); }
 expect 2 yes -- "$cli" --data-dir "$data" --instance "$id" export otNoSuchType 1 "$work/x"
+# A personal PDF whose word "Sitzungsgeld" stands only on its page 3: userdoc add leaves its text to the
+# next index run, which reads it (progress and end on stderr); then search shows page and snippet.
+"$py" - "$work/protokoll.pdf" <<'PY'
+import sys, zlib
+pages = [["Protokoll der Sitzung", "Tagesordnung"], ["Bericht der Verwaltung"],
+         ["Das Sitzungsgeld der Mitglieder", "steigt ab Januar."]]
+objs = ["<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (4 + 2 * i) for i in range(len(pages))), len(pages)),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"]
+for i, lines in enumerate(pages):
+    body = "BT /F1 12 Tf 14 TL 72 760 Td " + " ".join("(%s) Tj T*" % l for l in lines) + " ET"
+    objs.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                "/Contents %d 0 R >>" % (5 + 2 * i))
+    objs.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body))
+out, offsets = "%PDF-1.7\n", []
+for n, o in enumerate(objs):
+    offsets.append(len(out))
+    out += "%d 0 obj\n%s\nendobj\n" % (n + 1, o)
+xref = len(out)
+out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1) + "".join("%010d 00000 n \n" % o for o in offsets)
+out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "w", encoding="latin-1").write(out)
+PY
+expect 0 no -- "$cli" --data-dir "$data" --instance "$id" userdoc add "$work/protokoll.pdf"
+pdfdoc="$(cat "$work/out")"
+expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search Sitzungsgeld --json
+json_check "not any(o['id']=='$pdfdoc' and o['objecttype']==10 for o in j)"
+expect 0 yes -- "$cli" --data-dir "$data" --instance "$id" index
+check "index: text job ran" grep -q "^I: Volltext $id beendet, Dokumente: [1-9]" "$work/err"
+check "index: no warnings" bash -c "! grep -q '^[WE]:' '$work/err'"
+expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search Sitzungsgeld --json
+json_check "any(o['id']=='$pdfdoc' and o['objecttype']==10 and o['page']==3 and '«Sitzungsgeld»' in o['snippet'] for o in j)"
+expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search sitzungsgeld
+check "text output: snippet on a second line" "$py" - "$work/out" "$pdfdoc" <<'PY'
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+at = [i for i, l in enumerate(lines) if l.startswith("otUserDocument\t%s\t" % sys.argv[2])]
+ok = len(at) == 1 and lines[at[0] + 1] == "\tS. 3: Das \u00abSitzungsgeld\u00bb der Mitglieder steigt ab Januar."
+if not ok:
+    print(lines, file=sys.stderr)
+sys.exit(0 if ok else 1)
+PY
+expect 0 yes -- "$cli" --data-dir "$data" --instance "$id" index
+check "index again: nothing read twice" bash -c "! grep -q 'Volltext' '$work/err'"
 expect 0 no -- "$cli" --data-dir "$data" --instance "$id" note set otMeeting "$meeting" "Meine Notiz"
 expect 0 no -- "$cli" --data-dir "$data" --instance "$id" list notes --json
 json_check "any(o['note']=='Meine Notiz' for o in j)"

@@ -7,6 +7,7 @@
 #include "uListTestHelpers.h"
 #include "uMainPages.h"
 #include "uMessageDialogs.h"
+#include "uPageTextFile.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void blankTexts();
     void searchGroupsAndMessages();
     void searchAsYouTypeShowsCountsFirst();
+    void snippetsForTheLinesInView();
     void typingCancelsARunningBroadSearch_data();
     void typingCancelsARunningBroadSearch();
     void hitOpensWithTheSearchedText();
@@ -254,6 +256,40 @@ void TestListViewSearch::hitOpensWithTheSearchedText() {
     frame->ClickLine(1);
     QCOMPARE(actions.Hits.last(), QStringLiteral("a3:otAgendaItem:kanal bau:0"));
     delete frame; // before the actions it points to
+}
+
+// Lines of agenda items whose text holds the hit show page and snippet below their detail, but only the
+// lines that came into view were looked at; scrolling brings the others' snippets.
+void TestListViewSearch::snippetsForTheLinesInView() {
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Bauausschuss", Day(2024, 5, 20)));
+    for (int i = 1; i <= 60; ++i) {
+        const QString id = QStringLiteral("a%1").arg(i);
+        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", QStringLiteral("Kanalbau %1").arg(i),
+                                                        QString::number(i)));
+        FCore->AddWords(id, TObjectType::otAgendaItem, QStringLiteral("Kanalbau"));
+        TPageTexts texts;
+        texts.PageCount = 3;
+        texts.Pages = {{2, QStringLiteral("Der Kanalbau in der Hauptstraße, Abschnitt %1, beginnt im Juni.").arg(i)}};
+        const QString client = TListTestCore::MakeAgendaItem(id, "m1", "", "1").FClientID;
+        WritePageTextFile(FCore->Cipher(), db.GetInstanceDir(),
+                          PageTextFilename(GetAgendaItemFilename(client, QStringLiteral("m1"), id)), texts);
+    }
+    FCore->Restart();
+
+    auto* frame = NewFrame<TSearchListViewFrame>();
+    frame->DoSearch(QStringLiteral("kanalbau"), false);
+    WaitForSearch(*frame);
+    QCOMPARE(frame->Model().Count(), 61);
+    const auto detail = [&](int ARow) { return frame->Model().Line(ARow).Detail; };
+    const QString first = QStringLiteral("S. 2: Der «Kanalbau» in der Hauptstraße, Abschnitt 1, beginnt im Juni.");
+    QVERIFY(QTest::qWaitFor([&] { return detail(1).endsWith(first); }, 5000));
+    QVERIFY2(detail(1).contains(u'\n'), qPrintable(detail(1))); // below the agenda item's own detail
+    QTest::qWait(100);
+    QVERIFY(!detail(60).contains(QStringLiteral("S. 2"))); // far below: never looked at
+
+    frame->ListView->scrollToBottom();
+    QVERIFY(QTest::qWaitFor([&] { return detail(60).contains(QStringLiteral("Abschnitt 60,")); }, 5000));
 }
 
 QTEST_MAIN(TestListViewSearch)

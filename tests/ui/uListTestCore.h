@@ -28,6 +28,8 @@ public:
     TBaseSystem& Core() { return BaseSystem(); }
     // The second connection to the active instance database.
     TDBData& DB() { return *FSide; }
+    // The second connection's cipher (the keys of the app password): for files the core reads.
+    TCipherData& Cipher() { return *FSideCipher; }
     QString InstanceID() const { return FInstanceID; }
 
     // The core's clock (the meeting lists' "today"). Initially 10.05.2024 12:00.

@@ -338,4 +338,23 @@ void SetMarkers(TListViewLine& ALine, const QString& AObjectID, TObjectType AObj
     ALine.Image3Index = documents ? ListIcons::LinkedDocuments : -1;
 }
 
+bool MayHaveSnippet(TObjectType AType) {
+    switch (AType) {
+    case TObjectType::otMeeting:
+    case TObjectType::otAgendaItem:
+    case TObjectType::otWebDocument:
+    case TObjectType::otMeetingDocument:
+    case TObjectType::otAgendaItemDocument:
+    case TObjectType::otUserDocument:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AddSnippet(TListViewLine& ALine, const TSnippet& ASnippet) {
+    const QString text = ASnippet.PageText() + QStringLiteral(": ") + ASnippet.Marked();
+    ALine.Detail = ALine.Detail.isEmpty() ? text : ALine.Detail + u'\n' + text;
+}
+
 } // namespace ListLines

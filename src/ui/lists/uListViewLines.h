@@ -7,6 +7,7 @@
 // where a line can do without it (no marker, "Leer", the "not found" line).
 
 #include "uDataObjects.h"
+#include "uSnippet.h"
 #include "uListViewModel.h"
 
 #include <QString>
@@ -79,6 +80,12 @@ TListViewLine Committee(const TCommittee& ACommittee);
 TListViewLine Function(const TFunction& AFunction);
 TListViewLine Party(const TParty& AParty);
 TListViewLine Person(const TPerson& APerson);
+
+// Whether lines of the type can show where a search hit stands (documents, and meetings and agenda items
+// through their documents; not notes).
+bool MayHaveSnippet(TObjectType AType);
+// A search result line with its snippet: "S. 4: …«hit»…" as a further line of its detail.
+void AddSnippet(TListViewLine& ALine, const TSnippet& ASnippet);
 
 // The compact markers of a line's object: "Image2" for notes and versions, "Image3" for linked (or, for
 // meetings and agenda items, own) documents.

@@ -8,6 +8,7 @@
 #include "uSearchWorker.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
@@ -96,6 +97,45 @@ TSearchListViewFrame::TSearchListViewFrame(QWidget* AOwner) : TListViewFrame(AOw
     FPauseTimer.setSingleShot(true);
     FPauseTimer.setInterval(TypingPauseMs);
     connect(&FPauseTimer, &QTimer::timeout, this, Guarded([this] { SearchTypedText(FPendingText, FPendingAnd); }));
+    FSnippetTimer.setSingleShot(true);
+    FSnippetTimer.setInterval(30);
+    connect(&FSnippetTimer, &QTimer::timeout, this, Guarded([this] { ShowSnippetsInView(); }));
+    const auto lookSoon = [this] { FSnippetTimer.start(); };
+    connect(ListView->verticalScrollBar(), &QScrollBar::valueChanged, this, lookSoon);
+    connect(ListView->verticalScrollBar(), &QScrollBar::rangeChanged, this, lookSoon);
+}
+
+void TSearchListViewFrame::ShowSnippetsInView() {
+    if (FRun.SnippetTerms.isEmpty() || Model().Count() == 0)
+        return;
+    const int height = ListView->viewport()->height();
+    int first = ListView->indexAt(QPoint(1, 1)).row();
+    int last = ListView->indexAt(QPoint(1, height - 2)).row();
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = Model().Count() - 1;
+    bool changed = false;
+    for (int row = first; row <= last && row < Model().Count(); ++row) {
+        const TListViewLine& line = Model().Line(row);
+        if (!line.IsData() || !ListLines::MayHaveSnippet(line.Identity.ObjectType))
+            continue;
+        const QString key = QStringLiteral("%1:%2").arg(int(line.Identity.ObjectType)).arg(line.Identity.ObjectID);
+        if (FRun.SnippetsRead.contains(key))
+            continue;
+        FRun.SnippetsRead.insert(key);
+        const TSnippet snippet =
+            BaseSystem().SearchSnippet(line.Identity.ObjectType, line.Identity.ObjectID, FRun.SnippetTerms);
+        if (!snippet.IsValid())
+            continue;
+        TListViewLine withSnippet = line;
+        ListLines::AddSnippet(withSnippet, snippet);
+        Model().Replace(row, withSnippet);
+        changed = true;
+    }
+    // Taller lines push others out of view and may bring none in: looked at again once laid out.
+    if (changed)
+        FSnippetTimer.start();
 }
 
 void TSearchListViewFrame::CancelRun() {
@@ -127,6 +167,7 @@ void TSearchListViewFrame::StartRun(const QString& AText, bool AUseAndSearch, bo
     FRun.Text = AText;
     FShownText = AText;
     FShownAndSearch = AUseAndSearch;
+    FRun.SnippetTerms = SnippetTerms(AText, AUseAndSearch);
 
     TSearchRequest request;
     request.Text = AText;
@@ -197,12 +238,17 @@ void TSearchListViewFrame::SliceArrived(const TSearchSlice& ASlice) {
     g.Done += shown.size();
     for (qsizetype i = index + 1; i < FRun.Groups.size(); ++i)
         FRun.Groups[i].HeaderRow += static_cast<int>(shown.size());
+    FSnippetTimer.start();
 }
 
 void TSearchListViewFrame::Finished() {
     const bool noHits = FRun.FromEnter && Model().Count() == 0;
     const QString text = FRun.Text;
-    FRun = TRun();
+    // The lines stay until the next search, and so does the look for their snippets.
+    TRun done;
+    done.SnippetTerms = std::move(FRun.SnippetTerms);
+    done.SnippetsRead = std::move(FRun.SnippetsRead);
+    FRun = std::move(done);
     if (noHits)
         TMessageDialogs::Info(NoHitsText(text));
 }

@@ -10,11 +10,15 @@
 // keeps its result until the next search (refreshes keep it).
 //
 // Per slice the user-interface thread only builds and inserts the slice's lines (the rows and what their
-// lines name are read by the worker). Ownership and thread as TListViewFrame; errors of a search are shown
+// lines name are read by the worker). The lines of documents, agenda items and meetings get the snippet of
+// their first hit in a document's text with its page ("S. 4: …«hit»…") below their detail, read only for
+// the lines that come into view (a scroll, a resize, a slice), so long results stay fast. Ownership and thread as TListViewFrame; errors of a search are shown
 // as an error box when they arrive.
 
 #include "eListViewBase.h"
 
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 struct TSearchSlice;
@@ -67,6 +71,8 @@ private:
         bool Counted = false;
         bool FromEnter = false; // the end without hits is an information box, not a header
         QString Text;
+        QStringList SnippetTerms;
+        QSet<QString> SnippetsRead; // "type:id" of the lines whose snippet was looked for
         QList<TGroupRun> Groups;
     };
 
@@ -77,6 +83,8 @@ private:
     void SliceArrived(const TSearchSlice& ASlice);
     void Finished();
     void Failed(const QString& AMessage);
+    // Looks for the snippets of the data lines in view that were not looked at yet.
+    void ShowSnippetsInView();
     void OnClickObject(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
                        TObjectType AObjectType2);
 
@@ -86,6 +94,7 @@ private:
     QString FShownText;
     bool FShownAndSearch = true;
     QTimer FPauseTimer;
+    QTimer FSnippetTimer; // coalesces scrolls, resizes and slices into one look at the lines in view
     QString FPendingText;
     bool FPendingAnd = true;
 };
