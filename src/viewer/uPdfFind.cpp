@@ -23,13 +23,13 @@ TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FC
 
 TPdfFind::~TPdfFind() = default;
 
-void TPdfFind::Start(const QStringList& aWords, bool aFromCurrentPage)
+void TPdfFind::Start(const QStringList& aWords, int aStartPage)
 {
     Clear();
     if (aWords.isEmpty() || !FCtrl.Active() || FCtrl.PageCount() <= 0)
         return;
     const TFPdfSource source = FCtrl.PdfDocument()->OpenSource();
-    const int start = aFromCurrentPage ? std::max(0, FCtrl.PageIndex()) : 0;
+    const int start = std::clamp(aStartPage, 0, FCtrl.PageCount() - 1);
     FHits.Reset(aWords, FCtrl.PageCount(), start);
     FRun = FWorker->Start(source, aWords, start);
     Q_EMIT Changed();

@@ -23,9 +23,9 @@ public:
     TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent);
     ~TPdfFind() override;
 
-    // Searches aWords in the shown document: with aFromCurrentPage the first hit on or after the page shown
-    // becomes current, otherwise the first hit of the document. No words: as Clear.
-    void Start(const QStringList& aWords, bool aFromCurrentPage);
+    // Searches aWords in the shown document from the page index aStartPage on (then from the start): the
+    // first hit on or after it becomes current. No words: as Clear.
+    void Start(const QStringList& aWords, int aStartPage);
     // Stops the search and removes every highlight; with aRelease the worker also lets go of the document.
     void Clear(bool aRelease = false);
     // The next / previous hit (across pages) is shown; false when there is none (yet).

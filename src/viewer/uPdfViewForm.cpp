@@ -444,10 +444,10 @@ void TPdfViewForm::CreateFind() {
     connect(FFindBar, &TPdfFindBar::CloseRequested, this, [this] { CloseFindBar(); });
 }
 
-void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch) {
+void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch, int aPage) {
     FFindBar->SetText(aSearchText);
     FFindBar->show();
-    FFind->Start(PdfFindWords(aSearchText, aAndSearch), false);
+    FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1));
     if (FFind->Hits().Searching() && !FHeldForHit) {
         FHeldForHit = true;
         FPdfCtrl->PdfView()->BeginUpdate();
@@ -481,7 +481,7 @@ void TPdfViewForm::CloseFindBar() {
 }
 
 void TPdfViewForm::FindText(const QString& aText) {
-    FFind->Start(PdfFindWords(aText, true), true);
+    FFind->Start(PdfFindWords(aText, true), std::max(0, FPdfCtrl->PageIndex()));
     FindChanged();
 }
 

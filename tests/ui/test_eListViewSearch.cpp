@@ -17,10 +17,13 @@
 // A main window that opens documents at their hits: records the search each hit was opened with.
 class TSearchHitFormActions : public TFakeFormActions, public ISearchHitActions {
 public:
-    QStringList Hits; // "<id>:<type>:<text>:<and>"
+    QStringList Hits; // "<id>:<type>:<text>:<and>:<page>"
     bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch) override {
-        Hits << QStringLiteral("%1:%2:%3:%4").arg(AObjectID, EnumName(AObjectType), ASearchText).arg(int(AAndSearch));
+                       bool AAndSearch, int APage) override {
+        Hits << QStringLiteral("%1:%2:%3:%4:%5")
+                    .arg(AObjectID, EnumName(AObjectType), ASearchText)
+                    .arg(int(AAndSearch))
+                    .arg(APage);
         return ShowObjectIfExists(AObjectID, AObjectType, true, true);
     }
 };
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void typingCancelsARunningBroadSearch_data();
     void typingCancelsARunningBroadSearch();
     void hitOpensWithTheSearchedText();
+    void documentHitOpensAtItsSnippetsPage();
 
 private:
     // Runs the event loop until the frame's search is done.
@@ -249,12 +253,41 @@ void TestListViewSearch::hitOpensWithTheSearchedText() {
     frame->DoSearch(QStringLiteral("kanal bau"), false);
     WaitForSearch(*frame);
     frame->ClickLine(1);
-    QCOMPARE(actions.Hits, QStringList{QStringLiteral("a3:otAgendaItem:kanal bau:0")});
+    QCOMPARE(actions.Hits, QStringList{QStringLiteral("a3:otAgendaItem:kanal bau:0:0")});
     QVERIFY(actions.Calls.contains(QStringLiteral("Show:a3:otAgendaItem:1:1")));
     // Typing a new text (before its pause ends) leaves the list and its search as they are.
     frame->SearchAsYouType(QStringLiteral("Rathaus"), true);
     frame->ClickLine(1);
-    QCOMPARE(actions.Hits.last(), QStringLiteral("a3:otAgendaItem:kanal bau:0"));
+    QCOMPARE(actions.Hits.last(), QStringLiteral("a3:otAgendaItem:kanal bau:0:0"));
+    delete frame; // before the actions it points to
+}
+
+
+// A document line whose snippet named a page opens the document looked through from that page on.
+void TestListViewSearch::documentHitOpensAtItsSnippetsPage() {
+    TDBData& db = FCore->DB();
+    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Bauausschuss", Day(2024, 5, 20)));
+    db.SaveMeetingDocument(TMeetingDocument::Create(QStringLiteral("d1"), QStringLiteral("Niederschrift"),
+                                                    QStringLiteral("1"), QStringLiteral("m1"), 0, QStringLiteral(".pdf"),
+                                                    QStringLiteral("md1"), TDateTime(), TDateTime(),
+                                                    TSyncState::ssSuccessful));
+    FCore->AddWords("d1", TObjectType::otMeetingDocument, "Kanalsanierung");
+    TPageTexts texts;
+    texts.PageCount = 5;
+    texts.Pages = {{4, QStringLiteral("Die Kanalsanierung beginnt im Herbst.")}};
+    WritePageTextFile(FCore->Cipher(), db.GetInstanceDir(),
+                      PageTextFilename(GetMeetingDocumentFilename(QStringLiteral("1"), QStringLiteral("m1"),
+                                                                  QStringLiteral("d1"))),
+                      texts);
+    FCore->Restart();
+    TSearchHitFormActions actions;
+    auto* frame = new TSearchListViewFrame(FWindow.get());
+    frame->Setup(FWindow.get(), &actions, {});
+    frame->DoSearch(QStringLiteral("kanalsan"), false);
+    WaitForSearch(*frame);
+    QVERIFY(QTest::qWaitFor([&] { return frame->Model().Line(1).Detail.contains(QStringLiteral("S. 4")); }, 5000));
+    frame->ClickLine(1);
+    QCOMPARE(actions.Hits, QStringList{QStringLiteral("d1:otMeetingDocument:kanalsan:0:4")});
     delete frame; // before the actions it points to
 }
 

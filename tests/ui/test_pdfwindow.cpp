@@ -348,7 +348,7 @@ void TestPdfWindow::searchHitOpensAtItsPage() {
     QTemporaryDir dir;
     const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Hebesätze.pdf"), MakeTestPdf(pages));
 
-    QVERIFY(fixture.Window().ShowSearchHit(doc.FID, TObjectType::otUserDocument, QStringLiteral("grundsteuer"), true));
+    QVERIFY(fixture.Window().ShowSearchHit(doc.FID, TObjectType::otUserDocument, QStringLiteral("grundsteuer"), true, 0));
     auto* form = fixture.Window().findChild<TMeetingForm*>();
     QVERIFY(form);
     TFileViewer* viewer = form->FileView();

@@ -675,7 +675,7 @@ void TMeetingForm::ShowDocumentOf(const QString& AObjectID, TObjectType AObjectT
 }
 
 bool TMeetingForm::ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                                 bool AAndSearch) {
+                                 bool AAndSearch, int APage) {
     if (!ShowObjectIfExists(AObjectID, AObjectType, true, true))
         return false;
     // A note was found by its own text, a meeting shows its details: nothing to look for in a document.
@@ -683,7 +683,7 @@ bool TMeetingForm::ShowSearchHit(const QString& AObjectID, TObjectType AObjectTy
         !FPdfView->FileLoaded() || !FPdfView->Loaded() ||
         FPdfView->PDFVersion().FFileExtension.compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) != 0)
         return true;
-    GuardedRun([&] { FPdfView->ShowSearchHits(ASearchText, AAndSearch); });
+    GuardedRun([&] { FPdfView->ShowSearchHits(ASearchText, AAndSearch, APage); });
     return true;
 }
 

@@ -116,7 +116,7 @@ public:
     // A document shown with the object (not the placeholder of a file that is no PDF, not a note's object)
     // opens at the first hit of the search's words.
     bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch) override;
+                       bool AAndSearch, int APage) override;
     void SwitchPDFAntiAliasing() override {}
 
     // Controls, named as in the view's design.

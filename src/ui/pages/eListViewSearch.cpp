@@ -12,6 +12,10 @@
 
 namespace {
 
+QString SnippetKey(const QString& AObjectID, TObjectType AType) {
+    return QStringLiteral("%1:%2").arg(int(AType)).arg(AObjectID);
+}
+
 // The groups in the order the list shows them, with their titles.
 struct TGroupInfo {
     TObjectType Type;
@@ -120,12 +124,12 @@ void TSearchListViewFrame::ShowSnippetsInView() {
         const TListViewLine& line = Model().Line(row);
         if (!line.IsData() || !ListLines::MayHaveSnippet(line.Identity.ObjectType))
             continue;
-        const QString key = QStringLiteral("%1:%2").arg(int(line.Identity.ObjectType)).arg(line.Identity.ObjectID);
-        if (FRun.SnippetsRead.contains(key))
+        const QString key = SnippetKey(line.Identity.ObjectID, line.Identity.ObjectType);
+        if (FRun.SnippetPages.contains(key))
             continue;
-        FRun.SnippetsRead.insert(key);
         const TSnippet snippet =
             BaseSystem().SearchSnippet(line.Identity.ObjectType, line.Identity.ObjectID, FRun.SnippetTerms);
+        FRun.SnippetPages.insert(key, snippet.Page);
         if (!snippet.IsValid())
             continue;
         TListViewLine withSnippet = line;
@@ -247,7 +251,7 @@ void TSearchListViewFrame::Finished() {
     // The lines stay until the next search, and so does the look for their snippets.
     TRun done;
     done.SnippetTerms = std::move(FRun.SnippetTerms);
-    done.SnippetsRead = std::move(FRun.SnippetsRead);
+    done.SnippetPages = std::move(FRun.SnippetPages);
     FRun = std::move(done);
     if (noHits)
         TMessageDialogs::Info(NoHitsText(text));
@@ -292,8 +296,12 @@ void TSearchListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TOb
         return;
     // The list stays as it is: the user decides when to search again.
     // A document opens at the first hit of the words searched, where the window can do that.
+    // A document's snippet names the page of its first hit; that of a meeting or agenda item may come from
+    // another document than the one shown.
+    const bool ownText = AObjectType != TObjectType::otMeeting && AObjectType != TObjectType::otAgendaItem;
+    const int page = ownText ? FRun.SnippetPages.value(SnippetKey(AObjectID, AObjectType)) : 0;
     auto* hits = dynamic_cast<ISearchHitActions*>(fFormActionsIntf);
-    const bool shown = hits ? hits->ShowSearchHit(AObjectID, AObjectType, FShownText, FShownAndSearch)
+    const bool shown = hits ? hits->ShowSearchHit(AObjectID, AObjectType, FShownText, FShownAndSearch, page)
                             : fFormActionsIntf->ShowObjectIfExists(AObjectID, AObjectType, true, true);
     if (!shown)
         TMessageDialogs::Warn(VanishedHitText(AObjectType, AObjectID));

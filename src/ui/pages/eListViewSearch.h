@@ -17,6 +17,7 @@
 
 #include "eListViewBase.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -72,7 +73,7 @@ private:
         bool FromEnter = false; // the end without hits is an information box, not a header
         QString Text;
         QStringList SnippetTerms;
-        QSet<QString> SnippetsRead; // "type:id" of the lines whose snippet was looked for
+        QHash<QString, int> SnippetPages; // "type:id" of the lines whose snippet was looked for: its page (0: none)
         QList<TGroupRun> Groups;
     };
 

@@ -738,13 +738,13 @@ bool TfrmTavolindMain::ShowObjectIfExists(const QString& AObjectID, TObjectType 
 }
 
 bool TfrmTavolindMain::ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                                     bool AAndSearch) {
+                                     bool AAndSearch, int APage) {
     if (FMainView)
         FMainView->HideNavigationPane();
     if (!MeetingView())
         return false;
     ShowMeetingView();
-    return FMeetingView->ShowSearchHit(AObjectID, AObjectType, ASearchText, AAndSearch);
+    return FMeetingView->ShowSearchHit(AObjectID, AObjectType, ASearchText, AAndSearch, APage);
 }
 
 void TfrmTavolindMain::GoBack() { Action(QStringLiteral("actMainGoBack"))->Execute(); }

@@ -63,7 +63,7 @@ public:
     bool ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                             bool ARefreshDetails) override;
     bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch) override;
+                       bool AAndSearch, int APage) override;
     void Status(const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) override;
 
     // ---- list frames ----

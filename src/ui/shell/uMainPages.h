@@ -82,11 +82,12 @@ public:
     virtual bool ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                                     bool ARefreshDetails) = 0;
     // As ShowObjectIfExists; a PDF document shown with the object opens at the first hit of the search
-    // text's words.
+    // text's words, looked for from APage on (1-based: the page the search's snippet named; 0 unknown).
     virtual bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                               bool AAndSearch) {
+                               bool AAndSearch, int APage) {
         Q_UNUSED(ASearchText);
         Q_UNUSED(AAndSearch);
+        Q_UNUSED(APage);
         return ShowObjectIfExists(AObjectID, AObjectType, true, true);
     }
     virtual void SwitchPDFAntiAliasing() = 0;
@@ -98,8 +99,9 @@ public:
 class ISearchHitActions {
 public:
     virtual ~ISearchHitActions() = default;
+    // APage: as IMainMeetingView::ShowSearchHit.
     virtual bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                               bool AAndSearch) = 0;
+                               bool AAndSearch, int APage) = 0;
 };
 
 // Hooks of the main window that other views provide. Each is empty until its view registers it;
