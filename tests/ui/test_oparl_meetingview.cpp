@@ -1,8 +1,8 @@
 // The desktop program on an OParl instance: a data folder set up and synchronised from the demo server's
 // OParl endpoint with tavolind-cli, the real main window logged in through its login screen, a meeting
 // opened from the meeting list with its agenda items, an agenda item's paper shown as PDF, and a note
-// written in the note tab that stays on this computer (the next synchronisation sends nothing). The
-// meeting view and the document view are saved as screenshots.
+// written in the note tab that stays on this computer (the next synchronisation sends nothing), and the
+// imprint and privacy pages. The meeting view and the document view are saved as screenshots.
 
 #include "eListViewMeeting.h"
 #include "eListViewMeetingObjects.h"
@@ -61,6 +61,7 @@ private Q_SLOTS:
     void meetingWithItsAgendaItems();
     void agendaItemShowsItsPaper();
     void noteStaysOnThisComputer();
+    void imprintAndPrivacyShowTheOperatorsDetails();
 
 private:
     TBaseSystem& Core() { return FFixture->Window().Core(); }
@@ -217,6 +218,16 @@ void TestOParlMeetingView::noteStaysOnThisComputer() {
     QCOMPARE(notes[0].FNote, QStringLiteral("Im Fraktionstreffen ansprechen."));
     QCOMPARE(FServer->State().value(QStringLiteral("lists")).toObject().value(QStringLiteral("comments")).toArray(),
              serverNotes);
+}
+
+void TestOParlMeetingView::imprintAndPrivacyShowTheOperatorsDetails() {
+    // The window's "Impressum" and "Datenschutz" show these pages (the RIS server's pages on a RIS instance).
+    const QString imprint = Core().GetImpressum();
+    QVERIFY2(imprint.contains(QStringLiteral("Körperschaft: Stadt Musterstadt")) &&
+                 imprint.contains(QStringLiteral("ris@musterstadt.example")),
+             qPrintable(imprint));
+    const QString privacy = Core().GetPrivacyPolicy();
+    QVERIFY2(privacy.contains(QStringLiteral("nur lokal gespeichert")), qPrintable(privacy));
 }
 
 QTEST_MAIN(TestOParlMeetingView)
