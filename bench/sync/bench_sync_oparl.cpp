@@ -1,8 +1,9 @@
 // bench_sync_oparl [MEETINGS ITEMS DOCS BYTES]  (default 200 8 3 204800)
 // A fresh OParl instance synchronised from the demo server's OParl endpoint over loopback HTTP against
 // curl fetching the same JSON objects, list pages and files on one kept-alive connection, in the same run
-// (curl first, its absolute rate printed). Target: first sync <= 2 x curl. Also the second run (nothing
-// changed) and the peak memory. Exits 1 when a run fails.
+// (curl first, its absolute rate printed). Target: first sync <= 2 x curl. The first sync runs with the
+// default number of transfers in flight; the same with one transfer at a time is printed beside it. Also
+// the second run (nothing changed) and the peak memory. Exits 1 when a run fails.
 
 #include "dOParlClient.h"
 #include "uDatabase.h"
@@ -13,6 +14,7 @@
 #include "uSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -42,8 +45,9 @@ struct TRun {
     bool Ok = false;
 };
 
-TRun RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACipher) {
+TRun RunSync(TDBData& AData, const TInstance& AInstance, TCipherData& ACipher, int ATransfers) {
     TSettings settings;
+    settings.Sync.ParallelTransfers = ATransfers;
     TOParlSyncThread thread(AInstance, &AData, settings, &ACipher);
     thread.SetRestOptions(PlainOptions());
     QString last;
@@ -162,22 +166,31 @@ int main(int argc, char** argv) {
     std::printf("curl reference: %lld requests, %.1f MiB in %.2f s = %.0f MB/s (one kept-alive connection)\n",
                 qlonglong(urls.size()), curl.Bytes / MiB, curl.Seconds, curl.Bytes / curl.Seconds / 1e6);
 
-    TDBData data(QStringLiteral("1"), work.path() + "/", &cipher);
-    data.Open();
-    data.CreateTables();
-    WriteInstanceKind(data, TInstanceKind::ikOParl);
-    WriteOParlBody(data, base + QStringLiteral("/body/1"));
     const TInstance instance =
         TInstance::Create(QStringLiteral("1"), QStringLiteral("Bench"), base + QStringLiteral("/system"), {}, {}, true);
-    const TRun first = RunSync(data, instance, cipher);
-    std::printf("first sync: %.2f s, %u files, %.1f MiB\n", first.Seconds, first.Stats.DownloadedFiles,
-                first.Stats.DownloadedBytes / MiB);
-    const TRun second = RunSync(data, instance, cipher);
+    const auto openInstance = [&](const QString& AFolder) {
+        QDir().mkpath(AFolder);
+        auto data = std::make_unique<TDBData>(QStringLiteral("1"), AFolder + "/", &cipher);
+        data->Open();
+        data->CreateTables();
+        WriteInstanceKind(*data, TInstanceKind::ikOParl);
+        WriteOParlBody(*data, base + QStringLiteral("/body/1"));
+        return data;
+    };
+    const int transfers = TSettings().Sync.ParallelTransfers;
+    const auto data = openInstance(work.path() + QStringLiteral("/parallel"));
+    const TRun first = RunSync(*data, instance, cipher, transfers);
+    std::printf("first sync (%d transfers): %.2f s, %u files, %.1f MiB\n", transfers, first.Seconds,
+                first.Stats.DownloadedFiles, first.Stats.DownloadedBytes / MiB);
+    const TRun one = RunSync(*openInstance(work.path() + QStringLiteral("/one")), instance, cipher, 1);
+    std::printf("first sync (1 transfer): %.2f s = %.2f x curl\n", one.Seconds, one.Seconds / curl.Seconds);
+    const TRun second = RunSync(*data, instance, cipher, transfers);
     std::printf("second sync (nothing changed): %.2f s = %.1f %% of the first\n", second.Seconds,
                 100.0 * second.Seconds / first.Seconds);
     std::printf("peak memory: %.1f MiB\n", PeakMiB());
-    if (!curl.Ok || !first.Ok || !second.Ok) {
-        std::printf("a run failed (curl %d, first %d, second %d)\n", curl.Ok, first.Ok, second.Ok);
+    if (!curl.Ok || !first.Ok || !one.Ok || !second.Ok) {
+        std::printf("a run failed (curl %d, first %d, one transfer %d, second %d)\n", curl.Ok, first.Ok, one.Ok,
+                    second.Ok);
         return 1;
     }
     const double ratio = first.Seconds / curl.Seconds;

@@ -1,8 +1,10 @@
 // Connection and proxy tests, imprint and privacy texts (each with a short-lived REST client).
 #include "uBaseSystem.h"
 
+#include "dOParlClient.h"
 #include "dOzkRest.h"
 #include "uEncryptionSupport.h"
+#include "uOParlPages.h"
 
 #include <QBuffer>
 
@@ -47,14 +49,32 @@ QString DownloadServerText(const TInstance& AInst, const TProxySettings& AProxy,
     const QString text = QString::fromUtf8(buffer.data());
     return text.isEmpty() ? AEmptyText : text;
 }
+
+// An OParl server has no imprint or privacy page: the page shows what its System and Body say about the
+// operator (ABodyUrl: the instance's chosen body).
+QString OParlServerPageOf(const TInstance& AInst, const QString& ABodyUrl, const TProxySettings& AProxy,
+                          const TCipherData& ACipher, bool APrivacy) {
+    try {
+        TOParlClient client(AInst.FRISURL, AProxy, ACipher);
+        return ReadOParlServerPage(client, ABodyUrl, APrivacy);
+    } catch (const Exception& e) { // a refused address
+        return e.Message().toHtmlEscaped();
+    }
+}
 } // namespace
 
 QString TBaseSystem::GetImpressum() {
+    if (IsOParlInstance(FActiveInstance))
+        return OParlServerPageOf(FActiveInstance, GetInstanceOParlBody(FActiveInstance), FSettings.Proxy, *FCipher,
+                                 false);
     return DownloadServerText(FActiveInstance, FSettings.Proxy, *FCipher, &TdmOzkRest::GetImpressumBlob,
                               QStringLiteral("Es wurde noch kein Impressum seitens der Verwaltung hinterlegt!"));
 }
 
 QString TBaseSystem::GetPrivacyPolicy() {
+    if (IsOParlInstance(FActiveInstance))
+        return OParlServerPageOf(FActiveInstance, GetInstanceOParlBody(FActiveInstance), FSettings.Proxy, *FCipher,
+                                 true);
     return DownloadServerText(
         FActiveInstance, FSettings.Proxy, *FCipher, &TdmOzkRest::GetDatenschutzBlob,
         QStringLiteral("Es wurde noch keine Datenschutzerkl&auml;rung seitens der Verwaltung hinterlegt!"));

@@ -12,12 +12,11 @@ TThreadFactories TThreadFactories::Default() {
     TThreadFactories f;
     f.Sync = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
                 TRefreshEvent AOnRefresh) -> TBaseThread* {
-        if (ReadInstanceKind(*ADB) == TInstanceKind::ikOParl) {
-            auto* o = new TOParlSyncThread(AInst, ADB, ASettings, ACipher);
-            o->SetOnRefreshEvent(std::move(AOnRefresh));
-            return o;
-        }
-        auto* t = new TSyncThread(AInst, ADB, ASettings, ACipher);
+        TSyncRunThread* t = nullptr;
+        if (ReadInstanceKind(*ADB) == TInstanceKind::ikOParl)
+            t = new TOParlSyncThread(AInst, ADB, ASettings, ACipher);
+        else
+            t = new TSyncThread(AInst, ADB, ASettings, ACipher);
         t->SetOnRefreshEvent(std::move(AOnRefresh));
         return t;
     };

@@ -7,6 +7,7 @@
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uOParlIdMap.h"
+#include "uSettings.h"
 #include "uSupport.h"
 #include "uWordExtraction.h"
 
@@ -15,6 +16,8 @@
 #include <QStringEncoder>
 
 #include <openssl/evp.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,6 +144,104 @@ void TOParlSyncThread::WriteWordFile(const QString& AInternalName, const QString
         FDataSQL->SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 1);
 }
 
+void TOParlSyncThread::OpenTransfers() {
+    const int transfers = std::clamp(FSettings->Sync.ParallelTransfers, 1, TSyncSettings::MaxParallelTransfers);
+    if (transfers <= 1)
+        return;
+    auto pool = std::make_unique<TOParlTransferPool>(
+        transfers,
+        [this] { return std::make_unique<TOParlClient>(FInst.FRISURL, FSettings->Proxy, *FCipher, FRestOptions); },
+        [this](TOParlClient& AClient, TOParlFetchJob& AJob) { FetchFile(AClient, AJob); });
+    std::lock_guard lock(FClientLock);
+    FTransfers = std::move(pool);
+    if (Terminated())
+        FTransfers->Abort();
+}
+
+void TOParlSyncThread::CloseTransfers() {
+    FPrefetched.clear();
+    std::unique_ptr<TOParlTransferPool> pool;
+    {
+        std::lock_guard lock(FClientLock);
+        pool = std::move(FTransfers);
+    }
+    // Freed outside the lock: it waits for its workers.
+}
+
+void TOParlSyncThread::FetchFile(TOParlClient& AClient, TOParlFetchJob& AJob) {
+    try {
+        AJob.Content = FCipher->NewFileWriter(AJob.InternalName, InternalNameToDiskPath(FInstanceDir, AJob.InternalName));
+        using TDigest = TOParlFetchJob::TDigest;
+        THashingSink sink(*AJob.Content, AJob.DigestKind == TDigest::Sha512 ? EVP_sha512()
+                                         : AJob.DigestKind == TDigest::Sha1 ? EVP_sha1()
+                                                                            : nullptr);
+        // A file larger than announced fails as soon as it is; no limit when no size is given.
+        AClient.GetFile(AJob.Url, sink, AJob.MaxBytes);
+        AJob.Received = sink.Written();
+        AJob.Digest = sink.Digest();
+    } catch (...) {
+        AJob.Error = std::current_exception();
+    }
+}
+
+namespace {
+std::shared_ptr<TOParlFetchJob> NewFileJob(const TOParlFile& AFile, const QString& AInternalName) {
+    auto job = std::make_shared<TOParlFetchJob>();
+    job->Url = AFile.Url;
+    job->InternalName = AInternalName;
+    job->MaxBytes = AFile.Size >= 0 ? AFile.Size : -1;
+    // SHA-512 when given, else SHA-1 (deprecated by the standard, still checked when it is all there is).
+    job->DigestKind = !AFile.Sha512.isEmpty() ? TOParlFetchJob::TDigest::Sha512
+                      : !AFile.Sha1.isEmpty() ? TOParlFetchJob::TDigest::Sha1
+                                              : TOParlFetchJob::TDigest::None;
+    return job;
+}
+} // namespace
+
+void TOParlSyncThread::PrefetchFile(const TOParlFile& AFile, const QString& AInternalName) {
+    // A file the meeting names twice (one paper behind two agenda items) is fetched ahead once: two
+    // transfers never write the same ".part" file.
+    if (!FTransfers || FTransfers->FellBack() || Terminated() || AFile.Url.isEmpty() ||
+        FPrefetched.contains(AInternalName))
+        return;
+    const auto job = NewFileJob(AFile, AInternalName);
+    FPrefetched.insert(AInternalName, job);
+    FTransfers->Submit(job);
+}
+
+void TOParlSyncThread::FallBackToOneTransfer() {
+    Log(QStringLiteral("TOParlSyncThread(%1): Server ausgelastet, Übertragungen nacheinander").arg(ThreadID()));
+    FTransfers->FallBackToOne();
+    for (const auto& job : std::as_const(FPrefetched))
+        FTransfers->Forget(job);
+    FPrefetched.clear();
+}
+
+std::shared_ptr<TOParlFetchJob> TOParlSyncThread::TakeFile(const TOParlFile& AFile, const QString& AInternalName) {
+    std::shared_ptr<TOParlFetchJob> job = FPrefetched.take(AInternalName);
+    if (job && job->Url != AFile.Url) { // fetched for other bytes: never used for these, but let it end first
+        FTransfers->Await(job);
+        job.reset();
+    }
+    if (job && !FTransfers->Await(job))
+        job.reset(); // no worker got to it
+    if (job && job->ServerBusy()) {
+        FallBackToOneTransfer(); // and this file once more on the run's own connection
+        job.reset();
+    }
+    if (job)
+        return job;
+    job = NewFileJob(AFile, AInternalName);
+    FetchFile(*FClient, *job);
+    if (job->ServerBusy() && FTransfers && !FTransfers->FellBack() && !Terminated()) {
+        // Refused while transfers of the pool were under way: one at a time from now on, and once more.
+        FallBackToOneTransfer();
+        job = NewFileJob(AFile, AInternalName);
+        FetchFile(*FClient, *job);
+    }
+    return job;
+}
+
 bool TOParlSyncThread::StoreFile(const TOParlFile& AFile, const QString& AInternalName, const QString& AIndexText) {
     const QString named = QStringLiteral("%1: Datei \"%2\"").arg(FCurrentObjectText, Shown(AFile.Name));
     const auto missing = [&](const QString& AReason) {
@@ -153,39 +254,31 @@ bool TOParlSyncThread::StoreFile(const TOParlFile& AFile, const QString& AIntern
         return missing(QStringLiteral("keine accessUrl und keine downloadUrl"));
     if (Terminated())
         return false;
-    qint64 received = 0;
+    const std::shared_ptr<TOParlFetchJob> job = TakeFile(AFile, AInternalName);
+    if (Terminated())
+        return false;
     try {
-        auto content = FCipher->NewFileWriter(AInternalName, InternalNameToDiskPath(FInstanceDir, AInternalName));
-        // SHA-512 when given, else SHA-1 (deprecated by the standard, still checked when it is all there is).
-        const bool sha512 = !AFile.Sha512.isEmpty();
-        THashingSink sink(*content, sha512 ? EVP_sha512() : !AFile.Sha1.isEmpty() ? EVP_sha1() : nullptr);
-        // A file larger than announced fails as soon as it is; no limit when no size is given.
-        FClient->GetFile(AFile.Url, sink, AFile.Size >= 0 ? AFile.Size : -1);
-        received = sink.Written();
-        FStats.AddDownloaded(true, received);
-        if (Terminated())
-            return false;
-        if (received == 0)
-            return missing(QStringLiteral("die Datei ist leer"));
-        if (AFile.Size >= 0 && received != AFile.Size)
-            return missing(QStringLiteral("%1 Bytes statt der angegebenen %2").arg(received).arg(AFile.Size));
-        const QString digest = sink.Digest();
-        if (sha512 && digest != AFile.Sha512)
-            return missing(QStringLiteral("die SHA-512-Prüfsumme stimmt nicht"));
-        if (!sha512 && !AFile.Sha1.isEmpty() && digest != AFile.Sha1)
-            return missing(QStringLiteral("die SHA-1-Prüfsumme stimmt nicht"));
-        content->Finish(false);
-        content->Commit();
+        if (job->Error)
+            std::rethrow_exception(job->Error);
     } catch (const EHttpProtocolError& e) {
         return missing(QStringLiteral("HTTPStatusCode=%1, %2").arg(e.ErrorCode()).arg(e.Message()));
     } catch (const EOParlError& e) {
         return missing(e.Message());
     } catch (const EHttpError& e) {
-        if (Terminated())
-            return false;
         // A file larger than announced, a time-out, a lost connection: this file only.
         return missing(e.Message());
     }
+    FStats.AddDownloaded(true, job->Received);
+    if (job->Received == 0)
+        return missing(QStringLiteral("die Datei ist leer"));
+    if (AFile.Size >= 0 && job->Received != AFile.Size)
+        return missing(QStringLiteral("%1 Bytes statt der angegebenen %2").arg(job->Received).arg(AFile.Size));
+    if (job->DigestKind == TOParlFetchJob::TDigest::Sha512 && job->Digest != AFile.Sha512)
+        return missing(QStringLiteral("die SHA-512-Prüfsumme stimmt nicht"));
+    if (job->DigestKind == TOParlFetchJob::TDigest::Sha1 && job->Digest != AFile.Sha1)
+        return missing(QStringLiteral("die SHA-1-Prüfsumme stimmt nicht"));
+    job->Content->Finish(false);
+    job->Content->Commit();
     WriteWordFile(AInternalName, AFile.Text + QStringLiteral("\r\n") + AIndexText);
     return true;
 }

@@ -1,6 +1,8 @@
 // The meetings of the meeting window with their embedded agenda items and files. A meeting whose
 // `modified` did not change since it was stored completely is left as it is; a changed one is stored
-// anew, keeping the contents of files that did not change.
+// anew, keeping the contents of files that did not change: first its records are read and every file to
+// fetch is handed to the transfer pool, then the files are stored in order. A run with changes also
+// stores anew the meetings whose agenda items show a paper that changed on its own.
 
 #include "uOParlSyncThread.h"
 
@@ -9,6 +11,8 @@
 #include "uSupport.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 const TStatusTargets BarLog = StatusTargetsDefault;
@@ -120,7 +124,8 @@ bool TOParlSyncThread::SyncMeetings(TDateTime AFrom, TDateTime AUntil) {
         }
         const QString id = FIds->LocalID(url);
         seen.insert(id);
-        SyncMeeting(AMeeting, id, start, ++number);
+        if (SyncMeeting(AMeeting, id, start, ++number, false))
+            FMeetingsStored.insert(id);
         return true;
     });
     if (Terminated())
@@ -135,7 +140,62 @@ bool TOParlSyncThread::SyncMeetings(TDateTime AFrom, TDateTime AUntil) {
     return true;
 }
 
-QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem) {
+bool TOParlSyncThread::SyncChangedPapers(TDateTime AFrom, TDateTime AUntil) {
+    const QString paperList = OParl::Text(FBody, "paper");
+    if (FSince.isEmpty() || paperList.isEmpty())
+        return true; // a complete run has read the paper of every agenda item
+    FCurrentObjectText = QStringLiteral("Sync %1 Drucksachen").arg(FInst.FID);
+    SetStatus(FCurrentObjectText, TStatusType::stInfo, BarLog);
+    QSet<QString> meetingIDs;
+    // Internal lists of the papers are not needed here, only which papers changed.
+    ReadList(OParl::WithParameter(paperList, QStringLiteral("omit_internal"), QStringLiteral("true")),
+             [&](const QJsonObject& APaper) {
+                 const QString url = OParl::Text(APaper, "id");
+                 if (url.isEmpty() || OParl::TypeOf(APaper) != QLatin1String("Paper"))
+                     return true;
+                 for (const QString& itemID : FIds->AgendaItemsOfPaper(url)) {
+                     try {
+                         const QString meetingID = FDataSQL->GetAgendaItemById(itemID).FMeetingID;
+                         if (!FMeetingsStored.contains(meetingID))
+                             meetingIDs.insert(meetingID);
+                     } catch (const Exception&) {
+                         // an agenda item removed meanwhile
+                     }
+                 }
+                 return true;
+             });
+    if (Terminated())
+        return false;
+    QStringList ordered(meetingIDs.cbegin(), meetingIDs.cend());
+    std::sort(ordered.begin(), ordered.end(), [](const QString& A, const QString& B) { return A.toLongLong() < B.toLongLong(); });
+    int number = 0;
+    for (const QString& id : std::as_const(ordered)) {
+        if (Terminated())
+            return false;
+        const QString url = FIds->FindUrl(id);
+        if (url.isEmpty())
+            continue;
+        QJsonObject meeting;
+        try {
+            meeting = FClient->GetObject(url, QStringLiteral("Meeting"));
+        } catch (const EHttpProtocolError& e) {
+            Warn(QStringLiteral("%1: Sitzung %2 nicht geladen: HTTPStatusCode=%3, %4")
+                     .arg(FCurrentObjectText, id)
+                     .arg(e.ErrorCode())
+                     .arg(e.Message()));
+            continue;
+        }
+        const TDateTime start = DateOf(meeting, "start");
+        if (OParl::IsDeleted(meeting) || start.IsEmpty() || start < AFrom || start > AUntil)
+            RemoveMeeting(id);
+        else if (SyncMeeting(meeting, id, start, ++number, true))
+            FMeetingsStored.insert(id);
+    }
+    return !Terminated();
+}
+
+QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem, QString& APaperUrl) {
+    APaperUrl.clear();
     QList<TOParlFile> files;
     const auto add = [&](const QJsonValue& AValue) {
         if (AValue.isObject() && !OParl::IsDeleted(AValue.toObject()))
@@ -148,6 +208,7 @@ QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem) {
             const QString paperUrl = OParl::Text(consultation, "paper");
             if (!paperUrl.isEmpty() && !OParl::IsDeleted(consultation)) {
                 const QJsonObject paper = FClient->GetObject(paperUrl, QStringLiteral("Paper"));
+                APaperUrl = paperUrl;
                 if (!OParl::IsDeleted(paper)) {
                     QStringList urls{OParl::Text(paper.value(QLatin1String("mainFile")).toObject(), "id")};
                     for (const QJsonValue& v : paper.value(QLatin1String("auxiliaryFile")).toArray())
@@ -171,8 +232,8 @@ QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem) {
     return files;
 }
 
-void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& AMeetingID, TDateTime AStart,
-                                   int ANumber) {
+bool TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& AMeetingID, TDateTime AStart,
+                                   int ANumber, bool AForce) {
     const TDateTime modified = DateOf(AMeeting, "modified");
     TMeeting old;
     bool known = true;
@@ -197,9 +258,10 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         FIds->Prepare(urls);
     }
     FCurrentObjectText = label;
-    if (known && old.FSyncState == TSyncState::ssSuccessful && !modified.IsEmpty() && old.FSnapdatetime == modified) {
+    if (!AForce && known && old.FSyncState == TSyncState::ssSuccessful && !modified.IsEmpty() &&
+        old.FSnapdatetime == modified) {
         Log(QStringLiteral("%1: ist aktuell, keine Synchronisierung.").arg(label));
-        return;
+        return false;
     }
     SetStatus(label + QStringLiteral(" Sitzungsdaten"), TStatusType::stInfo, Bar);
 
@@ -241,6 +303,16 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
     TAgendaItemList newItems;
     TAgendaItemDocumentList newItemDocs;
     TMeetingDocumentList newMeetingDocs;
+    // The contents to fetch: all of them are handed to the pool first, then stored in this order.
+    struct TPendingFile {
+        TOParlFile File;
+        QString IndexText;
+        QString ObjectText;
+        qsizetype ItemDoc = -1;    // index into newItemDocs
+        qsizetype MeetingDoc = -1; // index into newMeetingDocs
+    };
+    QList<TPendingFile> files;
+    QList<std::pair<QString, QString>> paperLinks; // paper URL, agenda item ID
     QSet<QString> itemIDs;
     int order = 0;
     const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray();
@@ -250,8 +322,17 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         if (itemUrl.isEmpty() || OParl::IsDeleted(item))
             continue;
         if (Terminated())
-            return;
+            return false;
         const bool isPublic = item.value(QLatin1String("public")).toBool(true);
+        if (!isPublic && m.FNonepublicPart == 0) {
+            // OParl has no start of the non-public part: the first non-public item's start when given,
+            // else the meeting's start, a second after (or before) it as the agenda puts the parts, so
+            // that the parts are shown in the agenda's order.
+            const TDateTime itemStart = DateOf(item, "start");
+            m.FNonepublicstarttime = !itemStart.IsEmpty()     ? itemStart
+                                     : m.FPublicPart != 0 ? AStart.AddSeconds(1)
+                                                          : AStart.AddSeconds(-1);
+        }
         (isPublic ? m.FPublicPart : m.FNonepublicPart) = 1;
         TAgendaItem ai;
         ai.FID = FIds->LocalID(itemUrl);
@@ -283,9 +364,13 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         for (const TAgendaItemDocument& d : std::as_const(oldDocs))
             oldByID.insert(d.FID, d);
         int docOrder = 0;
-        for (const TOParlFile& f : AgendaItemFiles(item)) {
+        QString paperUrl;
+        const QList<TOParlFile> itemFiles = AgendaItemFiles(item, paperUrl);
+        if (!paperUrl.isEmpty())
+            paperLinks.append({paperUrl, ai.FID});
+        for (const TOParlFile& f : itemFiles) {
             if (Terminated())
-                return;
+                return false;
             TAgendaItemDocument d;
             d.FID = f.LocalID;
             d.FName = f.Name;
@@ -298,16 +383,15 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
             d.FSnapdatetime = f.Modified;
             d.FLastSync = TDateTime::Now();
             d.FSyncState = TSyncState::ssSuccessful;
-            const QString internalName = meetingFolder + QStringLiteral("ai\\docai") + d.FID;
+            d.FInternalFilename = meetingFolder + QStringLiteral("ai\\docai") + d.FID;
             const TAgendaItemDocument previous = oldByID.take(d.FID);
             const bool unchanged = previous.FID == d.FID && previous.FSnapdatetime == f.Modified &&
-                                   !f.Modified.IsEmpty() && StoredFileExists(internalName);
-            d.FInternalFilename = unchanged || StoreFile(f, internalName, d.FName + u' ' + year)
-                                      ? internalName
-                                      : QStringLiteral("404");
+                                   !f.Modified.IsEmpty() && StoredFileExists(d.FInternalFilename);
+            if (!unchanged) {
+                PrefetchFile(f, d.FInternalFilename);
+                files.append({f, d.FName + u' ' + year, FCurrentObjectText, newItemDocs.size(), -1});
+            }
             newItemDocs.append(d);
-            if (ai.FInternalFilename == QLatin1String("404") && d.FInternalFilename != QLatin1String("404"))
-                ai.FInternalFilename = d.FInternalFilename;
         }
         for (const TAgendaItemDocument& gone : std::as_const(oldByID)) {
             RemoveStoredFile(gone.FInternalFilename);
@@ -335,7 +419,7 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         oldByID.insert(d.FID, d);
     for (const QJsonObject& fileObject : MeetingFileObjects(AMeeting)) {
         if (Terminated())
-            return;
+            return false;
         if (OParl::IsDeleted(fileObject) || OParl::Text(fileObject, "id").isEmpty())
             continue;
         const TOParlFile f = FileOf(fileObject);
@@ -348,17 +432,40 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         d.FSnapdatetime = f.Modified;
         d.FLastSync = TDateTime::Now();
         d.FSyncState = TSyncState::ssSuccessful;
-        const QString internalName = meetingFolder + QStringLiteral("docm") + d.FID;
+        d.FInternalFilename = meetingFolder + QStringLiteral("docm") + d.FID;
         const TMeetingDocument previous = oldByID.take(d.FID);
         const bool unchanged = previous.FID == d.FID && previous.FSnapdatetime == f.Modified &&
-                               !f.Modified.IsEmpty() && StoredFileExists(internalName);
-        d.FInternalFilename =
-            unchanged || StoreFile(f, internalName, d.FName) ? internalName : QStringLiteral("404");
+                               !f.Modified.IsEmpty() && StoredFileExists(d.FInternalFilename);
+        if (!unchanged) {
+            PrefetchFile(f, d.FInternalFilename);
+            files.append({f, d.FName, label, -1, newMeetingDocs.size()});
+        }
         newMeetingDocs.append(d);
     }
     for (const TMeetingDocument& gone : std::as_const(oldByID)) {
         RemoveStoredFile(gone.FInternalFilename);
         FDataSQL->DeleteMeetingDocument(gone.FID);
+    }
+
+    // The contents, in the order of the records; the pool has been fetching them meanwhile.
+    for (const TPendingFile& pending : std::as_const(files)) {
+        if (Terminated())
+            return false;
+        FCurrentObjectText = pending.ObjectText;
+        QString& target = pending.MeetingDoc >= 0 ? newMeetingDocs[pending.MeetingDoc].FInternalFilename
+                                                  : newItemDocs[pending.ItemDoc].FInternalFilename;
+        if (!StoreFile(pending.File, target, pending.IndexText))
+            target = QStringLiteral("404");
+    }
+    FCurrentObjectText = label;
+    // Opening an item shows its first stored document (the paper's main file where there is one).
+    QHash<QString, TAgendaItem*> itemByID;
+    for (TAgendaItem& ai : newItems)
+        itemByID.insert(ai.FID, &ai);
+    for (const TAgendaItemDocument& d : std::as_const(newItemDocs)) {
+        TAgendaItem* ai = itemByID.value(d.FAgendaitemid);
+        if (ai && ai->FInternalFilename == QLatin1String("404") && d.FInternalFilename != QLatin1String("404"))
+            ai->FInternalFilename = d.FInternalFilename;
     }
 
     WriteWordFile(meetingFolder + QStringLiteral("m") + AMeetingID,
@@ -373,6 +480,9 @@ void TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         for (const TMeetingDocument& d : std::as_const(newMeetingDocs))
             FDataSQL->SaveMeetingDocument(d);
         FDataSQL->SaveMeeting(m);
+        for (const auto& [paperUrl, itemID] : std::as_const(paperLinks))
+            FIds->LinkPaper(paperUrl, itemID);
     });
     Refresh(TRefreshType::rtMeetingList);
+    return true;
 }

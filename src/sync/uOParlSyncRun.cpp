@@ -13,18 +13,11 @@
 
 namespace {
 const TStatusTargets BarLog = StatusTargetsDefault;
-
-qint64 KiloBytesUp(qint64 ABytes) { return (ABytes + 1023) / 1024; }
-
-QString MessageOf(const std::exception& e) {
-    const auto* ex = dynamic_cast<const Exception*>(&e);
-    return ex ? ex->Message() : QString::fromLocal8Bit(e.what());
-}
 } // namespace
 
 TOParlSyncThread::TOParlSyncThread(const TInstance& AInst, TDBData* ADataSQL, const TSettings& ASettings,
                                    TCipherData* ACipher, QObject* AParent)
-    : TBaseThread(AInst, ADataSQL, ASettings, ACipher, AParent) {
+    : TSyncRunThread(AInst, ADataSQL, ASettings, ACipher, AParent) {
     TAVOLIND_ASSERT(FInst.FID == FDataSQL->InstanceID(),
                     QStringLiteral("TOParlSyncThread: FInst.ID <> FDataSQL.InstanceID: %1<>%2")
                         .arg(FInst.FID, FDataSQL->InstanceID()));
@@ -36,29 +29,12 @@ TOParlSyncThread::~TOParlSyncThread() {
 }
 
 void TOParlSyncThread::StopThread(bool AStopStatusMessages) {
-    TBaseThread::StopThread(AStopStatusMessages);
+    TSyncRunThread::StopThread(AStopStatusMessages);
     std::lock_guard lock(FClientLock);
     if (FClient)
         FClient->Disconnect();
-}
-
-void TOParlSyncThread::run() {
-    if (Terminated())
-        return;
-    try {
-        RunSync();
-    } catch (const std::exception& e) {
-        SetErrorOnExecute();
-        ReportException(e);
-    }
-}
-
-void TOParlSyncThread::Refresh(TRefreshType AType) {
-    const QString instanceID = FInst.FID;
-    HandOver([this, AType, instanceID] {
-        if (FOnRefreshEvent)
-            FOnRefreshEvent(AType, instanceID);
-    });
+    if (FTransfers)
+        FTransfers->Abort();
 }
 
 void TOParlSyncThread::Warn(const QString& AMessage) { SetStatus(AMessage, TStatusType::stWarning, BarLog); }
@@ -113,45 +89,26 @@ void TOParlSyncThread::RunSync() {
                            FSince.isEmpty() ? QString() : QStringLiteral(", Änderungen seit %1").arg(FSince)),
                   TStatusType::stInfo, BarLog);
         FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNC"), TDateTime::Now());
+        SetStatus(QStringLiteral("Synchronisierung wird durchgeführt"), TStatusType::stInfo,
+                  TStatusTargets{TStatusTarget::sltStatusNotification});
+        OpenTransfers();
         TClient body;
         body.FID = FClientID;
         body.FName = OParl::Text(FBody, "name");
         FDataSQL->SaveClient(body);
-        ok = SyncOrganizations() && SyncPersons() && SyncMeetings(from, until) && !Terminated();
+        ok = SyncOrganizations() && SyncPersons() && SyncMeetings(from, until) &&
+             SyncChangedPapers(from, until) && !Terminated();
     } catch (const std::exception& e) {
-        if (!Terminated()) {
-            SetErrorOnExecute();
-            if (const auto* protocol = dynamic_cast<const EHttpProtocolError*>(&e))
-                SetStatus(QStringLiteral("%1: Fehler: HTTPStatusCode=%2, %3")
-                              .arg(FCurrentObjectText)
-                              .arg(protocol->ErrorCode())
-                              .arg(protocol->Message()),
-                          TStatusType::stError, BarLog);
-            else
-                SetStatus(QStringLiteral("%1: Fehler: %2").arg(FCurrentObjectText, MessageOf(e)), TStatusType::stError,
-                          BarLog);
-        }
+        ReportRunFailure(e);
     }
+    CloseTransfers();
     {
         std::lock_guard lock(FClientLock);
         FClient.reset();
     }
-    SetStatus(QStringLiteral("Sync %1 Dauer: %2; Download: %3 Dokumente (%4 KB); Upload: %5 Dokumente (%6 KB)")
-                  .arg(id, FormatTimeText(true, TDateTime(double(elapsed.elapsed()) / 86400000.0)))
-                  .arg(FStats.DownloadedFiles)
-                  .arg(KiloBytesUp(FStats.DownloadedBytes))
-                  .arg(FStats.UploadedFiles)
-                  .arg(KiloBytesUp(FStats.UploadedBytes)),
-              TStatusType::stInfo, BarLog);
-    if (Terminated()) {
-        SetStatus(QStringLiteral("Sync %1 wurde abgebrochen.").arg(id), TStatusType::stWarning, BarLog);
-    } else if (!ok || ErrorOnExecute()) {
+    if (!ok && !Terminated())
         SetErrorOnExecute();
-        SetStatus(QStringLiteral("Sync %1: Es sind Fehler aufgetreten!").arg(id), TStatusType::stError, BarLog);
-    } else {
-        // The next run asks for what changed since this one started.
-        WriteOParlChangesSince(*FDataSQL, DateTimeToISO8601UTC(runStart));
-        FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNCSUCCESS"), TDateTime::Now());
-        SetStatus(QStringLiteral("Sync %1 erfolgreich durchgeführt.").arg(id), TStatusType::stInfo, BarLog);
-    }
+    // The next run asks for what changed since this one started.
+    FinishRun(elapsed.elapsed(), ok,
+              [&] { WriteOParlChangesSince(*FDataSQL, DateTimeToISO8601UTC(runStart)); });
 }

@@ -5,9 +5,8 @@
 // events, starts it and frees it after it finished (after StopThread + WaitFor when stopping).
 
 #include "dOzkRest.h"
-#include "uBaseThread.h"
+#include "uSyncRunThread.h"
 #include "uSyncThreadRules.h"
-#include "uSyncThreadStats.h"
 #include "uSyncThreadTransfers.h"
 
 #include <QElapsedTimer>
@@ -29,14 +28,11 @@ public:
 };
 
 // Adds the REST client of one run and the user's committee dates.
-class TBaseSyncThread : public TBaseThread {
+class TBaseSyncThread : public TSyncRunThread {
     Q_OBJECT
 public:
-    using TBaseThread::TBaseThread;
+    using TSyncRunThread::TSyncRunThread;
     ~TBaseSyncThread() override;
-
-    // Trust and time-outs of the REST client (default: the build's certificate server). Set before start.
-    void SetRestOptions(const TRestOptions& AOptions) { FRestOptions = AOptions; }
 
 protected:
     // Worker: the date after which objects of the committee are fetched again (1.1.1950 when unknown).
@@ -54,7 +50,6 @@ protected:
     // Guards the pointers (and FTransfers) against StopThread. A standard mutex, so that the thread
     // sanitizer sees the hand-over of a stopped pool to the run that frees it.
     std::mutex FRESTLock;
-    TRestOptions FRestOptions;
     std::optional<QHash<QString, TDateTime>> FCommitteeDateList;
 };
 
@@ -70,19 +65,12 @@ public:
                 QObject* AParent = nullptr);
     ~TSyncThread() override;
 
-    // Refresh receiver; called on the owner thread. Set before the thread is started.
-    void SetOnRefreshEvent(TRefreshEvent AEvent) { FOnRefreshEvent = std::move(AEvent); }
     // Owner thread: as TBaseThread, and aborts a request in progress.
     void StopThread(bool AStopStatusMessages) override;
-    // The transfer counters (read after the thread finished).
-    TStats Stats() const { return FStats; }
-
-protected:
-    void run() override;
 
 private:
     // ---- run (uSyncThreadRun.cpp) ----
-    void RunSync();
+    void RunSync() override;
     // The transfer pool of a run (when the settings allow more than one transfer), and its end.
     void OpenTransfers();
     void CloseTransfers();
@@ -91,7 +79,6 @@ private:
     // One phase: label report, list request, run flag rule.
     void RunPhase(const QString& ALabel, const QString& ANotification, const std::function<void()>& ARequest,
                   const std::function<bool()>& AProcess);
-    void Refresh(TRefreshType AType);
     bool IsResponseCode(int ACode) const;
     void CheckNetwork();
     void HttpOnWork(qint64 AWorkCount, qint64 AContentLength, bool AChunked);
@@ -193,10 +180,7 @@ private:
     // Whether the last write request succeeded (201 or 204).
     bool WriteSucceeded() const;
 
-    TRefreshEvent FOnRefreshEvent;
-    QString FCurrentObjectText;
     std::atomic<bool> FStopDownloadingFiles{false};
-    TStats FStats;
     TDateTime FLastNetworkCheck;
     QElapsedTimer FIndexStateMarked; // when this run last made sure the word index is marked stale
     int FLastDownloadStatusPercent = 0;

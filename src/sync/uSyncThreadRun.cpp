@@ -122,25 +122,6 @@ void TSyncThread::CloseTransfers() {
     // Freed outside the lock: it waits for its workers.
 }
 
-void TSyncThread::run() {
-    if (Terminated())
-        return;
-    try {
-        RunSync();
-    } catch (const std::exception& e) {
-        SetErrorOnExecute();
-        ReportException(e);
-    }
-}
-
-void TSyncThread::Refresh(TRefreshType AType) {
-    const QString instanceID = FInst.FID;
-    HandOver([this, AType, instanceID] {
-        if (FOnRefreshEvent)
-            FOnRefreshEvent(AType, instanceID);
-    });
-}
-
 bool TSyncThread::IsResponseCode(int ACode) const { return FRESTConnection->Http().ResponseCode() == ACode; }
 
 bool TSyncThread::ReportSyncError(const std::exception& e, const QString& ASuffix) {
@@ -218,18 +199,8 @@ void TSyncThread::RunSync() {
                 RunPhases(meetingsFrom, meetingsUntil, docsFrom, docsUntil);
             }
         }
-    } catch (const EHttpProtocolError& e) {
-        SetErrorOnExecute();
-        SetStatus(QStringLiteral("%1: Fehler: HTTPStatusCode=%2, %3").arg(FCurrentObjectText).arg(e.ErrorCode()).arg(e.Message()),
-                  TStatusType::stError, BarLog);
     } catch (const std::exception& e) {
-        if (!Terminated()) {
-            SetErrorOnExecute();
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            SetStatus(QStringLiteral("%1: Fehler: %2")
-                          .arg(FCurrentObjectText, ex ? ex->Message() : QString::fromLocal8Bit(e.what())),
-                      TStatusType::stError, BarLog);
-        }
+        ReportRunFailure(e);
     }
     CloseTransfers();
     {
@@ -238,27 +209,7 @@ void TSyncThread::RunSync() {
             FRESTConnection->HttpDisconnect(true);
     }
 
-    SetStatus(QStringLiteral("Sync %1 Dauer: %2; Download: %3 Dokumente (%4 KB); Upload: %5 Dokumente (%6 KB)")
-                  .arg(id, FormatTimeText(true, TDateTime(double(elapsed.elapsed()) / 86400000.0)))
-                  .arg(FStats.DownloadedFiles)
-                  .arg(KiloBytesUp(FStats.DownloadedBytes))
-                  .arg(FStats.UploadedFiles)
-                  .arg(KiloBytesUp(FStats.UploadedBytes)),
-              TStatusType::stInfo, BarLog);
-    SetStatus(QString(), TStatusType::stInfo, TStatusTargets{TStatusTarget::sltCancelStatusNotification});
-    if (FStats.DownloadedFiles > 0)
-        SetStatus(QStringLiteral("Neue Sitzungsdaten heruntergeladen"), TStatusType::stInfo,
-                  TStatusTargets{TStatusTarget::sltStaticNotification});
-    if (Terminated()) {
-        SetStatus(QStringLiteral("Sync %1 wurde abgebrochen.").arg(id), TStatusType::stWarning, BarLog);
-    } else if (!FRunFlag || ErrorOnExecute()) {
-        SetStatus(QStringLiteral("Sync %1: Es sind Fehler aufgetreten!").arg(id), TStatusType::stError, BarLog);
-    } else {
-        // Pieces of downloads that a killed run left behind; the objects themselves came again in this run.
-        RemoveStalePartFiles(FInstanceDir);
-        FDataSQL->SetMetaFieldValue(QStringLiteral("LASTSYNCSUCCESS"), TDateTime::Now());
-        SetStatus(QStringLiteral("Sync %1 erfolgreich durchgeführt.").arg(id), TStatusType::stInfo, BarLog);
-    }
+    FinishRun(elapsed.elapsed(), FRunFlag);
     FTable->Clear();
     CloseRESTConnection();
 }

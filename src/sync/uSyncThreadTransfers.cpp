@@ -1,10 +1,29 @@
 #include "uSyncThreadTransfers.h"
 
+#include "dOParlClient.h"
 #include "dOzkRest.h"
 #include "dOzkRestTable.h"
 #include "uEncryptionSupport.h"
 
 #include <algorithm>
+
+namespace {
+// Ends a connection's request in progress at once (any thread).
+void AbortConnection(TdmOzkRest& ARest) { ARest.HttpDisconnect(true); }
+void AbortConnection(TOParlClient& AClient) { AClient.Disconnect(); }
+
+bool IsServerBusy(const std::exception_ptr& AError) {
+    if (!AError)
+        return false;
+    try {
+        std::rethrow_exception(AError);
+    } catch (const EHttpProtocolError& e) {
+        return e.ErrorCode() == 429 || e.ErrorCode() == 503;
+    } catch (...) {
+    }
+    return false;
+}
+} // namespace
 
 TFetchJob::TFetchJob() = default;
 TFetchJob::~TFetchJob() = default;
@@ -21,37 +40,32 @@ void TFetchJob::Reset() {
     ContentText.clear();
 }
 
-bool TFetchJob::ServerBusy() const {
-    for (const std::exception_ptr& error : {ContentError, WordListError}) {
-        if (!error)
-            continue;
-        try {
-            std::rethrow_exception(error);
-        } catch (const EHttpProtocolError& e) {
-            if (e.ErrorCode() == 429 || e.ErrorCode() == 503)
-                return true;
-        } catch (...) {
-        }
-    }
-    return false;
-}
+bool TFetchJob::ServerBusy() const { return IsServerBusy(ContentError) || IsServerBusy(WordListError); }
 
-TTransferPool::TTransferPool(int AWorkers, TConnect AConnect, TFetch AFetch)
+TOParlFetchJob::TOParlFetchJob() = default;
+TOParlFetchJob::~TOParlFetchJob() = default;
+
+bool TOParlFetchJob::ServerBusy() const { return IsServerBusy(Error); }
+
+template <typename TConnection, typename TJob>
+TTransferPoolOf<TConnection, TJob>::TTransferPoolOf(int AWorkers, TConnect AConnect, TFetch AFetch)
     : FConnect(std::move(AConnect)), FFetch(std::move(AFetch)), FWorkersLeft(AWorkers) {
     for (int i = 0; i < AWorkers; ++i)
         FWorkers.emplace_back([this] { Work(); });
 }
 
-TTransferPool::~TTransferPool() {
+template <typename TConnection, typename TJob>
+TTransferPoolOf<TConnection, TJob>::~TTransferPoolOf() {
     Abort();
     for (std::thread& worker : FWorkers)
         worker.join();
 }
 
-void TTransferPool::Work() {
+template <typename TConnection, typename TJob>
+void TTransferPoolOf<TConnection, TJob>::Work() {
     // Counted out however the worker ends, so that nobody waits for it to start a job.
     struct TLeave {
-        TTransferPool& Pool;
+        TTransferPoolOf& Pool;
         ~TLeave() {
             {
                 std::lock_guard lock(Pool.FLock);
@@ -60,7 +74,7 @@ void TTransferPool::Work() {
             Pool.FChanged.notify_all();
         }
     } leave{*this};
-    std::unique_ptr<TdmOzkRest> rest;
+    std::unique_ptr<TConnection> rest;
     try {
         rest = FConnect();
     } catch (...) {
@@ -99,7 +113,8 @@ void TTransferPool::Work() {
     FConnections.erase(std::find(FConnections.begin(), FConnections.end(), rest.get()));
 }
 
-void TTransferPool::Submit(const std::shared_ptr<TFetchJob>& AJob) {
+template <typename TConnection, typename TJob>
+void TTransferPoolOf<TConnection, TJob>::Submit(const std::shared_ptr<TJob>& AJob) {
     {
         std::lock_guard lock(FLock);
         if (FAborted || FFellBack)
@@ -111,7 +126,9 @@ void TTransferPool::Submit(const std::shared_ptr<TFetchJob>& AJob) {
     FChanged.notify_all();
 }
 
-std::shared_ptr<TTransferPool::TEntry> TTransferPool::FindLocked(const std::shared_ptr<TFetchJob>& AJob) const {
+template <typename TConnection, typename TJob>
+std::shared_ptr<typename TTransferPoolOf<TConnection, TJob>::TEntry>
+TTransferPoolOf<TConnection, TJob>::FindLocked(const std::shared_ptr<TJob>& AJob) const {
     for (const auto& entry : FStarted)
         if (entry->Job == AJob)
             return entry;
@@ -121,7 +138,8 @@ std::shared_ptr<TTransferPool::TEntry> TTransferPool::FindLocked(const std::shar
     return nullptr;
 }
 
-bool TTransferPool::Await(const std::shared_ptr<TFetchJob>& AJob, bool AWaitForStart) {
+template <typename TConnection, typename TJob>
+bool TTransferPoolOf<TConnection, TJob>::Await(const std::shared_ptr<TJob>& AJob, bool AWaitForStart) {
     std::unique_lock lock(FLock);
     const std::shared_ptr<TEntry> entry = FindLocked(AJob);
     if (!entry)
@@ -144,7 +162,8 @@ bool TTransferPool::Await(const std::shared_ptr<TFetchJob>& AJob, bool AWaitForS
     return true;
 }
 
-void TTransferPool::Forget(const std::shared_ptr<TFetchJob>& AJob) {
+template <typename TConnection, typename TJob>
+void TTransferPoolOf<TConnection, TJob>::Forget(const std::shared_ptr<TJob>& AJob) {
     {
         std::lock_guard lock(FLock);
         const std::shared_ptr<TEntry> entry = FindLocked(AJob);
@@ -158,7 +177,8 @@ void TTransferPool::Forget(const std::shared_ptr<TFetchJob>& AJob) {
     FChanged.notify_all();
 }
 
-void TTransferPool::FallBackToOne() {
+template <typename TConnection, typename TJob>
+void TTransferPoolOf<TConnection, TJob>::FallBackToOne() {
     std::unique_lock lock(FLock);
     FFellBack = true;
     FChanged.notify_all();
@@ -166,18 +186,23 @@ void TTransferPool::FallBackToOne() {
     FChanged.wait(lock, [this] { return FRunning == 0; });
 }
 
-bool TTransferPool::FellBack() const {
+template <typename TConnection, typename TJob>
+bool TTransferPoolOf<TConnection, TJob>::FellBack() const {
     std::lock_guard lock(FLock);
     return FFellBack;
 }
 
-void TTransferPool::Abort() {
+template <typename TConnection, typename TJob>
+void TTransferPoolOf<TConnection, TJob>::Abort() {
     {
         std::lock_guard lock(FLock);
         FAborted = true;
         FQueue.clear();
-        for (TdmOzkRest* rest : FConnections)
-            rest->HttpDisconnect(true);
+        for (TConnection* connection : FConnections)
+            AbortConnection(*connection);
     }
     FChanged.notify_all();
 }
+
+template class TTransferPoolOf<TdmOzkRest, TFetchJob>;
+template class TTransferPoolOf<TOParlClient, TOParlFetchJob>;

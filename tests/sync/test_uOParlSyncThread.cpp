@@ -4,6 +4,7 @@
 
 #include "uInstanceKind.h"
 #include "uOParlIdMap.h"
+#include "uOParlPages.h"
 #include "uOParlSyncThread.h"
 #include "uSyncTestFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
+#include <QThread>
 
 namespace {
 
@@ -192,6 +194,8 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
     EXPECT_EQ(meeting.FMeetingstate, TMeetingState::msAbgeschlossen); // past: "durchgeführt"
     EXPECT_EQ(meeting.FSyncState, TSyncState::ssSuccessful);
     EXPECT_EQ(meeting.FNonepublicPart, 1);
+    // No start of its own in OParl: the non-public part follows the public one as on the agenda.
+    EXPECT_GT(meeting.FNonepublicstarttime, meeting.FPublicstarttime);
 
     // Its agenda items: number, name, public flag; the non-public one kept and marked.
     TAgendaItemList items;
@@ -337,6 +341,39 @@ TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
     EXPECT_LT(inst.Stats.DownloadedFiles, 20u);
 }
 
+// A paper is listed on its own: when only the paper changed, its meeting is not among the changed
+// meetings, and the run must still fetch the paper's new file.
+TEST_F(OParlSyncTest, SecondRunFetchesTheChangedPaperOfAnUnchangedMeeting) {
+    TOParlInstance inst(Server());
+    ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
+    Server().AddScenario(QStringLiteral("paper-changed"));
+    QJsonObject changed;
+    for (const QJsonObject& a : Rows(Server(), QStringLiteral("agendaitems")))
+        if (a.value("editor").toString().contains(QStringLiteral("Neufassung")))
+            changed = a;
+    ASSERT_FALSE(changed.isEmpty());
+    ASSERT_EQ(changed.value("clientid").toVariant().toString(), QStringLiteral("1"));
+    const QString itemID = changed.value("id").toString();
+    const TAgendaItemDocument paper =
+        inst.Data().GetAgendaItemDocumentById(inst.LocalID(QStringLiteral("file/p/") + itemID));
+    const QByteArray before = inst.Decrypted(paper.FInternalFilename);
+    const QByteArray after = inst.ServerFile(QStringLiteral("p"), itemID);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_NE(before, after);
+    const TMeeting meetingBefore = inst.Data().GetMeetingById(paper.FMeetingID);
+
+    ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
+    EXPECT_TRUE(inst.Has(QStringLiteral("Änderungen seit"))) << inst.StatusText().toStdString();
+    const TAgendaItemDocument now = inst.Data().GetAgendaItemDocumentById(paper.FID);
+    EXPECT_EQ(now.FInternalFilename, paper.FInternalFilename);
+    EXPECT_EQ(inst.Decrypted(now.FInternalFilename), after);
+    EXPECT_TRUE(inst.Decrypted(now.FInternalFilename, QStringLiteral(".wl")).contains("Neufassung"));
+    // The meeting itself did not change on the server; only the paper's file came again.
+    EXPECT_EQ(inst.Data().GetMeetingById(paper.FMeetingID).FSnapdatetime, meetingBefore.FSnapdatetime);
+    EXPECT_EQ(inst.Stats.DownloadedFiles, 1u);
+    EXPECT_TRUE(inst.Warnings().isEmpty()) << inst.StatusText().toStdString();
+}
+
 TEST_F(OParlSyncTest, AnswersThatAreNotOParlStoreNothing) {
     for (const char* fault : {"html", "notype", "wrongtype"}) {
         SCOPED_TRACE(fault);
@@ -356,17 +393,18 @@ TEST_F(OParlSyncTest, AnswersThatAreNotOParlStoreNothing) {
 }
 
 TEST_F(OParlSyncTest, BadFilesAreLeftOutWithAWarningAndTheRestIsStored) {
-    Server().SetScenarios({QStringLiteral("oparl-fault=empty+size+missing+checksum+foreign+loop")});
+    Server().SetScenarios({QStringLiteral("oparl-fault=empty+size+missing+checksum+sha1+foreign+loop")});
     TOParlInstance inst(Server());
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     const QStringList warnings = inst.Warnings();
     const QString all = warnings.join(u'\n');
     for (const char* reason : {"die Datei ist leer", "Bytes statt der angegebenen", "HTTPStatusCode=404",
-                               "SHA-512-Prüfsumme stimmt nicht", "Unverschlüsselte Verbindungen",
-                               "wurde schon gelesen; die Liste endet hier"})
+                               "SHA-512-Prüfsumme stimmt nicht", "SHA-1-Prüfsumme stimmt nicht",
+                               "Unverschlüsselte Verbindungen", "wurde schon gelesen; die Liste endet hier"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(reason))) << reason << "\n" << all.toStdString();
-    EXPECT_EQ(warnings.size(), 6) << all.toStdString();
-    // The four faulty invitations and the foreign file are missing, every other file is stored.
+    EXPECT_EQ(warnings.size(), 7) << all.toStdString();
+    // The five faulty invitations and the foreign file are missing, every other file is stored (among
+    // them the invitation with only a SHA-1 checksum, the right one).
     const QList<QJsonObject> meetings = Rows(Server(), QStringLiteral("meetings"));
     int missing = 0, stored = 0;
     for (const QJsonObject& d : Rows(Server(), QStringLiteral("meetings/documents"), QStringLiteral("clientid"), QStringLiteral("1"))) {
@@ -380,8 +418,22 @@ TEST_F(OParlSyncTest, BadFilesAreLeftOutWithAWarningAndTheRestIsStored) {
             EXPECT_EQ(inst.Decrypted(doc.FInternalFilename), inst.ServerFile(QStringLiteral("m"), d.value("id").toString()));
         }
     }
-    EXPECT_EQ(missing, 5);
+    EXPECT_EQ(missing, 6);
     EXPECT_GT(stored, 10);
+    // The fifth and sixth meeting of the body: the invitation with a wrong SHA-1 (and no SHA-512) is the
+    // one named, the one with the right SHA-1 is stored.
+    const QList<QJsonObject> ofBody = Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"));
+    ASSERT_GE(ofBody.size(), 6);
+    for (int i : {4, 5}) {
+        const QString meetingID = inst.LocalID(QStringLiteral("meeting/") + ofBody[i].value("id").toString());
+        const QString invitation = QStringLiteral("8") + ofBody[i].value("id").toString().mid(1) + QStringLiteral("01");
+        const TMeetingDocument doc = inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitation));
+        const bool named = std::any_of(warnings.cbegin(), warnings.cend(), [&](const QString& AWarning) {
+            return AWarning.contains(QStringLiteral(" %1: ").arg(meetingID)) && AWarning.contains(QStringLiteral("SHA-1"));
+        });
+        EXPECT_EQ(named, i == 4) << all.toStdString();
+        EXPECT_EQ(doc.FInternalFilename == QLatin1String("404"), i == 4);
+    }
     EXPECT_TRUE(FilesBelow(inst.Data().GetInstanceDir(), {QStringLiteral("*.part")}).isEmpty());
 }
 
@@ -413,6 +465,138 @@ TEST_F(OParlSyncTest, ARunCanBeStoppedAndTheNextOneCompletes) {
     EXPECT_TRUE(inst.Has(QStringLiteral("wurde abgebrochen.")) || inst.Status.isEmpty()) << inst.StatusText().toStdString();
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     EXPECT_FALSE(inst.Has(QStringLiteral("Änderungen seit"))); // a stopped run is no base for changes
+}
+
+// An OParl server has no imprint: the page shows what the body and the system say about their operator;
+// the privacy page says that the user's own data stay here. The server's texts are escaped.
+TEST_F(OParlSyncTest, ImprintAndPrivacyPagesShowWhatTheServerSays) {
+    const QString base = Server().BaseUrl() + QStringLiteral("/oparl/v1");
+    TOParlClient client(base, TProxySettings(), TestCipher(), PlainOptions());
+    const QString imprint = ReadOParlServerPage(client, base + QStringLiteral("/body/1"), false);
+    for (const char* part : {"<h2>Impressum</h2>", "Körperschaft: Stadt Musterstadt", "Sitzungsdienst, ris@musterstadt.example",
+                             "<a href=\"https://www.musterstadt.example/\">", "OParl-Schnittstelle: Tavolind Demo-RIS (OParl)",
+                             "Betrieb Demo-RIS, oparl@demo.tavolind.example", "Lizenz der Daten: <a href=\"https://creativecommons.org/licenses/by/4.0/\">"})
+        EXPECT_TRUE(imprint.contains(QString::fromUtf8(part))) << part << "\n" << imprint.toStdString();
+    const QString privacy = ReadOParlServerPage(client, base + QStringLiteral("/body/2"), true);
+    for (const char* part : {"<h2>Datenschutz</h2>", "nur lokal gespeichert", "Körperschaft: Gemeinde Beispielheim",
+                             "Die Datenschutzerklärung der Körperschaft steht auf ihrer Website: <a href=\"https://www.beispielheim.example/\">"})
+        EXPECT_TRUE(privacy.contains(QString::fromUtf8(part))) << part << "\n" << privacy.toStdString();
+    // A body that cannot be read: a page that says why, nothing thrown.
+    const QString failed = ReadOParlServerPage(client, base + QStringLiteral("/body/9"), false);
+    EXPECT_TRUE(failed.contains(QStringLiteral("HTTP")) || failed.contains(QStringLiteral("404"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("Internetverbindung"))) << failed.toStdString();
+
+    struct {
+        const char* Key;
+        const char* Value;
+        const char* Shown;     // how the value appears
+        const char* NotShown;  // what must never appear
+    } cases[] = {
+        {"name", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;", "<script>"},
+        {"website", "javascript:alert(1)", "Website: javascript:alert(1)", "href=\"javascript"},
+        {"contactEmail", "a@b.example\"><img src=x>", "a@b.example&quot;&gt;&lt;img src=x&gt;", "<img"},
+        {"license", "https://l.example/\" onclick=\"x", "https://l.example/&quot; onclick=&quot;x", "href"},
+    };
+    for (const auto& c : cases) {
+        QJsonObject body{{QStringLiteral("name"), QStringLiteral("Rat")}};
+        body.insert(QString::fromLatin1(c.Key), QString::fromUtf8(c.Value));
+        const QString page = OParlServerPage({}, body, false);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.Shown))) << c.Key << "\n" << page.toStdString();
+        EXPECT_FALSE(page.contains(QString::fromUtf8(c.NotShown))) << c.Key << "\n" << page.toStdString();
+    }
+}
+
+// The contents of a run with several transfers in flight (a distant server: every answer waits).
+struct TStoredFiles {
+    QMap<QString, QByteArray> Files; // internal name -> plain content, for every stored document
+    QStringList LogLines;            // without the duration
+};
+
+TStoredFiles StoredFiles(TOParlInstance& AInstance) {
+    TStoredFiles result;
+    TMeetingList meetings;
+    AInstance.Data().GetMeetingList(meetings, QString());
+    for (const TMeeting& m : std::as_const(meetings)) {
+        TMeetingDocumentList docs;
+        AInstance.Data().GetMeetingDocumentListByMeetingID(docs, m.FID);
+        for (const TMeetingDocument& d : std::as_const(docs))
+            result.Files.insert(d.FInternalFilename, AInstance.Decrypted(d.FInternalFilename));
+        TAgendaItemList items;
+        AInstance.Data().GetAgendaItemListByMeetingID(items, m.FID);
+        for (const TAgendaItem& a : std::as_const(items)) {
+            TAgendaItemDocumentList itemDocs;
+            AInstance.Data().GetAgendaItemDocumentListByAgendaItemId(itemDocs, a.FID);
+            for (const TAgendaItemDocument& d : std::as_const(itemDocs))
+                result.Files.insert(d.FInternalFilename, AInstance.Decrypted(d.FInternalFilename));
+        }
+    }
+    static const QRegularExpression duration(QStringLiteral("Dauer: [^;]*;"));
+    for (const TStatusLine& line : AInstance.Status)
+        result.LogLines << QString(line.Message).replace(duration, QStringLiteral("Dauer: -;"));
+    return result;
+}
+
+// With transfers in flight the run stores exactly what a run with one transfer at a time stores, with the
+// same messages; a server that refuses parallel load (503) makes it fall back to one transfer and still
+// store everything.
+TEST(OParlSyncTransfers, ParallelRunStoresTheSameAsASequentialOne) {
+    for (const QStringList& scenarios : {QStringList(), QStringList{QStringLiteral("busy")}}) {
+        SCOPED_TRACE(scenarios.join(u',').toStdString());
+        TDemoServerOptions options;
+        options.Scale = QStringLiteral("4,3,2,60000");
+        options.Scenarios = scenarios;
+        options.ExtraArguments = {QStringLiteral("--latency"), QStringLiteral("20")};
+        TDemoServerProcess server(options);
+        TOParlInstance sequential(server);
+        sequential.Settings.Sync.ParallelTransfers = 1;
+        ASSERT_TRUE(sequential.Sync()) << sequential.StatusText().toStdString();
+        EXPECT_EQ(server.State().value(QStringLiteral("maxcontentinflight")).toInt(), 1);
+        TOParlInstance parallel(server);
+        parallel.Settings.Sync.ParallelTransfers = 4;
+        ASSERT_TRUE(parallel.Sync()) << parallel.StatusText().toStdString();
+        // The files did overlap (in the busy case the server refused the second one at once).
+        EXPECT_GE(server.State().value(QStringLiteral("maxcontentinflight")).toInt(), 2);
+        const TStoredFiles expected = StoredFiles(sequential);
+        const TStoredFiles actual = StoredFiles(parallel);
+        EXPECT_GE(expected.Files.size(), 4 * 3);
+        EXPECT_EQ(expected.Files.keys(), actual.Files.keys());
+        for (auto it = expected.Files.cbegin(); it != expected.Files.cend(); ++it) {
+            EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+            EXPECT_TRUE(actual.Files.value(it.key()) == it.value()) << it.key().toStdString();
+        }
+        EXPECT_EQ(expected.LogLines, actual.LogLines);
+        EXPECT_TRUE(FilesBelow(parallel.Dir(), {QStringLiteral("*.part")}).isEmpty());
+    }
+}
+
+// A stop while files are on their way on several connections ends every transfer; nothing half-written
+// stays, what was stored is complete, and the next run completes.
+TEST(OParlSyncTransfers, StopDuringParallelTransfersLeavesNothingHalfWritten) {
+    TDemoServerOptions options;
+    options.Scale = QStringLiteral("6,3,2,200000");
+    options.ExtraArguments = {QStringLiteral("--latency"), QStringLiteral("40")};
+    TDemoServerProcess server(options);
+    TOParlInstance inst(server);
+    inst.Settings.Sync.ParallelTransfers = 4;
+    EXPECT_FALSE(inst.Sync([&](TOParlSyncThread& AThread) {
+        // Until the second meeting is being stored: the first one's files came through the pool.
+        while (!AThread.isFinished() && !inst.Has(QStringLiteral("Sitzung [2]"))) {
+            AThread.DeliverQueuedMessages();
+            QThread::msleep(5);
+        }
+        AThread.StopThread(false);
+    }));
+    EXPECT_EQ(inst.Status.last().Message, QStringLiteral("Sync 7 wurde abgebrochen.")) << inst.StatusText().toStdString();
+    EXPECT_GE(server.State().value(QStringLiteral("maxcontentinflight")).toInt(), 2);
+    EXPECT_TRUE(FilesBelow(inst.Dir(), {QStringLiteral("*.part")}).isEmpty());
+    // A stored file decrypts (its tag proves it complete).
+    const TStoredFiles stored = StoredFiles(inst);
+    for (auto it = stored.Files.cbegin(); it != stored.Files.cend(); ++it)
+        EXPECT_TRUE(it.value().startsWith("%PDF-")) << it.key().toStdString();
+    // The next run completes.
+    ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
+    for (const QByteArray& content : StoredFiles(inst).Files)
+        EXPECT_TRUE(content.startsWith("%PDF-"));
 }
 
 } // namespace

@@ -8,10 +8,14 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -42,13 +46,15 @@ struct TDigest {
 
 class TDemoOParlApi {
 public:
-  TDemoOParlApi(TDemoStore &AStore, bool ATls) : Store(AStore), Tls(ATls) {}
+  TDemoOParlApi(TDemoStore &AStore, bool ATls, int ALatencyMs) : Store(AStore), Tls(ATls), LatencyMs(ALatencyMs) {}
 
   void Register(httplib::Server &S);
 
 private:
   TDemoStore &Store;
   bool Tls;
+  int LatencyMs;
+  std::atomic<int> FilesInFlight{0}; // file answers being built right now
   std::mutex DigestLock;
   QHash<QString, TDigest> Digests;
 
@@ -117,6 +123,9 @@ private:
     O.insert("system", B + "/system");
     O.insert("name", Name);
     O.insert("shortName", Name.section(' ', -1));
+    O.insert("website", QStringLiteral("https://www.%1.example/").arg(Name.section(' ', -1).toLower()));
+    O.insert("contactEmail", QStringLiteral("ris@%1.example").arg(Name.section(' ', -1).toLower()));
+    O.insert("contactName", QStringLiteral("Sitzungsdienst"));
     for (const char *List : {"organization", "person", "meeting", "paper", "agendaItem", "consultation", "file",
                              "membership"})
       O.insert(List, Url + "/" + List);
@@ -246,7 +255,9 @@ private:
     return D;
   }
 
-  // The file faults hit the invitations of the first meetings of the first body.
+  // The file faults hit the invitations of the first meetings of the first body. "sha1" gives the
+  // invitations of the fifth and sixth meeting of the first body only a SHA-1 checksum: a wrong one, then
+  // the right one.
   QString FileFault(const QString &AKind, const QString &AId) const
   {
     if (AKind != "m")
@@ -257,6 +268,12 @@ private:
     for (int I = 0; I < 4 && I < Meetings.size(); ++I)
       if (AId == "8" + Meetings[I].toObject().value("id").toString().mid(1) + "01" && F.contains(ByMeeting[I]))
         return ByMeeting[I];
+    if (F.contains("sha1")) {
+      const QList<QJsonObject> First = RowsOf("meetings", "1");
+      for (int I = 4; I < 6 && I < First.size(); ++I)
+        if (AId == "8" + First[I].value("id").toString().mid(1) + "01")
+          return I == 4 ? QStringLiteral("sha1-wrong") : QStringLiteral("sha1");
+    }
     if (F.contains("foreign") && !Meetings.isEmpty() &&
         AId == "8" + Meetings[0].toObject().value("id").toString().mid(1) + "02")
       return "foreign";
@@ -296,6 +313,10 @@ private:
       O.insert("size", double(D.Size + 100));
     else if (F == "checksum")
       O.insert("sha512Checksum", QString(128, QLatin1Char('0')));
+    else if (F == "sha1")
+      O.remove("sha512Checksum");
+    else if (F == "sha1-wrong")
+      O.remove("sha512Checksum"), O.insert("sha1Checksum", QString(40, QLatin1Char('0')));
     else if (F == "foreign")
       O.insert("accessUrl", "http://files.example.invalid/oparl/" + Id + ".pdf"), O.remove("downloadUrl");
     else if (F == "hostile")
@@ -354,6 +375,38 @@ private:
     O.insert("created", Modified);
     O.insert("modified", Modified);
     return O;
+  }
+
+  // The paper behind agenda item ARow, with its consultation as a list shows it (no agendaItem and
+  // meeting: the standard asks for those only when the consultation is fetched on its own).
+  QJsonObject Paper(const QString &B, const QJsonObject &ARow)
+  {
+    const QString Id = ARow.value("id").toString();
+    const QString Modified = Iso(ARow.value("opdatetime").toString());
+    QJsonObject O = Object("Paper", B + "/paper/" + Id);
+    O.insert("body", B + "/body/" + ARow.value("clientid").toVariant().toString());
+    O.insert("name", ARow.value("name"));
+    O.insert("reference", ARow.value("conorderid"));
+    O.insert("paperType", ARow.value("conordertype"));
+    O.insert("mainFile", File(B, "p", ARow, Modified));
+    QJsonObject Consultation = Object("Consultation", B + "/consultation/" + Id);
+    Consultation.insert("organization", QJsonArray{B + "/organization/c" + ARow.value("committeeid").toString()});
+    Consultation.insert("authoritative", true);
+    Consultation.insert("role", QStringLiteral("Entscheidung"));
+    Consultation.insert("created", Modified);
+    Consultation.insert("modified", Modified);
+    O.insert("consultation", QJsonArray{Consultation});
+    O.insert("created", Modified);
+    O.insert("modified", Modified);
+    return O;
+  }
+
+  QList<QJsonObject> Papers(const QString &B, const QString &ABody)
+  {
+    QList<QJsonObject> Out;
+    for (const QJsonObject &A : RowsOf("agendaitems", ABody))
+      Out.append(Paper(B, A));
+    return Out;
   }
 
   QList<QJsonObject> Meetings(const QString &B, const QString &ABody)
@@ -417,6 +470,10 @@ void TDemoOParlApi::Register(httplib::Server &S)
     O.insert("oparlVersion", Schema);
     O.insert("body", B + "/bodies");
     O.insert("name", QStringLiteral("Tavolind Demo-RIS (OParl)"));
+    O.insert("contactEmail", QStringLiteral("oparl@demo.tavolind.example"));
+    O.insert("contactName", QStringLiteral("Betrieb Demo-RIS"));
+    O.insert("website", QStringLiteral("https://demo.tavolind.example/"));
+    O.insert("license", QStringLiteral("https://creativecommons.org/licenses/by/4.0/"));
     O.insert("created", "2020-01-01T00:00:00Z");
     O.insert("modified", "2020-01-01T00:00:00Z");
     SendObject(ARes, O);
@@ -447,7 +504,20 @@ void TDemoOParlApi::Register(httplib::Server &S)
       Items = Persons(B, Id);
     else if (List == "meeting")
       Items = Meetings(B, Id);
+    else if (List == "paper")
+      Items = Papers(B, Id);
     SendPage(AReq, ARes, B + "/body/" + Id + "/" + List, Items);
+  });
+  S.Get(R"(/oparl/v1/meeting/([0-9]+))", [this](const Request &AReq, Response &ARes) {
+    const QString B = Base(AReq, Tls);
+    const QString Id = Q(AReq.matches[1].str());
+    for (const QJsonValue &V : Store.Rows("clients")) {
+      const QString Body = V.toObject().value("id").toString();
+      for (const QJsonObject &O : Meetings(B, Body))
+        if (O.value("id").toString() == B + "/meeting/" + Id)
+          return SendObject(ARes, O);
+    }
+    ARes.status = 404;
   });
   S.Get(R"(/oparl/v1/consultation/([0-9]+))", [this](const Request &AReq, Response &ARes) {
     const QString B = Base(AReq, Tls);
@@ -460,25 +530,25 @@ void TDemoOParlApi::Register(httplib::Server &S)
     Send(ARes, O);
   });
   S.Get(R"(/oparl/v1/paper/([0-9]+))", [this](const Request &AReq, Response &ARes) {
-    const QString B = Base(AReq, Tls);
     const QString Id = Q(AReq.matches[1].str());
-    for (const QJsonValue &V : Store.Rows("agendaitems")) {
-      const QJsonObject A = V.toObject();
-      if (A.value("id").toString() != Id)
-        continue;
-      const QString Modified = Iso(A.value("opdatetime").toString());
-      QJsonObject O = Object("Paper", B + "/paper/" + Id);
-      O.insert("name", A.value("name"));
-      O.insert("reference", A.value("conorderid"));
-      O.insert("paperType", A.value("conordertype"));
-      O.insert("mainFile", File(B, "p", A, Modified));
-      O.insert("created", Modified);
-      O.insert("modified", Modified);
-      return Send(ARes, O);
-    }
+    for (const QJsonValue &V : Store.Rows("agendaitems"))
+      if (V.toObject().value("id").toString() == Id)
+        return Send(ARes, Paper(Base(AReq, Tls), V.toObject()));
     ARes.status = 404;
   });
   S.Get(R"(/oparl/v1/file/([amp])/([0-9]+)/access)", [this](const Request &AReq, Response &ARes) {
+    // Counted until the answer is built; with a latency the requests of a parallel client overlap.
+    const int Others = FilesInFlight.fetch_add(1);
+    const auto Release = qScopeGuard([this] { FilesInFlight.fetch_sub(1); });
+    Store.NoteContentInFlight(Others + 1);
+    if (Others > 0 && Store.Scenario("busy")) {
+      ARes.set_header("Retry-After", "1");
+      const QByteArray Text = "Server ausgelastet";
+      ARes.status = 503;
+      return ARes.set_content(Text.constData(), size_t(Text.size()), "text/plain; charset=utf-8");
+    }
+    if (LatencyMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(LatencyMs));
     const QString Kind = Q(AReq.matches[1].str());
     const QString Id = Q(AReq.matches[2].str());
     const QString F = FileFault(Kind, Id);
@@ -501,7 +571,8 @@ void TDemoOParlApi::Register(httplib::Server &S)
   });
 }
 
-TDemoOParl::TDemoOParl(TDemoStore &AStore, bool ATls) : FApi(std::make_unique<TDemoOParlApi>(AStore, ATls)) {}
+TDemoOParl::TDemoOParl(TDemoStore &AStore, bool ATls, int ALatencyMs)
+    : FApi(std::make_unique<TDemoOParlApi>(AStore, ATls, ALatencyMs)) {}
 
 TDemoOParl::~TDemoOParl() = default;
 

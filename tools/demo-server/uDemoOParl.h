@@ -3,7 +3,8 @@
 // organizations (committees and parliamentary groups), persons with memberships, meetings with embedded
 // agenda items and files, consultations and papers, and the files' bytes. Lists are paged (limit, page)
 // and filtered by modified_since (which also lists removed meetings as deleted). The oparl-fault scenario
-// breaks answers for the client's bad-input tests.
+// breaks answers for the client's bad-input tests; the busy scenario refuses a file while another one is
+// being answered, as it does for RIS contents.
 
 namespace httplib {
 class Server;
@@ -15,8 +16,9 @@ class TDemoOParlApi;
 
 class TDemoOParl {
 public:
-  // AStore is not owned; ATls tells the scheme of the id URLs (the host comes from each request).
-  TDemoOParl(TDemoStore &AStore, bool ATls);
+  // AStore is not owned; ATls tells the scheme of the id URLs (the host comes from each request);
+  // ALatencyMs: how long a file's answer waits (the other answers wait before they are routed).
+  TDemoOParl(TDemoStore &AStore, bool ATls, int ALatencyMs);
   ~TDemoOParl();
   // Registers the routes on AServer; this object must outlive the server.
   void Register(httplib::Server &AServer);

@@ -92,7 +92,7 @@ bool IsContentPath(const std::string &APath)
 {
   static const std::regex Pattern(R"(/api/(agendaitems/documents/[^/]+(/indexwords)?|agendaitems/[^/]+/(pdf|indexwords)|)"
                                   R"(meetings/documents/[^/]+(/indexwords)?|documents/[^/]+(/indexwords)?|)"
-                                  R"(users/(ddata|dindexwords|pvdata)/[^/]+))");
+                                  R"(users/(ddata|dindexwords|pvdata)/[^/]+)|/oparl/v1/file/[amp]/[0-9]+/access)");
   return std::regex_match(APath, Pattern);
 }
 
@@ -157,6 +157,7 @@ struct TDemoServer::TImpl {
       // Counted until the answer is built; with --latency the requests of a parallel client overlap.
       const int Others = ContentInFlight.fetch_add(1);
       const auto Release = qScopeGuard([this] { ContentInFlight.fetch_sub(1); });
+      Store.NoteContentInFlight(Others + 1);
       if (Others > 0 && Store.Scenario("busy")) {
         ARes.set_header("Retry-After", "1");
         return SetText(ARes, 503, "Server ausgelastet", "text/plain; charset=utf-8");
@@ -277,7 +278,7 @@ void TDemoServer::TImpl::Routes()
   httplib::Server &S = *Http;
   S.set_pre_routing_handler([this](const Request &AReq, Response &ARes) { return PreRoute(AReq, ARes); });
 
-  OParl = std::make_unique<TDemoOParl>(Store, Config.Tls);
+  OParl = std::make_unique<TDemoOParl>(Store, Config.Tls, Config.LatencyMs);
   OParl->Register(S);
 
   // Instance start page (the proxy test fetches it) and the certificate server.

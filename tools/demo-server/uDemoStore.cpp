@@ -584,8 +584,15 @@ void TDemoStore::Reset()
   GenerateDemoData(FData, FOptions);
   FScenarios.clear();
   FChangeCount = 0;
+  FMaxContentInFlight = 0;
   FContentCache.clear();
   WarmContentCache();
+}
+
+void TDemoStore::NoteContentInFlight(int AInFlight)
+{
+  std::lock_guard Guard(FLock);
+  FMaxContentInFlight = std::max(FMaxContentInFlight, AInFlight);
 }
 
 void TDemoStore::ApplyChange(const QString &AName)
@@ -654,6 +661,16 @@ void TDemoStore::ApplyChange(const QString &AName)
       M.insert("snapdatetime", Now);
       FData.Meetings.Upsert(M);
     }
+  } else if (AName == "paper-changed" && Meetings.size() >= 2) {
+    // The paper of the first agenda item of the second meeting from the end gets a new version (its
+    // content and change time follow the row); the meeting keeps its snapshot time.
+    const QList<QJsonObject> Items = FData.AgendaItems.Children(Meetings[Meetings.size() - 2].value("id").toString());
+    if (!Items.isEmpty()) {
+      QJsonObject Item = Items.first();
+      Item.insert("editor", QStringLiteral("Rechtsamt (Neufassung %1)").arg(FChangeCount));
+      Item.insert("opdatetime", Now);
+      FData.AgendaItems.Upsert(Item);
+    }
   } else if (AName == "webdoc-added") {
     const QDateTime Day = NowSeconds();
     FData.WebDocuments.Upsert({{"id", QString::number(9100 + FChangeCount)},
@@ -713,6 +730,7 @@ QJsonObject TDemoStore::Dump() const
           {"userid", FUserID},
           {"scenarios", Active},
           {"changes", FChangeCount},
+          {"maxcontentinflight", FMaxContentInFlight},
           {"config", FData.Config},
           {"navitems", FData.NavItems},
           {"logochanged", WireDateTime(FData.LogoChanged)},

@@ -64,6 +64,9 @@ public:
   QStringList Scenarios() const;
   // Fresh sample data, no scenarios.
   void Reset();
+  // A content request is being answered with AInFlight of them at once (counting itself): the dump
+  // reports the most there ever were since the last reset ("maxcontentinflight").
+  void NoteContentInFlight(int AInFlight);
   // Everything a test may compare against, as JSON (contents as size and SHA-256).
   QJsonObject Dump() const;
 
@@ -83,6 +86,7 @@ private:
   TDemoData FData;
   QMap<QString, QString> FScenarios;
   int FChangeCount = 0;
+  int FMaxContentInFlight = 0;
   struct TCachedContent {
     QJsonObject Row; // the row the content was made from
     QByteArray Body;
