@@ -398,8 +398,9 @@ private:
     QString WordListFileName() const;
     // The objects mapped to a word of every word-ID group (each ascending, none empty), from the posting
     // blocks plus, for blocks changed since the last RefreshPostingBlocks, the mapping table: ACall(type,
-    // object ID bytes) for each, once. False (and nothing called) when the blocks were never built or a
-    // block or dictionary row is damaged: the caller then reads the table. Holds the statement lock.
+    // object ID bytes) for each, once. False (and nothing called) when the blocks were never built, a
+    // trigger that keeps them is missing or a dictionary row is damaged: the caller then reads the table.
+    // Holds the statement lock.
     bool ForEachBlockMatch(const std::vector<std::vector<qint64>>& AGroups,
                            const std::function<void(int AType, std::string_view AObjectID)>& ACall);
     // Reads the rows of AIDs (any order, possibly many) with AReader and puts them into the order of AIDs.

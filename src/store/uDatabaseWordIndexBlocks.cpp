@@ -37,6 +37,19 @@ const QString Schema[] = {
 };
 static_assert(PostingBlock::WordBits == 6, "the triggers shift by the block's word bits");
 
+// Whether the blocks were built and the triggers that keep them honest are all there (a table dropped and made
+// again would have lost them): otherwise they are built anew and the search reads the table until then.
+bool BlocksUsable(TDBData& ADB) {
+    if (ADB.GetMetaFieldValue(BlocksTag, QString()) != QLatin1String("1"))
+        return false;
+    qint64 triggers = 0;
+    ADB.Query(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and tbl_name = "
+                             "'wordobjectmapping' and name in ('wordobjectmapping_block_insert', "
+                             "'wordobjectmapping_block_delete', 'wordobjectmapping_block_update')"),
+              {}, [&](const TSQLiteRow& r) { triggers = r.Int(0); });
+    return triggers == 3;
+}
+
 std::string ObjectKey(int AType, std::string_view AID) {
     std::string key(reinterpret_cast<const char*>(&AType), sizeof AType);
     key.append(AID);
@@ -129,7 +142,7 @@ struct TObjects {
 
 void TDBData::RefreshPostingBlocks() {
     QMutexLocker statements(&FCritSectionSQL);
-    const bool built = GetMetaFieldValue(BlocksTag, QString()) == QLatin1String("1");
+    const bool built = BlocksUsable(*this);
     std::vector<qint64> stale;
     if (built) {
         Query(QStringLiteral("select block from wordpostingblock where stale <> 0 order by block"), {},
@@ -189,7 +202,7 @@ void TDBData::RefreshPostingBlocks() {
 bool TDBData::ForEachBlockMatch(const std::vector<std::vector<qint64>>& AGroups,
                                 const std::function<void(int AType, std::string_view AObjectID)>& ACall) {
     QMutexLocker statements(&FCritSectionSQL);
-    if (AGroups.empty() || GetMetaFieldValue(BlocksTag, QString()) != QLatin1String("1"))
+    if (AGroups.empty() || !BlocksUsable(*this))
         return false;
     // Per group: the objects of its words in current blocks, and its words whose block is stale (or
     // damaged), to be read from the table.

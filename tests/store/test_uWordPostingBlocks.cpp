@@ -242,4 +242,14 @@ TEST_F(WordPostingBlocks, DamagedRowsAreReadFromTheTable) {
     FDB->RefreshPostingBlocks();
     FDB->ExecuteSQL(QStringLiteral("delete from wordpostingobject where number = 0"));
     ExpectSameAsTable("a dictionary row missing");
+    // A trigger lost (the table made again): changes go unmarked, so the blocks are not used; the next
+    // refresh builds them all anew, with the trigger.
+    FDB->ExecuteSQL(QStringLiteral("drop trigger wordobjectmapping_block_delete"));
+    FDB->DeleteWordObjectMapping(QStringLiteral("m7"), TObjectType::otMeeting); // the meeting stays
+    ExpectSameAsTable("a trigger missing");
+    FDB->RefreshPostingBlocks();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from sqlite_master where name = 'wordobjectmapping_block_delete'")),
+              1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from wordpostingobject where number = 0")), 1);
+    ExpectSameAsTable("built anew");
 }
