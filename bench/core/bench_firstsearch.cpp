@@ -6,8 +6,9 @@
 // first search after the login.
 //
 // For a search that finds nothing (the baseline: login and word-list load) and four questions (a rare
-// fragment, a broad one, an OR and an AND of two broad ones):
+// fragment, a broad one, an OR and an AND of two broad ones), each above its own baseline:
 //   - `tavolind-cli search` timed from process start to exit (its output read),
+//   - the same search in a fresh process without the command's output (login, word IDs, the seven lists),
 //   - SQLite FTS5 with the trigram tokenizer answering the same question (the objects whose words contain
 //     the fragments) in a fresh process of its own over a table of the same objects and words, timed from
 //     opening the database to the last object written,
@@ -34,6 +35,8 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,14 +54,20 @@ struct TQuestion {
     QString Fts;  // the same question for FTS5
 };
 // "mein" and "wehr" are syllables (each in about 7 % of all words, so nearly every object matches);
-// "ktpl" only occurs across two syllables (a few hundred words).
+// "meisterweg" only occurs across three syllables (a few words, 17 objects).
 const TQuestion Questions[] = {
     {"nothing (baseline)", QStringLiteral("qxqxq"), false, QStringLiteral("\"qxqxq\"")},
-    {"rare fragment", QStringLiteral("ktpl"), false, QStringLiteral("\"ktpl\"")},
+    {"rare fragment", QStringLiteral("meisterweg"), false, QStringLiteral("\"meisterweg\"")},
     {"broad fragment", QStringLiteral("mein"), false, QStringLiteral("\"mein\"")},
     {"broad OR", QStringLiteral("mein wehr"), false, QStringLiteral("\"mein\" OR \"wehr\"")},
     {"broad AND", QStringLiteral("mein, wehr"), true, QStringLiteral("\"mein\" AND \"wehr\"")},
 };
+
+double ProcessCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 void Check(int ARc, sqlite3* ADB, const char* AWhat) {
     if (ARc != SQLITE_OK && ARc != SQLITE_DONE && ARc != SQLITE_ROW)
@@ -112,11 +121,12 @@ void BuildFts(const QString& AFile, TDBData& ADB) {
     sqlite3_close(db);
 }
 
-// The child: opens the FTS5 database, writes "type<TAB>id" per matching object, and the time from the
-// open to the last line on stderr.
+// The child: opens the FTS5 database, writes "type<TAB>id" per matching object, and the elapsed and CPU
+// time from the open to the last line on stderr.
 int FtsChild(const QString& AFile, const QString& AMatch) {
     QElapsedTimer t;
     t.start();
+    const double cpu = ProcessCpuMs();
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(AFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     sqlite3_stmt* st = nullptr;
@@ -137,7 +147,7 @@ int FtsChild(const QString& AFile, const QString& AMatch) {
     sqlite3_close(db);
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
-    std::fprintf(stderr, "%.3f\n", double(t.nsecsElapsed()) / 1e6);
+    std::fprintf(stderr, "%.3f %.3f\n", double(t.nsecsElapsed()) / 1e6, ProcessCpuMs() - cpu);
     return 0;
 }
 
@@ -150,13 +160,37 @@ int DesktopChild(const QString& ABase, const QString& AText, bool AAnd) {
     core.Login(Password);
     const double loginMs = double(t.nsecsElapsed()) / 1e6;
     t.restart();
+    const double cpu = ProcessCpuMs(); // all threads: the background loads the login started count too
     const QString words = core.PerformFulltextSearch(AText, AAnd);
     const TFulltextSearchResult result = core.GetFulltextSearchResult(words);
     TMeetingList meetings;
     core.GetFulltextSearchSlice(meetings, result, 0, 50);
-    const double searchMs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("%.3f %.3f %lld\n", loginMs, searchMs, static_cast<long long>(result.TotalCount()));
+    const double searchMs = double(t.nsecsElapsed()) / 1e6, searchCpu = ProcessCpuMs() - cpu;
+    std::printf("%.3f %.3f %lld %.3f\n", loginMs, searchMs, static_cast<long long>(result.TotalCount()), searchCpu);
     std::fflush(stdout);
+    core.Logout();
+    return 0;
+}
+
+// ---- the search of tavolind-cli without its output (child) ----
+
+// As `tavolind-cli search` up to the seven lists (login without background work, word IDs, the lists), without
+// turning the records into lines: what the store costs, apart from the command's formatting.
+int ListsChild(const QString& ABase, const QString& AText, bool AAnd) {
+    TBaseSystem core(ABase);
+    core.SetLoginStartsBackgroundWork(false);
+    core.Login(Password);
+    TMeetingList meetings;
+    TAgendaItemList items;
+    TWebDocumentList docs;
+    TMeetingDocumentList meetingDocs;
+    TAgendaItemDocumentList itemDocs;
+    TNoteList notes;
+    TUserDocumentList userDocs;
+    core.GetListsByByFulltextSearchResult(meetings, items, docs, meetingDocs, itemDocs, notes, userDocs,
+                                          core.PerformFulltextSearch(AText, AAnd));
+    std::printf("%lld\n", static_cast<long long>(meetings.size() + items.size() + docs.size() + meetingDocs.size() +
+                                                  itemDocs.size() + notes.size() + userDocs.size()));
     core.Logout();
     return 0;
 }
@@ -165,12 +199,20 @@ int DesktopChild(const QString& ABase, const QString& AText, bool AAnd) {
 
 struct TRun {
     double Ms = 0;
+    double CpuMs = 0; // of the process, user and system
     QByteArray Out, Err;
 };
 
 TRun Run(const QString& AProgram, const QStringList& AArgs, const QProcessEnvironment& AEnv) {
     QProcess p;
     p.setProcessEnvironment(AEnv);
+    const auto childrenCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+               (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+    };
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArgs);
@@ -179,6 +221,7 @@ TRun Run(const QString& AProgram, const QStringList& AArgs, const QProcessEnviro
                                  " failed: " + p.readAllStandardError().toStdString());
     TRun run;
     run.Ms = double(t.nsecsElapsed()) / 1e6;
+    run.CpuMs = childrenCpuMs() - cpuBefore;
     run.Out = p.readAllStandardOutput();
     run.Err = p.readAllStandardError();
     return run;
@@ -274,7 +317,8 @@ int Parent(int argc, char** argv) {
     }
 
     constexpr size_t Count = std::size(Questions);
-    std::vector<std::vector<double>> cliMs(Count), ftsMs(Count), loginMs(Count), desktopMs(Count);
+    std::vector<std::vector<double>> cliMs(Count), listsMs(Count), ftsMs(Count), loginMs(Count), desktopMs(Count);
+    std::vector<std::vector<double>> cliCpu(Count), listsCpu(Count), ftsCpu(Count), desktopCpu(Count);
     std::vector<qsizetype> cliObjects(Count), ftsObjects(Count), desktopObjects(Count);
     std::vector<bool> same(Count, true);
     const QString loadBefore = LoadAverage();
@@ -286,50 +330,78 @@ int Parent(int argc, char** argv) {
                                       (q.And ? QStringList{QStringLiteral("--and")} : QStringList()),
                                   env);
             const TRun fts = Run(self, {QStringLiteral("--fts5-child"), ftsFile, q.Fts}, env);
+            const TRun lists = Run(self,
+                                   {QStringLiteral("--lists-child"), base, q.Text,
+                                    q.And ? QStringLiteral("and") : QStringLiteral("or")},
+                                   env);
             const TRun desktop = Run(self,
                                      {QStringLiteral("--desktop-child"), base, q.Text,
                                       q.And ? QStringLiteral("and") : QStringLiteral("or")},
                                      env);
             cliMs[i].push_back(ours.Ms);
-            ftsMs[i].push_back(fts.Err.trimmed().toDouble());
+            listsMs[i].push_back(lists.Ms);
+            const QList<QByteArray> f = fts.Err.trimmed().split(' ');
+            ftsMs[i].push_back(f.value(0).toDouble());
+            ftsCpu[i].push_back(f.value(1).toDouble());
+            cliCpu[i].push_back(ours.CpuMs);
+            listsCpu[i].push_back(lists.CpuMs);
             const QList<QByteArray> d = desktop.Out.trimmed().split(' ');
             loginMs[i].push_back(d.value(0).toDouble());
             desktopMs[i].push_back(d.value(1).toDouble());
             desktopObjects[i] = d.value(2).toLongLong();
+            desktopCpu[i].push_back(d.value(3).toDouble());
             const QSet<QString> ourSet = Objects(ours.Out, false), ftsSet = Objects(fts.Out, true);
             cliObjects[i] = ourSet.size();
             ftsObjects[i] = ftsSet.size();
-            same[i] = same[i] && ourSet == ftsSet && desktopObjects[i] == ourSet.size();
+            same[i] = same[i] && ourSet == ftsSet && desktopObjects[i] == ourSet.size() &&
+                      lists.Out.trimmed().toLongLong() == ourSet.size();
         }
     const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
     std::printf("%d rounds in turns; load average %s before, %s after (2 cores; other work on the machine "
                 "slows both sides)\n",
                 rounds, qPrintable(loadBefore), qPrintable(LoadAverage()));
-    const double baseline = Median(cliMs[0]), desktopBaseline = Median(desktopMs[0]);
-    std::printf("baseline, a search that finds nothing: tavolind-cli %.0f ms from process start; desktop "
-                "program: login %.0f ms, then %.1f ms\n",
-                baseline, Median(loginMs[0]), desktopBaseline);
-    std::printf("\n| question | objects | tavolind-cli from start | above baseline | FTS5 trigram (fresh process) "
-                "| target | desktop first search after login | above baseline | same objects |\n"
-                "|---|---|---|---|---|---|---|---|---|\n");
+    const double baseline = Median(cliMs[0]), listsBaseline = Median(listsMs[0]),
+                 desktopBaseline = Median(desktopMs[0]);
+    std::printf("baseline, a search that finds nothing: tavolind-cli %.0f ms from process start (its search "
+                "without the output %.0f ms); desktop program: login %.0f ms, then %.1f ms\n",
+                baseline, listsBaseline, Median(loginMs[0]), desktopBaseline);
+    std::printf("\n| question | objects | FTS5 trigram (fresh process) | target above baseline | tavolind-cli "
+                "from start: above baseline | the same without the output | desktop first search after login "
+                "| same objects |\n|---|---|---|---|---|---|---|---|\n");
     bool allMet = true, allSame = true;
     for (size_t i = 1; i < Count; ++i) {
-        const double ours = Median(cliMs[i]), fts = Median(ftsMs[i]), desktop = Median(desktopMs[i]);
+        const double ours = Median(cliMs[i]) - baseline, lists = Median(listsMs[i]) - listsBaseline,
+                     fts = Median(ftsMs[i]), desktop = Median(desktopMs[i]) - desktopBaseline;
         const bool rare = i == 1;
         const double limit = rare ? 10 : 3 * fts;
-        const bool met = ours - baseline <= limit;
-        const bool desktopMet = desktop - desktopBaseline <= limit;
-        allMet = allMet && met && desktopMet;
+        allMet = allMet && ours <= limit && lists <= limit && desktop <= limit;
         allSame = allSame && same[i];
-        std::printf("| %s | %lld | %.0f ms | %.0f ms | %.1f ms | <= %.0f ms: %s | %.0f ms | %.0f ms: %s | %s |\n",
-                    Questions[i].Label, static_cast<long long>(cliObjects[i]), ours, ours - baseline, fts, limit,
-                    verdict(met), desktop, desktop - desktopBaseline, verdict(desktopMet),
-                    same[i] ? "yes" : "NO");
+        std::printf("| %s | %lld | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms (%.0f ms): %s | %s |\n",
+                    Questions[i].Label, static_cast<long long>(cliObjects[i]), fts, limit, ours,
+                    verdict(ours <= limit), lists, verdict(lists <= limit), desktop, desktop + desktopBaseline,
+                    verdict(desktop <= limit), same[i] ? "yes" : "NO");
         if (!same[i])
             std::printf("  objects: tavolind-cli %lld, desktop %lld, FTS5 %lld\n",
                         static_cast<long long>(cliObjects[i]), static_cast<long long>(desktopObjects[i]),
                         static_cast<long long>(ftsObjects[i]));
     }
+    // The same in CPU time (user and system of the whole process; FTS5's from the open to the last line):
+    // other processes on the machine stretch the elapsed times of both sides, the CPU times much less.
+    std::printf("\nCPU times (medians)\n| question | FTS5 trigram | target above baseline | tavolind-cli above "
+                "baseline | without the output | desktop first search |\n|---|---|---|---|---|---|\n");
+    std::printf("| %s | %.1f ms | | %.0f ms | %.0f ms | %.0f ms |\n", Questions[0].Label, Median(ftsCpu[0]),
+                Median(cliCpu[0]), Median(listsCpu[0]), Median(desktopCpu[0]));
+    bool allMetCpu = true;
+    for (size_t i = 1; i < Count; ++i) {
+        const double ours = Median(cliCpu[i]) - Median(cliCpu[0]), lists = Median(listsCpu[i]) - Median(listsCpu[0]),
+                     fts = Median(ftsCpu[i]), desktop = Median(desktopCpu[i]) - Median(desktopCpu[0]);
+        const double limit = i == 1 ? 10 : 3 * fts;
+        allMetCpu = allMetCpu && ours <= limit && lists <= limit && desktop <= limit;
+        std::printf("| %s | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s |\n", Questions[i].Label, fts,
+                    limit, ours, verdict(ours <= limit), lists, verdict(lists <= limit), desktop,
+                    verdict(desktop <= limit));
+    }
+    std::printf("targets in CPU time: %s\n", verdict(allMetCpu));
     std::printf("\ntargets (broad, OR, AND <= 3 x FTS5 above the baseline, rare <= 10 ms above it): %s; objects "
                 "equal to FTS5's: %s\n",
                 verdict(allMet), allSame ? "yes" : "NO");
@@ -342,6 +414,11 @@ int main(int argc, char** argv) {
     try {
         if (argc == 4 && QByteArray(argv[1]) == "--fts5-child")
             return FtsChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (argc == 5 && QByteArray(argv[1]) == "--lists-child") {
+            QCoreApplication app(argc, argv);
+            return ListsChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QByteArray(argv[4]) == "and");
+        }
         if (argc == 5 && QByteArray(argv[1]) == "--desktop-child") {
             QCoreApplication app(argc, argv);
             return DesktopChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
