@@ -18,9 +18,8 @@
 #include "uProcessUntil.h"
 #include "fTavolindMain.h"
 #include "uBaseSystem.h"
-#include "uBenchWordInstance.h"
+#include "uBenchWordBase.h"
 #include "uDatabase.h"
-#include "uEncryptionSupport.h"
 #include "uFormSupport.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
@@ -44,7 +43,7 @@
 
 namespace {
 
-const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
+using BenchWordBase::Password;
 // Waiting looks at its condition every 2 ms: the times measured are read when it holds.
 constexpr int WaitMs = 600000, TickMs = 2;
 
@@ -71,40 +70,6 @@ QString LoadAverage() {
 }
 
 // ---- set-up (parent process) ----
-
-// A base folder with the app password and one instance filled like bench_wordindex's.
-void BuildBase(const QString& ABase) {
-    QString instanceID;
-    {
-        TBaseSystem core(ABase);
-        core.StartGeneratePassword(Password, false);
-        if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, WaitMs, TickMs))
-            throw std::runtime_error("set-up did not finish");
-        core.SetLoginStartsBackgroundWork(false);
-        core.Login(Password);
-        TInstance inst = core.ActiveInstance();
-        inst.FRISURL = QStringLiteral("http://127.0.0.1:1");
-        inst.FRISUsername = QStringLiteral("u");
-        inst.FRISPassword = QStringLiteral("p");
-        core.SaveInstance(inst);
-        core.Logout();
-        instanceID = inst.FID;
-    }
-    const QString dataDir = ABase + QStringLiteral("/data/");
-    TDBMeta meta(nullptr);
-    meta.SetDatabaseFilename(dataDir + QStringLiteral("meta.s3db"));
-    TCipherData cipher(1048576);
-    if (!cipher.DecryptGlobalHeader(Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                  QStringLiteral("GLOBALHEADER"), QString()))))
-        throw std::runtime_error("header not readable");
-    TDBData db(instanceID, dataDir, &cipher);
-    db.CreateTables();
-    QRandomGenerator random(BenchWordInstance::Seed);
-    const QStringList vocabulary = BenchWordInstance::MakeVocabulary(random);
-    BenchWordInstance::Fill(db, vocabulary, random);
-    db.SaveWordList();
-    db.SetMetaFieldValue(QStringLiteral("INDEXSTATE"), 2);
-}
 
 // ---- the window (child process) ----
 
@@ -388,7 +353,7 @@ int main(int argc, char** argv) {
             QDir(base).removeRecursively();
             QElapsedTimer t;
             t.start();
-            BuildBase(base);
+            BenchWordBase::Build(base);
             QFile marker(ready);
             if (!marker.open(QIODevice::WriteOnly))
                 throw std::runtime_error("cannot write " + ready.toStdString());

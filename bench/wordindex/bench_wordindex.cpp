@@ -273,15 +273,25 @@ int main(int argc, char** argv) {
                               {"broad OR", QStringLiteral("mein wehr"), false},
                               {"broad AND", QStringLiteral("mein, wehr"), true}};
     db->PerformFulltextSearch(QStringLiteral("x"), false); // prepares the search data once
-    // The mappings in memory, as after a login (--table: the search reads the mapping table instead).
+    // The mappings in memory, as after a login (--table: the search reads the mapping table instead;
+    // --blocks: the posting blocks, as a fresh process after an index run).
     const bool fromTable = app.arguments().contains(QStringLiteral("--table"));
-    if (!fromTable) {
+    const bool fromBlocks = app.arguments().contains(QStringLiteral("--blocks"));
+    if (fromBlocks) {
+        QElapsedTimer built;
+        built.start();
+        db->RefreshPostingBlocks();
+        std::printf("posting blocks built in %.0f ms\n", double(built.elapsed()));
+    }
+    if (!fromTable && !fromBlocks) {
         db->StartWordListLoad();
         db->WaitForWordListLoad();
         if (!db->SearchPostingsLoaded())
             return 1;
     }
-    std::printf("counts from: %s\n", fromTable ? "the mapping table (--table)" : "the mappings in memory");
+    std::printf("counts from: %s\n", fromTable    ? "the mapping table (--table)"
+                                      : fromBlocks ? "the posting blocks (--blocks)"
+                                                   : "the mappings in memory");
     // The search page: counts of all groups and the first 50 lines (the first group, meetings), with its steps.
     TMeetingList meetings;
     const auto firstSlice = [&](const TQuery& q) {

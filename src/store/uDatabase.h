@@ -318,6 +318,12 @@ public:
     void SaveWordObjectMapping(const QString& AID, TObjectType AObjectType, const QStringList& AWordIDList);
     // Removes the mappings of deleted objects, then the words no object uses any more (not saved).
     void CleanupWordList();
+    // Brings the posting blocks (uWordPostingBlock.h) up to the mapping table: the first call builds them
+    // all (and the tables and triggers that keep them honest), later calls rebuild the blocks whose word
+    // IDs' mappings changed since. A search of a process without the mappings in memory reads the blocks;
+    // the words of changed blocks it reads from the table until this ran. One savepoint (also inside a
+    // caller's transaction): on failure nothing changed. The index builder calls it after a complete run.
+    void RefreshPostingBlocks();
     // Writes the encrypted word list file (key name = instance ID). Needs the cipher (EAssertionFailed);
     // I/O errors raise EInOutError, the old file then stays.
     void SaveWordList();
@@ -412,6 +418,13 @@ private:
     QString WordIDCondition(const QString& AWordIdList, TObjectType AObjectType, const QString& AClientID,
                             TSQLParams& AParams);
     QString WordListFileName() const;
+    // The objects mapped to a word of every word-ID group (each ascending, none empty), from the posting
+    // blocks plus, for blocks changed since the last RefreshPostingBlocks, the mapping table: ACall(type,
+    // object ID bytes) for each, once. False (and nothing called) when the blocks were never built, a
+    // trigger that keeps them is missing or a dictionary row is damaged: the caller then reads the table.
+    // Holds the statement lock.
+    bool ForEachBlockMatch(const std::vector<std::vector<qint64>>& AGroups,
+                           const std::function<void(int AType, std::string_view AObjectID)>& ACall);
     // Reads the rows of AIDs (any order, possibly many) with AReader and puts them into the order of AIDs.
     template <typename TList, typename TReader>
     void ReadRowsByIDs(TList& AList, const QStringList& AIDs, TReader AReader);

@@ -192,6 +192,10 @@ QByteArrayView TSQLiteRow::Utf8(int AIndex) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, AIndex));
     return text ? QByteArrayView(text, sqlite3_column_bytes(FStmt, AIndex)) : QByteArrayView();
 }
+QByteArrayView TSQLiteRow::Blob(int AIndex) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(FStmt, AIndex));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(FStmt, AIndex)) : QByteArrayView();
+}
 
 // ---- connection -------------------------------------------------------------------------------
 
@@ -335,6 +339,12 @@ TSQLiteDatabase::TStatementPtr TSQLiteDatabase::Prepare(const QString& ASQL, con
         case QMetaType::Bool:
             rc = sqlite3_bind_int64(st->Stmt, i + 1, v.toLongLong());
             break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(st->Stmt, i + 1, bytes.isNull() ? "" : bytes.constData(),
+                                     sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default:
             if (v.metaType() == QMetaType::fromType<const TSQLTextSet*>()) {
                 rc = sqlite3_bind_pointer(st->Stmt, i + 1, const_cast<TSQLTextSet*>(v.value<const TSQLTextSet*>()),

@@ -29,7 +29,7 @@ public:
     using Exception::Exception;
 };
 
-// Positional statement values: QString (text), int/qint64/bool (integer). Date-times are passed as the
+// Positional statement values: QString (text), int/qint64/bool (integer), QByteArray (blob). Date-times are passed as the
 // ISO text made by TSQLiteDatabase::DateParam, encrypted columns as the text made by EncryptValue.
 using TSQLParams = QVariantList;
 
@@ -49,6 +49,8 @@ public:
     qint64 Int(int AIndex) const;
     // The stored UTF-8 bytes without conversion; valid until the next row (for comparing and hashing).
     QByteArrayView Utf8(int AIndex) const;
+    // The stored bytes of a blob column without conversion; valid until the next row.
+    QByteArrayView Blob(int AIndex) const;
 
 private:
     friend class TSQLiteDatabase;

@@ -321,7 +321,7 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
             return result; // an empty group matches nothing
         SortUnique(ids);
     }
-    bool inMemory = false;
+    bool answered = false; // from the mappings in memory or the posting blocks
     {
         // Under the statement lock: an indexed file's mappings change under it as one step.
         QMutexLocker statements(&FCritSectionSQL);
@@ -349,13 +349,21 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
                 if (index >= 0)
                     matched[size_t(index)].insert(AID);
             });
-            inMemory = true;
+            answered = true;
         }
     }
-    if (!inMemory) {
+    if (!answered) {
         StartPostingsLoad(); // when wanted and not running
-        // One pass over the mappings per word-ID group (the covering index on wordid, objecttype, objectid),
-        // intersected here. So an AND costs the passes of its terms, never a probe per object and term.
+        // A fresh process: the posting blocks, one row per 64 word IDs instead of one per mapping.
+        answered = ForEachBlockMatch(wordGroups, [&](int AType, std::string_view AID) {
+            const int index = TFulltextSearchResult::GroupIndex(ObjectTypeFromOrdinal(AType));
+            if (index >= 0)
+                matched[size_t(index)].insert(AID);
+        });
+    }
+    if (!answered) {
+        // Blocks never built: one pass over the mappings per word-ID group (the covering index on wordid,
+        // objecttype, objectid), intersected here. So an AND costs the passes of its terms, never a probe per object and term.
         // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
         // The word IDs go in ascending order, once each: the index is then sought front to back (a third
         // faster than the list order of the words, and than an IN list, which SQLite first copies into a

@@ -63,6 +63,7 @@ bool TWordIndexBuilder::Run() {
         Flush();
         if (!FStopRequested()) {
             FDataSQL.CleanupWordList();
+            FDataSQL.RefreshPostingBlocks();
             FDataSQL.SaveWordList();
             FDataSQL.SetMetaFieldValue(IndexStateTag, 2);
         }

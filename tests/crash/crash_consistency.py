@@ -130,7 +130,9 @@ def snapshot(base, instance):
                                         "and name not like 'sqlite%'")]
     records, files = {}, {}
     for table in tables:
-        if table in ("meta", "wordobjectmapping"):
+        # The word index is compared by its answers; its posting blocks (numbered as the runs went) by
+        # their agreement with the mapping table.
+        if table in ("meta", "wordobjectmapping", "wordpostingblock", "wordpostingobject"):
             continue
         cursor = con.execute("select * from %s" % table)
         columns = [c[0].lower() for c in cursor.description]
@@ -147,6 +149,7 @@ def snapshot(base, instance):
     con.close()
     present = sorted(os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs)
     searches = {term: sorted(store.search(instance, term)) for term in SEARCHES}
+    searches["posting block faults"] = store.posting_block_faults(instance)[:3]
     return {"records": records, "files": files, "present": present, "searches": searches}
 
 

@@ -116,6 +116,39 @@ class Store:
             con.close()
 
 
+    def posting_block_faults(self, instance):
+        """Where the posting blocks disagree with the mapping table: for every block not marked stale, the
+        (type, ID) of each word's objects (64 word IDs per block; 65 little-endian offsets, then dictionary
+        numbers) against the table's rows; a word ID with rows needs a block row (stale or not). Empty
+        when they agree or were never built."""
+        con = self.instance_db(instance)
+        try:
+            if not con.execute("select 1 from meta where tag = 'WORDPOSTINGBLOCKS' and value = '1'").fetchone():
+                return []
+            objects = {n: (t, i) for n, t, i in con.execute("select number, objecttype, objectid from wordpostingobject")}
+            blocks = {b: (data, stale) for b, data, stale in con.execute("select block, objects, stale from wordpostingblock")}
+            table = {}
+            for word, kind, obj in con.execute("select wordid, objecttype, objectid from wordobjectmapping"):
+                table.setdefault(word, set()).add((kind, obj))
+            faults = ["word %d without a block" % w for w in table if (w >> 6) not in blocks]
+            for block, (data, stale) in blocks.items():
+                if stale:
+                    continue
+                numbers = [int.from_bytes(data[k:k + 4], "little") for k in range(0, len(data), 4)]
+                if len(numbers) < 65 or numbers[64] != len(numbers) - 65:
+                    faults.append("block %d malformed" % block)
+                    continue
+                for slot in range(64):
+                    word = block * 64 + slot
+                    got = {objects.get(n) for n in numbers[65 + numbers[slot]:65 + numbers[slot + 1]]}
+                    if got != table.get(word, set()):
+                        faults.append("word %d: block %s, table %s" % (word, sorted(got, key=repr)[:3],
+                                                                         sorted(table.get(word, set()))[:3]))
+            return faults
+        finally:
+            con.close()
+
+
 def encrypt_file(kek, content, key):
     """An encrypted file of CONTENT bound to KEY (the internal file name), as the program writes them."""
     header = bytearray(os.urandom(64))
