@@ -20,6 +20,7 @@
 // FTS5's.
 
 #include "uBaseSystem.h"
+#include "uBenchMemory.h"
 #include "uBenchWordBase.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
@@ -299,16 +300,7 @@ int Parent(int argc, char** argv) {
         std::printf("instance reused from %s (--rebuild builds it anew)\n", qPrintable(base));
     }
     // Free pages for the children: the machine's first touch of memory is slow.
-    {
-        QFile warm(QStringLiteral("/dev/shm/bench_firstsearch_warm"));
-        if (warm.open(QIODevice::WriteOnly)) {
-            const QByteArray block(1 << 20, 'x');
-            for (int i = 0; i < 1024; ++i)
-                warm.write(block);
-            warm.close();
-        }
-        warm.remove();
-    }
+    TouchMemory(1);
     // Once each, untimed: the files in the page cache, as for a user who searched before.
     for (const TQuestion& q : Questions) {
         Run(cli, dataDir + QStringList{QStringLiteral("search"), q.Text} + (q.And ? QStringList{"--and"} : QStringList()),

@@ -16,6 +16,7 @@
 // Exits 1 when a run fails or a reference is unusable.
 
 #include "dOzkRestWire.h"
+#include "uBenchMemory.h"
 #include "uDatabase.h"
 #include "uDemoServerProcess.h"
 #include "uEncryptionSupport.h"
@@ -235,20 +236,6 @@ bool Distant(const QString& AScale, TCipherData& ACipher) {
 }
 
 } // namespace
-
-// Writes and deletes AGiB GiB in /dev/shm, so that the runs find memory the machine has touched before.
-bool TouchMemory(int AGiB) {
-    QFile file(QStringLiteral("/dev/shm/bench_sync_touch_%1").arg(QCoreApplication::applicationPid()));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(64 << 20, '\x5a');
-    bool ok = true;
-    for (int i = 0; ok && i < AGiB * 16; ++i)
-        ok = file.write(block) == block.size();
-    file.close();
-    file.remove();
-    return ok;
-}
 
 int main(int argc, char** argv) {
     QTemporaryDir runtimeDir;

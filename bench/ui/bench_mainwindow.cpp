@@ -13,6 +13,7 @@
 #include "fTavolindMain.h"
 #include "eLoginQuery.h"
 #include "eMainFrame.h"
+#include "uBenchWordBase.h"
 #include "uProcessUntil.h"
 #include "uBaseSystem.h"
 #include "uBaseThread.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-const QString Password = QStringLiteral("bench-Kennwort-lang-2024");
+using BenchWordBase::Password;
 constexpr int WaitMs = 600000;
 
 // Milliseconds since this process started (from /proc/self/stat, field 22, in clock ticks since boot).
@@ -86,23 +87,6 @@ TThreadFactories ReportingFactories(int AMessages, std::atomic<qint64>& AWorkerN
         return new TReportingThread(AInst, ADB, ASettings, ACipher, AMessages, AWorkerNs);
     };
     return f;
-}
-
-// Base folder with the app password and one configured instance; returns the instance ID.
-QString PrepareBase(const QString& ABase) {
-    TBaseSystem core(ABase);
-    core.StartGeneratePassword(Password, false);
-    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, WaitMs))
-        throw std::runtime_error("set-up did not finish");
-    core.SetLoginStartsBackgroundWork(false);
-    core.Login(Password);
-    TInstance inst = core.ActiveInstance();
-    inst.FRISURL = QStringLiteral("http://127.0.0.1:1");
-    inst.FRISUsername = QStringLiteral("u");
-    inst.FRISPassword = QStringLiteral("p");
-    core.SaveInstance(inst);
-    core.Logout();
-    return inst.FID;
 }
 
 void WriteWordList(const QString& ABase, const QString& AInstanceID, int AWords) {
@@ -163,7 +147,7 @@ private:
 void StatusThroughput(int AMessages) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base"));
-    PrepareBase(base);
+    BenchWordBase::Prepare(base);
     std::atomic<qint64> workerNs{0};
 
     // Reference: the same worker and messages to an empty receiver.
@@ -235,7 +219,7 @@ void StatusThroughput(int AMessages) {
 void LoginToStartPage(int AWords) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base"));
-    const QString id = PrepareBase(base);
+    const QString id = BenchWordBase::Prepare(base);
     WriteWordList(base, id, AWords);
     TScopedQueuedMessages boxes;
     TMainWindowOptions options;
@@ -277,7 +261,7 @@ int StartupChild(int argc, char** argv, const QString& ABase) {
 void StartToLoginScreen(const char* ASelf) {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base"));
-    PrepareBase(base);
+    BenchWordBase::Prepare(base);
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         QProcess child;

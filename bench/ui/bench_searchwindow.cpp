@@ -14,6 +14,7 @@
 
 #include "eListViewSearch.h"
 #include "eLoginQuery.h"
+#include "uBenchMemory.h"
 #include "eMainFrame.h"
 #include "uProcessUntil.h"
 #include "fTavolindMain.h"
@@ -362,16 +363,7 @@ int main(int argc, char** argv) {
             std::printf("instance reused from %s (--rebuild builds it anew)\n", qPrintable(base));
         }
         // Free pages for the child: the machine's first touch of memory is slow.
-        {
-            QFile warm(QStringLiteral("/dev/shm/bench_searchwindow_warm"));
-            if (warm.open(QIODevice::WriteOnly)) {
-                const QByteArray block(1 << 20, 'x');
-                for (int i = 0; i < 1024; ++i)
-                    warm.write(block);
-                warm.close();
-            }
-            warm.remove();
-        }
+        TouchMemory(1);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window-child"), base});

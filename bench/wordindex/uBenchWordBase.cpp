@@ -10,23 +10,24 @@
 
 namespace BenchWordBase {
 
+QString Prepare(const QString& ABase) {
+    TBaseSystem core(ABase);
+    core.StartGeneratePassword(Password, false);
+    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, 600000))
+        throw std::runtime_error("set-up did not finish");
+    core.SetLoginStartsBackgroundWork(false);
+    core.Login(Password);
+    TInstance inst = core.ActiveInstance();
+    inst.FRISURL = QStringLiteral("http://127.0.0.1:1");
+    inst.FRISUsername = QStringLiteral("u");
+    inst.FRISPassword = QStringLiteral("p");
+    core.SaveInstance(inst);
+    core.Logout();
+    return inst.FID;
+}
+
 QString Build(const QString& ABase) {
-    QString instanceID;
-    {
-        TBaseSystem core(ABase);
-        core.StartGeneratePassword(Password, false);
-        if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, 600000))
-            throw std::runtime_error("set-up did not finish");
-        core.SetLoginStartsBackgroundWork(false);
-        core.Login(Password);
-        TInstance inst = core.ActiveInstance();
-        inst.FRISURL = QStringLiteral("http://127.0.0.1:1");
-        inst.FRISUsername = QStringLiteral("u");
-        inst.FRISPassword = QStringLiteral("p");
-        core.SaveInstance(inst);
-        core.Logout();
-        instanceID = inst.FID;
-    }
+    const QString instanceID = Prepare(ABase);
     const QString dataDir = ABase + QStringLiteral("/data/");
     TDBMeta meta(nullptr);
     meta.SetDatabaseFilename(dataDir + QStringLiteral("meta.s3db"));
