@@ -18,6 +18,7 @@
 #include "uMeetingTree.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uCliTestRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,31 +40,6 @@
 using namespace UiTest;
 
 namespace {
-
-// Runs tavolind-cli on ABaseDir; fails the test with its error output when it does not succeed.
-bool RunCli(const QString& ABaseDir, const QStringList& AArguments, const QString& AServerPassword = QString()) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVOLIND_PASSWORD"), Password);
-    if (!AServerPassword.isEmpty())
-        env.insert(QStringLiteral("TAVOLIND_SERVER_PASSWORD"), AServerPassword);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVOLIND_CLI), QStringList{QStringLiteral("--data-dir"), ABaseDir} + AArguments);
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("tavolind-cli %s: %s", qPrintable(AArguments.join(u' ')), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-QStringList LineTexts(const TListViewFrame& AFrame) {
-    QStringList l;
-    for (int r = 0; r < AFrame.Model().Count(); ++r) {
-        const TListViewLine& line = AFrame.Model().Line(r);
-        l.append(line.IsData() ? line.Text : QStringLiteral("# ") + line.Text);
-    }
-    return l;
-}
 
 QByteArray SmallPdf(const QString& ATitle) {
     // A minimal valid one-page PDF (content is not looked at here).
@@ -146,12 +122,12 @@ void TestMeetingView::initTestCase() {
     FServer = std::make_unique<TDemoServerProcess>();
     FFixture = std::make_unique<TMainWindowFixture>(false);
     const QString base = FFixture->BaseDir();
-    QVERIFY(RunCli(base, {QStringLiteral("init")}));
-    QVERIFY(RunCli(base,
+    QVERIFY(RunCli(base, Password, {QStringLiteral("init")}));
+    QVERIFY(RunCli(base, Password,
                    {QStringLiteral("instance"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Demo"),
                     QStringLiteral("--url"), FServer->BaseUrl(), QStringLiteral("--user"), FServer->User()},
                    FServer->Password()));
-    QVERIFY(RunCli(base, {QStringLiteral("sync")}));
+    QVERIFY(RunCli(base, Password, {QStringLiteral("sync")}));
 
     // Logged in through the window's login screen.
     FFixture->Show();

@@ -15,6 +15,7 @@
 #include "uMeetingForm.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uCliTestRun.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -27,29 +28,6 @@
 using namespace UiTest;
 
 namespace {
-
-// Runs tavolind-cli on ABaseDir; fails the test with its error output when it does not succeed.
-bool RunCli(const QString& ABaseDir, const QStringList& AArguments) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVOLIND_PASSWORD"), Password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVOLIND_CLI), QStringList{QStringLiteral("--data-dir"), ABaseDir} + AArguments);
-    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("tavolind-cli %s: %s", qPrintable(AArguments.join(u' ')), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-QStringList LineTexts(const TListViewFrame& AFrame) {
-    QStringList l;
-    for (int r = 0; r < AFrame.Model().Count(); ++r) {
-        const TListViewLine& line = AFrame.Model().Line(r);
-        l.append(line.IsData() ? line.Text : QStringLiteral("# ") + line.Text);
-    }
-    return l;
-}
 
 } // namespace
 
@@ -80,12 +58,12 @@ void TestOParlMeetingView::initTestCase() {
     FServer = std::make_unique<TDemoServerProcess>();
     FFixture = std::make_unique<TMainWindowFixture>(false);
     const QString base = FFixture->BaseDir();
-    QVERIFY(RunCli(base, {QStringLiteral("init")}));
-    QVERIFY(RunCli(base, {QStringLiteral("instance"), QStringLiteral("add"), QStringLiteral("--name"),
+    QVERIFY(RunCli(base, Password, {QStringLiteral("init")}));
+    QVERIFY(RunCli(base, Password, {QStringLiteral("instance"), QStringLiteral("add"), QStringLiteral("--name"),
                           QStringLiteral("Rat"), QStringLiteral("--oparl"),
                           FServer->BaseUrl() + QStringLiteral("/oparl/v1/system"), QStringLiteral("--body"),
                           QStringLiteral("Musterstadt")}));
-    QVERIFY(RunCli(base, {QStringLiteral("sync")}));
+    QVERIFY(RunCli(base, Password, {QStringLiteral("sync")}));
 
     FFixture->Show();
     FFixture->Login();

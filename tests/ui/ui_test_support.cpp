@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include "eLoginQuery.h"
+#include "eListViewBase.h"
 #include "uBaseSystem.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
@@ -24,6 +25,15 @@
 namespace UiTest {
 
 QString ProgramDir() { return QStringLiteral(TAVOLIND_BINARY_DIR "/app/"); }
+
+QStringList LineTexts(const TListViewFrame& AFrame) {
+    QStringList l;
+    for (int r = 0; r < AFrame.Model().Count(); ++r) {
+        const TListViewLine& line = AFrame.Model().Line(r);
+        l.append(line.IsData() ? line.Text : QStringLiteral("# ") + line.Text);
+    }
+    return l;
+}
 
 void PrepareBaseDir(const QString& ABaseDir, const QString& APassword, int AInstances, int AClients) {
     TBaseSystem core(ABaseDir);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QWidget;
+class TListViewFrame;
 
 namespace UiTest {
 
@@ -35,6 +36,8 @@ void PrepareBaseDir(const QString& ABaseDir, const QString& APassword = Password
 QStringList AccessibleNameFaults(QWidget* ARoot);
 // Whether AName carries the visible AText in the sense above.
 bool AccessibleNameCarries(const QString& AName, const QString& AText);
+// The lines of a list frame as texts, group headers as "# <title>".
+QStringList LineTexts(const TListViewFrame& AFrame);
 // Writes AWidget as <output dir>/<AName>.png and returns the path.
 QString SaveScreenshot(QWidget* AWidget, const QString& AName);
 
