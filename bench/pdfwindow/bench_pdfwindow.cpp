@@ -299,7 +299,9 @@ void Hit(TSetup& s) {
         std::printf("window not exposed\n");
     std::printf("open a search hit in a 300-page document to its page painted and highlighted (median of %d):\n",
                 Rounds);
-    for (const int hitPage : {3, 150, 298}) {
+    // Opened from a search result line, the page its snippet named is searched first; without one (a
+    // meeting's or agenda item's line) the search reads from the first page on.
+    for (const auto& [hitPage, knownPage] : {std::pair{3, false}, {150, false}, {298, false}, {298, true}}) {
         QList<TTestPage> pages;
         for (int i = 1; i <= 300; ++i)
             pages << MakeTextPage(i, 40);
@@ -325,7 +327,7 @@ void Hit(TSetup& s) {
             const double cpu = ProcessCpuMs();
             timer.start();
             viewer.LoadFile(version, QStringLiteral("Hebesatz"));
-            viewer.ShowSearchHits(QStringLiteral("grundsteuer"), true);
+            viewer.ShowSearchHits(QStringLiteral("grundsteuer"), true, knownPage ? hitPage : 0);
             TPdfView* view = viewer.PdfCtrl()->PdfView();
             while (!(viewer.PageIndex() == hitPage - 1 && !view->CurrentHighlightRects().isEmpty() &&
                      view->VisibleTilesReady()))
@@ -356,10 +358,11 @@ void Hit(TSetup& s) {
         }
         const double open = Median(opens);
         const double reference = Median(references);
-        std::printf("  hit on page %3d of 300 (%.1f MB, page view %d x %d px): %.1f ms; engine open + render of "
+        std::printf("  hit on page %3d of 300%s (%.1f MB, page view %d x %d px): %.1f ms; engine open + render of "
                     "that page %.1f ms (decryption %.1f ms besides); ratio %.2f (targets <= 150 ms, <= 2); "
                     "CPU time of all threads %.1f ms against %.1f ms\n",
-                    hitPage, bytes.size() / 1048576.0, size.width(), size.height(), open, reference,
+                    hitPage, knownPage ? ", its page known from the result line" : "", bytes.size() / 1048576.0,
+                    size.width(), size.height(), open, reference,
                     Median(decryptions), open / reference, Median(openCpu), Median(referenceCpu));
     }
     std::printf("\n");

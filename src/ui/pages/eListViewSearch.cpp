@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -110,15 +111,19 @@ TSearchListViewFrame::TSearchListViewFrame(QWidget* AOwner) : TListViewFrame(AOw
 }
 
 void TSearchListViewFrame::ShowSnippetsInView() {
-    if (FRun.SnippetTerms.isEmpty() || Model().Count() == 0)
+    if (FRun.SnippetTerms.isEmpty() || Model().Count() == 0 || !ListView->isVisible())
         return;
     const int height = ListView->viewport()->height();
     int first = ListView->indexAt(QPoint(1, 1)).row();
     int last = ListView->indexAt(QPoint(1, height - 2)).row();
     if (first < 0)
         first = 0;
+    // No line at the bottom: the lines end above it, or the batched layout has not reached it yet (then
+    // every line would count as in view: 47,000 lookups on this thread). No line is lower than one line of
+    // text, which bounds what the viewport can show.
     if (last < 0)
         last = Model().Count() - 1;
+    last = std::min(last, first + height / std::max(1, ListView->fontMetrics().height()));
     bool changed = false;
     for (int row = first; row <= last && row < Model().Count(); ++row) {
         const TListViewLine& line = Model().Line(row);
