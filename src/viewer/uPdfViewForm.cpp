@@ -448,7 +448,11 @@ void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch, i
     FFindBar->SetText(aSearchText);
     FFindBar->show();
     FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1));
-    if (FFind->Hits().Searching() && !FHeldForHit) {
+    // A page named by the search is shown at once: it renders while the search finds its hits.
+    if (aPage > 0 && aPage <= FPdfCtrl->PageCount()) {
+        if (FPdfCtrl->PageIndex() != aPage - 1)
+            FPdfCtrl->SetPageIndex(aPage - 1);
+    } else if (FFind->Hits().Searching() && !FHeldForHit) {
         FHeldForHit = true;
         FPdfCtrl->PdfView()->BeginUpdate();
         FHoldTimer->start();

@@ -71,8 +71,8 @@ public:
     bool Loaded() const;
 
     // The find bar opened on aSearchText and its words (split by the rules of the full-text search) searched
-    // from aPage on (1-based, where the search found the first hit; 0 or out of range: the first page), then
-    // from the start: the first hit is shown as soon as it is found, every hit of its page highlighted.
+    // from aPage on (1-based, where the search found the first hit, shown at once; 0 or out of range: the
+    // first page), then from the start: the first hit is shown as soon as it is found, every hit of its page highlighted.
     // Until then, but at most HoldForHitMs, the page view paints nothing (no first page flashing by and no
     // render of it competing with the search).
     static constexpr int HoldForHitMs = 200;
