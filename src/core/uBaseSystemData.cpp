@@ -4,6 +4,7 @@
 
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
+#include "uPageTextFile.h"
 #include "uSupport.h"
 
 #include <QDir>
@@ -311,6 +312,8 @@ void TBaseSystem::DeleteUserDocument(const QString& AID) {
     const TUserDocument doc = ActiveDB().GetUserDocumentById(AID);
     if (!doc.FInternalFilename.isEmpty())
         WipeAndDeleteFile(InternalNameToDiskPath(GetActiveInstanceDir(), doc.FInternalFilename));
+    // The text read from it goes too: it is the document's content.
+    WipeAndDeleteFile(InternalNameToDiskPath(GetActiveInstanceDir(), PageTextFilename(GetUserDocumentFilename(AID))));
     ActiveDB().DeleteUserDocument(AID, FNow());
 }
 

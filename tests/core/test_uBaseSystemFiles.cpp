@@ -1,6 +1,8 @@
 // Stored files read into memory and versions stored from memory: nothing plain reaches the disk, damaged
 // or foreign files are refused without leaving content behind, and both storing paths agree.
 #include "uLoggedInCore.h"
+#include "uDatabase.h"
+#include "uPageTextFile.h"
 #include "uSupport.h"
 #include "uTestFiles.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -79,6 +82,18 @@ TEST_F(BaseSystemFilesTest, AStoredFileIsReadIntoMemoryOnly) {
     EXPECT_EQ(read.Content, secret);
     EXPECT_EQ(read.Fullname, StoredPath(doc.FInternalFilename));
     EXPECT_EQ(FilesContaining(Dir->path(), "geheimer Inhalt"), QStringList());
+}
+
+// Deleting a personal document removes its stored file and the page texts read from it.
+TEST_F(BaseSystemFilesTest, ADeletedDocumentLeavesNoTextBehind) {
+    const TUserDocument doc = StoreDocument(QStringLiteral("entwurf.pdf"), "%PDF-1.4 Entwurf");
+    // What the full-text job writes for it (the content does not matter here).
+    const QString pageText = PageTextFilename(GetUserDocumentFilename(doc.FID));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(StoredPath(pageText)).path()));
+    WriteAll(StoredPath(pageText), "verschlüsselte Seitentexte");
+    Core->DeleteUserDocument(doc.FID);
+    EXPECT_FALSE(QFile::exists(StoredPath(doc.FInternalFilename)));
+    EXPECT_FALSE(QFile::exists(StoredPath(pageText)));
 }
 
 // A damaged file, a file moved under another record's name and an empty file are all refused, with the
