@@ -2,7 +2,6 @@
 // Private helpers of the uDatabase units (not part of the public interface).
 
 #include "uDatabase.h"
-#include "uUnmappedReads.h"
 
 #include <charconv>
 #include <vector>
@@ -37,9 +36,6 @@ template <>
 TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
 template <>
 TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
-
-// Passes over the whole mapping table (the cleanup, the load of the mappings into memory).
-using TUnmappedPass = TUnmappedReads;
 
 // " where clientid = :clientid" (starting) or " and clientid = :clientid" (continuing) with the value
 // appended to AParams; empty when AClientID is empty.

@@ -1,6 +1,7 @@
 // The word-object mappings in memory: their background load and how they follow the mapping table.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
+#include "uUnmappedReads.h"
 
 #include <mutex>
 
@@ -93,7 +94,7 @@ void TDBData::LoadPostings() {
     {
         // In word order, as the index on (wordid, objecttype, objectid) holds them: no sort.
         TDBData reader(FInstanceID, GetDatabaseDir(), nullptr);
-        const DatabaseHelpers::TUnmappedPass unmapped(reader);
+        const TUnmappedReads unmapped(reader);
         reader.Query(QStringLiteral("select wordid, objecttype, objectid from wordobjectmapping order by wordid"), {},
                      [&](const TSQLiteRow& r) {
                          if (FPostingsAbort)

@@ -1,6 +1,7 @@
 // Word index: the word-object mappings of the database and the indexing of one word file.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
+#include "uUnmappedReads.h"
 
 #include "uCodepage1252.h"
 #include "uSupport.h"
@@ -40,7 +41,7 @@ void TDBData::CleanupWordObjectMapping() {
     for (const auto& [table, type] : {std::pair{"userdocument", TObjectType::otUserDocument},
                                       std::pair{"note", TObjectType::otNote}}) {
         QMutexLocker statements(&FCritSectionSQL);
-        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        const TUnmappedReads unmapped(*this);
         // Nothing removed (the usual case at a login): the mappings in memory, or a load of them running
         // now, stay as they are.
         if (ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid in "
@@ -62,7 +63,7 @@ void TDBData::CleanupWordObjectMapping() {
                                       std::pair{"documentagendaitem", TObjectType::otAgendaItemDocument},
                                       std::pair{"webdocument", TObjectType::otWebDocument}}) {
         QMutexLocker statements(&FCritSectionSQL);
-        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        const TUnmappedReads unmapped(*this);
         if (ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid not in "
                                       "(select id from %1)")
                            .arg(QLatin1String(table)),

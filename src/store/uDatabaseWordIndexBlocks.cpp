@@ -5,6 +5,7 @@
 // rebuilds them after an index run.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
+#include "uUnmappedReads.h"
 #include "uWordPostingBlock.h"
 
 #include <QMutexLocker>
@@ -172,7 +173,7 @@ void TDBData::RefreshPostingBlocks() {
         if (!built) {
             // One pass in word order over the covering index (not through the file's memory map: the
             // pages would stay counted in this process).
-            const DatabaseHelpers::TUnmappedPass unmapped(*this);
+            const TUnmappedReads unmapped(*this);
             Query(QStringLiteral("select wordid, objecttype, objectid from wordobjectmapping order by wordid"), {},
                   addRow);
             if (!block.Empty)

@@ -2,6 +2,7 @@
 // encrypted from and decrypted into memory, so no decrypted copy ever reaches the disk.
 #include "uDatabase.h"
 #include "uDatabaseHelpers.h"
+#include "uUnmappedReads.h"
 
 #include "uCodepage1252.h"
 #include "uEncryptionSupport.h"
@@ -137,7 +138,7 @@ void TDBData::CleanupWordList() {
     usedIDs.reserve(FWordList.Count());
     {
         QMutexLocker statements(&FCritSectionSQL);
-        const DatabaseHelpers::TUnmappedPass unmapped(*this);
+        const TUnmappedReads unmapped(*this);
         Query(QStringLiteral("select distinct wordid from wordobjectmapping"), {},
               [&](const TSQLiteRow& r) { usedIDs.insert(r.Int(0)); });
     }
