@@ -166,12 +166,8 @@ void TestMeetingView::cleanupTestCase() {
 }
 
 void TestMeetingView::openMeetingFromTheMeetingList() {
-    TMainFrame* main = FFixture->Window().MainView();
-    QVERIFY(main);
-    main->ChooseNavigationItem(int(TMainPageTag::mpMeetings));
-    auto* list = FFixture->Window().findChild<TMeetingListViewFrame*>();
+    TMeetingListViewFrame* list = ShowMeetingList(FFixture->Window());
     QVERIFY(list);
-    QVERIFY(ProcessUntil([list] { return list->Loaded(); }));
     const int row = list->Model().FindObject(TObjectType::otMeeting, FMeeting.FID);
     QVERIFY2(row >= 0, qPrintable(LineTexts(*list).join(u'|')));
     ClearLog();

@@ -99,12 +99,8 @@ void TestOParlMeetingView::cleanupTestCase() {
 }
 
 void TestOParlMeetingView::meetingWithItsAgendaItems() {
-    TMainFrame* main = FFixture->Window().MainView();
-    QVERIFY(main);
-    main->ChooseNavigationItem(int(TMainPageTag::mpMeetings));
-    auto* list = FFixture->Window().findChild<TMeetingListViewFrame*>();
+    TMeetingListViewFrame* list = ShowMeetingList(FFixture->Window());
     QVERIFY(list);
-    QVERIFY(ProcessUntil([list] { return list->Loaded(); }));
     const int row = list->Model().FindObject(TObjectType::otMeeting, FMeeting.FID);
     QVERIFY2(row >= 0, qPrintable(LineTexts(*list).join(u'|')));
     list->ClickLine(row);

@@ -2,6 +2,8 @@
 
 #include "eLoginQuery.h"
 #include "eListViewBase.h"
+#include "eListViewMeeting.h"
+#include "eMainFrame.h"
 #include "uBaseSystem.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
@@ -25,6 +27,15 @@
 namespace UiTest {
 
 QString ProgramDir() { return QStringLiteral(TAVOLIND_BINARY_DIR "/app/"); }
+
+TMeetingListViewFrame* ShowMeetingList(TfrmTavolindMain& AWindow) {
+    TMainFrame* main = AWindow.MainView();
+    if (!main)
+        return nullptr;
+    main->ChooseNavigationItem(int(TMainPageTag::mpMeetings));
+    auto* list = AWindow.findChild<TMeetingListViewFrame*>();
+    return list && ProcessUntil([list] { return list->Loaded(); }) ? list : nullptr;
+}
 
 QStringList LineTexts(const TListViewFrame& AFrame) {
     QStringList l;

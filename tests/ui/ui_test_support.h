@@ -16,6 +16,7 @@
 
 class QWidget;
 class TListViewFrame;
+class TMeetingListViewFrame;
 
 namespace UiTest {
 
@@ -36,6 +37,8 @@ void PrepareBaseDir(const QString& ABaseDir, const QString& APassword = Password
 QStringList AccessibleNameFaults(QWidget* ARoot);
 // Whether AName carries the visible AText in the sense above.
 bool AccessibleNameCarries(const QString& AName, const QString& AText);
+// The main frame's meeting list shown and loaded; null when it does not come.
+TMeetingListViewFrame* ShowMeetingList(TfrmTavolindMain& AWindow);
 // The lines of a list frame as texts, group headers as "# <title>".
 QStringList LineTexts(const TListViewFrame& AFrame);
 // Writes AWidget as <output dir>/<AName>.png and returns the path.
