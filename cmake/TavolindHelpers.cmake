@@ -16,7 +16,8 @@ elseif(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
 endif()
 
 # tavolind_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
-# One test executable = one ctest entry. Tests run in the Berlin time zone with a headless Qt.
+# One test executable = one ctest entry. Tests run in the Berlin time zone with a headless Qt. A folder may
+# set TAVOLIND_DEFAULT_TEST_LABELS to label every test it adds (scripts/sanitize picks by label).
 function(tavolind_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -34,7 +35,7 @@ function(tavolind_add_gtest)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "TZ=Europe/Berlin;QT_QPA_PLATFORM=offscreen${TAVOLIND_SANITIZER_TEST_ENV}"
     TIMEOUT ${T_TIMEOUT}
-    LABELS "${T_LABELS}")
+    LABELS "${T_LABELS};${TAVOLIND_DEFAULT_TEST_LABELS}")
 endfunction()
 
 # tavolind_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [PREFIX cmd ...])
