@@ -8,7 +8,7 @@
 //     highlighted (early, middle and late page), against the engine's open and render of that page alone
 //     (target <= 150 ms and ratio <= 2).
 // Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print|hit]
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uBaseSystem.h"
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"

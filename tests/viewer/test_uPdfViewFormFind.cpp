@@ -2,7 +2,7 @@
 // with every hit of the page highlighted, F3 / Shift+F3 across pages, the find bar (Ctrl+F) with its count
 // and "Keine Treffer.", a page of pictures, results of a document no longer shown, and highlights that
 // never reach the document.
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uFPdf.h"
 #include "uPdfFind.h"
 #include "uPdfFindBar.h"
