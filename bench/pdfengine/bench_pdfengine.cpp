@@ -3,7 +3,7 @@
 // same static archive we link (which tells the layer's own cost apart from how MuPDF was built); then
 // times opening a 500-page document and rendering its first page for the screen. Prints the numbers
 // and the ratio against mutool (target <= 1.15).
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uFPdf.h"
 
 #include <QElapsedTimer>

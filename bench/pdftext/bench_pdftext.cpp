@@ -4,7 +4,7 @@
 // the same run, interleaved over three rounds (the best round of each counts; the machine is shared).
 // Prints pages per second of both, mutool's process start alone, and the ratio (target >= 0.8).
 //   bench_pdftext [FOLDER]   (default: a temporary folder)
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uEncryptionSupport.h"
 #include "uPageTextFile.h"
 #include "uPdfTextExtraction.h"

@@ -8,8 +8,9 @@
 //     highlighted (early, middle and late page), against the engine's open and render of that page alone
 //     (target <= 150 ms and ratio <= 2).
 // Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print|hit]
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uBaseSystem.h"
+#include "uBenchMemory.h"
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"
 #include "uPdfVersionWorkflow.h"
@@ -40,6 +41,12 @@ double Median(QList<double> aValues) {
 }
 
 double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
+
+// The machine's load (1, 5, 15 minutes): other work on the 2 cores slows the window and the reference alike.
+QString LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
 
 // CPU time of the whole process (all threads) in ms: on a shared machine the work done, whatever the wait.
 double ProcessCpuMs() {
@@ -297,8 +304,9 @@ void Hit(TSetup& s) {
     viewer.show();
     if (!QTest::qWaitForWindowExposed(&viewer))
         std::printf("window not exposed\n");
-    std::printf("open a search hit in a 300-page document to its page painted and highlighted (median of %d):\n",
-                Rounds);
+    std::printf("open a search hit in a 300-page document to its page painted and highlighted (median of %d; "
+                "load average %s):\n",
+                Rounds, qPrintable(LoadAverage()));
     // Opened from a search result line, the page its snippet named is searched first; without one (a
     // meeting's or agenda item's line) the search reads from the first page on.
     for (const auto& [hitPage, knownPage] : {std::pair{3, false}, {150, false}, {298, false}, {298, true}}) {
@@ -317,6 +325,7 @@ void Hit(TSetup& s) {
         const TPDFVersion version = s.Core->GetLastPDFVersion(doc.FID, TObjectType::otUserDocument);
 
         QList<double> opens;
+        QList<double> loads, starts, paints, hits; // phases, ms from the start
         QList<double> references;
         QList<double> decryptions;
         QList<double> openCpu;
@@ -327,11 +336,24 @@ void Hit(TSetup& s) {
             const double cpu = ProcessCpuMs();
             timer.start();
             viewer.LoadFile(version, QStringLiteral("Hebesatz"));
+            loads << Ms(timer);
             viewer.ShowSearchHits(QStringLiteral("grundsteuer"), true, knownPage ? hitPage : 0);
+            starts << Ms(timer);
             TPdfView* view = viewer.PdfCtrl()->PdfView();
-            while (!(viewer.PageIndex() == hitPage - 1 && !view->CurrentHighlightRects().isEmpty() &&
-                     view->VisibleTilesReady()))
+            // When the page was first painted (without its highlight, or with it) and when the hit was known.
+            double painted = -1, highlighted = -1;
+            for (;;) {
+                const bool onPage = viewer.PageIndex() == hitPage - 1;
+                if (painted < 0 && onPage && view->VisibleTilesReady())
+                    painted = Ms(timer);
+                if (highlighted < 0 && onPage && !view->CurrentHighlightRects().isEmpty())
+                    highlighted = Ms(timer);
+                if (painted >= 0 && highlighted >= 0)
+                    break;
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            }
+            paints << painted;
+            hits << highlighted;
             opens << Ms(timer);
             openCpu << ProcessCpuMs() - cpu;
             size = view->size() * view->devicePixelRatioF();
@@ -364,12 +386,16 @@ void Hit(TSetup& s) {
                     hitPage, knownPage ? ", its page known from the result line" : "", bytes.size() / 1048576.0,
                     size.width(), size.height(), open, reference,
                     Median(decryptions), open / reference, Median(openCpu), Median(referenceCpu));
+        std::printf("    phases (median ms from the start): document loaded %.1f, search started %.1f, page painted "
+                    "%.1f, hit highlighted %.1f\n",
+                    Median(loads), Median(starts), Median(paints), Median(hits));
     }
     std::printf("\n");
 }
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    TouchMemory(3); // the first touch of fresh memory would be timed otherwise
     TSetup setup;
     SetUp(setup);
     // An argument picks one part ("open", "leave", "print", "hit"), e.g. for a profiler; none runs all.

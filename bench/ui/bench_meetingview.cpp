@@ -8,7 +8,7 @@
 // 2. A click on an agenda item line until its document's first page is painted (a 20-page PDF stored as
 //    the item's newest version), reported as the median of repeated clicks alternating two items.
 #include "uBenchTimes.h"
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "eListViewMeetingObjects.h"
 #include "uDatabase.h"
 #include "uFakeFormActions.h"

@@ -5,7 +5,7 @@
 //  3. peak memory while panning at 800 %, above the baseline before zooming (target < 150 MiB);
 //  4. LoadAnnListView(-1) on 500 pages with 1,000 notes (target < 500 ms).
 // Run: QT_QPA_PLATFORM=offscreen bench_viewer [turn|pan|list]
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uBenchTimes.h"
 #include "uPdfViewCtrl.h"
 

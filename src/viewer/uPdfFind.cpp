@@ -4,6 +4,7 @@
 #include "uPdfViewCtrl.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FCtrl(aCtrl)
 {
@@ -19,11 +20,17 @@ TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FC
                 this, [this, aRun, e = std::move(aError)] { RunDone(aRun, e); }, Qt::QueuedConnection);
         });
     connect(&FCtrl, &TPdfViewCtrl::OnPageChange, this, [this] { UpdateHighlights(); });
+    FHoldTimer = new QTimer(this);
+    FHoldTimer->setSingleShot(true);
+    FHoldTimer->setInterval(HoldRestMs);
+    connect(FHoldTimer, &QTimer::timeout, this, [this] { ReadRest(); });
+    if (TPdfView* view = FCtrl.PdfView())
+        connect(view, &TPdfView::PageRendered, this, [this] { ReadRest(); });
 }
 
 TPdfFind::~TPdfFind() = default;
 
-void TPdfFind::Start(const QStringList& aWords, int aStartPage)
+void TPdfFind::Start(const QStringList& aWords, int aStartPage, bool aHoldRest)
 {
     Clear();
     if (aWords.isEmpty() || !FCtrl.Active() || FCtrl.PageCount() <= 0)
@@ -31,13 +38,27 @@ void TPdfFind::Start(const QStringList& aWords, int aStartPage)
     const TFPdfSource source = FCtrl.PdfDocument()->OpenSource();
     const int start = std::clamp(aStartPage, 0, FCtrl.PageCount() - 1);
     FHits.Reset(aWords, FCtrl.PageCount(), start);
-    FRun = FWorker->Start(source, aWords, start);
+    FRun = FWorker->Start(source, aWords, start, aHoldRest);
+    FHolding = aHoldRest;
+    if (aHoldRest)
+        FHoldTimer->start();
     Q_EMIT Changed();
+}
+
+void TPdfFind::ReadRest()
+{
+    if (!FHolding)
+        return;
+    FHolding = false;
+    FHoldTimer->stop();
+    FWorker->Resume();
 }
 
 void TPdfFind::Clear(bool aRelease)
 {
     FWorker->Cancel(aRelease);
+    FHolding = false;
+    FHoldTimer->stop();
     FRun = 0;
     FError.clear();
     const bool wasActive = FHits.Active();

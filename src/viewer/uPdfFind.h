@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <memory>
 
+class QTimer;
 class TPdfFindWorker;
 class TPdfViewCtrl;
 
@@ -24,8 +25,11 @@ public:
     ~TPdfFind() override;
 
     // Searches aWords in the shown document from the page index aStartPage on (then from the start): the
-    // first hit on or after it becomes current. No words: as Clear.
-    void Start(const QStringList& aWords, int aStartPage);
+    // first hit on or after it becomes current. No words: as Clear. With aHoldRest (the start page is the
+    // one being shown), the other pages are read only once the view has painted a page, or after
+    // HoldRestMs: until then the search does not compete with the render for the processor.
+    static constexpr int HoldRestMs = 500;
+    void Start(const QStringList& aWords, int aStartPage, bool aHoldRest = false);
     // Stops the search and removes every highlight; with aRelease the worker also lets go of the document.
     void Clear(bool aRelease = false);
     // The next / previous hit (across pages) is shown; false when there is none (yet).
@@ -45,10 +49,13 @@ private:
     void RunDone(quint64 aRun, const QString& aError);
     void ShowCurrent();
     void UpdateHighlights();
+    void ReadRest();
 
     TPdfViewCtrl& FCtrl;
     TPdfFindHits FHits;
     quint64 FRun = 0;
     QString FError;
+    bool FHolding = false;        // the rest of the document waits for a paint or FHoldTimer
+    QTimer* FHoldTimer = nullptr;
     std::unique_ptr<TPdfFindWorker> FWorker; // last: its thread stops before the rest goes
 };

@@ -30,18 +30,28 @@ TPdfFindWorker::~TPdfFindWorker()
     FThread.join();
 }
 
-quint64 TPdfFindWorker::Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage)
+quint64 TPdfFindWorker::Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage, bool aHeld)
 {
     quint64 run = 0;
     {
         std::lock_guard lock(FMutex);
         run = ++FRun;
-        FJob = TJob{run, aSource, aWords, aStartPage};
+        FJob = TJob{run, aSource, aWords, aStartPage, aHeld};
+        FResumed = false;
         if (FAbort)
             FAbort->Abort();
     }
     FWake.notify_all();
     return run;
+}
+
+void TPdfFindWorker::Resume()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FResumed = true;
+    }
+    FWake.notify_all();
 }
 
 void TPdfFindWorker::Cancel(bool aRelease)
@@ -135,6 +145,11 @@ void TPdfFindWorker::Search(const TJob& aJob, TFPdfAbort& aAbort)
             result.Failed = true; // a damaged page: the others are still read
         }
         deliver([&] { FPageDone(std::move(result)); });
+        if (step == 0 && aJob.Held && count > 1) {
+            // Start and Cancel wake this wait as well: a stale run ends here.
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [&] { return FResumed || !Current(aJob.Run); });
+        }
     }
     deliver([&] { FRunDone(aJob.Run, QString()); });
 }

@@ -10,6 +10,8 @@
 // its own thread) and carry the run number of Start; a new Start or Cancel stops the running read within
 // a page (the engine's read is aborted), and no callback of an earlier run follows once they return.
 // A page is first read as bare characters (quick); only a page that can hold a word is read with its layout.
+// A run started held reads its start page and then waits for Resume: the page shown first renders without
+// the rest of the document being read beside it.
 // Errors: a page the engine cannot read (or one of absurd length) is reported as failed and the run goes on; a document that cannot
 // be opened ends the run with the engine's message.
 
@@ -45,8 +47,11 @@ public:
     TPdfFindWorker& operator=(const TPdfFindWorker&) = delete;
 
     // Searches aWords in the document of aSource from aStartPage on; returns the run's number. The
-    // document stays open in the worker while the next run has the same source.
-    quint64 Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage);
+    // document stays open in the worker while the next run has the same source. With aHeld, only the
+    // start page is read until Resume.
+    quint64 Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage, bool aHeld = false);
+    // The held run reads on; nothing when none is held.
+    void Resume();
     // Stops the running search; with aRelease also closes the worker's document.
     void Cancel(bool aRelease = false);
 
@@ -56,6 +61,7 @@ private:
         TFPdfSource Source;
         QStringList Words;
         int StartPage = 0;
+        bool Held = false;
     };
     void Run();
     void Search(const TJob& aJob, TFPdfAbort& aAbort);
@@ -69,6 +75,7 @@ private:
     quint64 FRun = 0;                // number of the newest run; older ones are stale
     TFPdfAbort* FAbort = nullptr;    // of the run being read
     bool FRelease = false;
+    bool FResumed = false;           // of the newest run
     bool FStop = false;
     std::unique_ptr<TFPdf> FDocument; // worker thread only
     TFPdfSource FOpenSource;          // worker thread only

@@ -447,9 +447,11 @@ void TPdfViewForm::CreateFind() {
 void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch, int aPage) {
     FFindBar->SetText(aSearchText);
     FFindBar->show();
-    FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1));
-    // A page named by the search is shown at once: it renders while the search finds its hits.
-    if (aPage > 0 && aPage <= FPdfCtrl->PageCount()) {
+    // A page named by the search is shown at once: it renders while the search finds its hits there, and
+    // the other pages are read once it is painted.
+    const bool pageKnown = aPage > 0 && aPage <= FPdfCtrl->PageCount();
+    FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1), pageKnown);
+    if (pageKnown) {
         if (FPdfCtrl->PageIndex() != aPage - 1)
             FPdfCtrl->SetPageIndex(aPage - 1);
     } else if (FFind->Hits().Searching() && !FHeldForHit) {

@@ -2,7 +2,7 @@
 // layer as the viewer uses them: open, page count, page 1 rendered at low resolution, its annotations and
 // its text, and the document saved again.
 
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uFPdf.h"
 #include "uFuzzSupport.h"
 
@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                             "<< /Type /Annot /Subtype /Highlight /Rect [72 700 300 712] "
                             "/QuadPoints [72 712 300 712 72 700 300 700] >> "
                             "<< /Type /Annot /Subtype /Ink /Rect [50 50 200 200] /InkList [[60 60 100 150 190 190]] >> ]";
-    TTestPage turned{842, 595, 90, {QStringLiteral("Haushalt 2024")}, {}};
+    TTestPage turned;
+    turned.Width = 842;
+    turned.Height = 595;
+    turned.Rotate = 90;
+    turned.Lines = {QStringLiteral("Haushalt 2024")};
     WriteFuzzSeed(QStringLiteral("annotated.pdf"), MakeTestPdf({annotated, turned}, QStringLiteral("Sitzung")));
     // The program's own PDFs (help and substitute documents) and the engine tests' documents are the
     // seeds; scripts/fuzz copies them in (TAVOLIND_FUZZ_PDF_SEEDS names the folders, ':'-separated).

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the engine's test files.
 
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uFPdf.h"
 
 #include <QImage>

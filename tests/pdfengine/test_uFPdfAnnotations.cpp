@@ -168,7 +168,10 @@ TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated)
 
 TEST(FPdfAnnotations, RenderingWithAnnotationsDiffersExactlyWhereTheAnnotationIs)
 {
-    auto pdf = OpenPdf(MakeTestPdf({TTestPage{300, 400, 0, {}, {}}}));
+    TTestPage page;
+    page.Width = 300;
+    page.Height = 400;
+    auto pdf = OpenPdf(MakeTestPdf({page}));
     // PDF rectangle x 100..200, y 150..250 -> device at 2 px/pt: x 200..400, y 300..500.
     TFPdfAnnotation square = NewNote(anSquare, TFPdfRect{100, 250, 200, 150}, {});
     square.HasInteriorColor = true;

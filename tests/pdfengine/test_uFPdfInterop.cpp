@@ -27,7 +27,9 @@ const TPlacedNote Notes[] = {
 
 QByteArray TextPage()
 {
-    TTestPage page{300, 400, 0, {}, {}};
+    TTestPage page;
+    page.Width = 300;
+    page.Height = 400;
     for (int i = 0; i < 20; ++i)
         page.Lines << QStringLiteral("Zeile %1 der Beschlussvorlage mit Text").arg(i + 1);
     return MakeTestPdf({page});

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-TTestPdfPage Text(QStringList ALines) {
-    TTestPdfPage page;
+TTestPage Text(QStringList ALines) {
+    TTestPage page;
     page.Lines = std::move(ALines);
     return page;
 }
-TTestPdfPage Picture() {
-    TTestPdfPage page;
+TTestPage Picture() {
+    TTestPage page;
     page.Picture = true;
     return page;
 }
@@ -31,7 +31,7 @@ QString PageOf(const TPageTexts& ATexts, int APage) {
 
 struct TTextCase {
     const char* Name;
-    QList<TTestPdfPage> Pages;
+    QList<TTestPage> Pages;
     int Page;          // the page checked
     QString Expected;  // its whole text
 };
@@ -40,7 +40,7 @@ class PdfTextCases : public ::testing::TestWithParam<TTextCase> {};
 
 TEST_P(PdfTextCases, PageTextIsAsWritten) {
     const TTextCase& c = GetParam();
-    const TPageTextExtraction r = ExtractPdfText(TestPdf(c.Pages), TPdfTextLimits());
+    const TPageTextExtraction r = ExtractPdfText(MakeTestPdf(c.Pages), TPdfTextLimits());
     EXPECT_TRUE(r.Problem.isEmpty()) << r.Problem.toStdString();
     EXPECT_EQ(r.Texts.PageCount, c.Pages.size());
     EXPECT_EQ(PageOf(r.Texts, c.Page), c.Expected) << c.Name;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PdfText, APictureOnlyPageHasNoTextAndIsNoProblem) {
     const TPageTextExtraction r =
-        ExtractPdfText(TestPdf({Text({QStringLiteral("Deckblatt")}), Picture(), Text({QStringLiteral("Ende")})}),
+        ExtractPdfText(MakeTestPdf({Text({QStringLiteral("Deckblatt")}), Picture(), Text({QStringLiteral("Ende")})}),
                        TPdfTextLimits());
     EXPECT_TRUE(r.Problem.isEmpty());
     EXPECT_EQ(r.Texts.PageCount, 3);
@@ -96,10 +96,10 @@ TEST(PdfText, APictureOnlyPageHasNoTextAndIsNoProblem) {
 }
 
 TEST(PdfText, TenThousandPagesAreReadWhole) {
-    QList<TTestPdfPage> pages;
+    QList<TTestPage> pages;
     for (int i = 1; i <= 10000; ++i)
         pages.append(Text({QStringLiteral("Seite %1").arg(i)}));
-    const TPageTextExtraction r = ExtractPdfText(TestPdf(pages), TPdfTextLimits());
+    const TPageTextExtraction r = ExtractPdfText(MakeTestPdf(pages), TPdfTextLimits());
     EXPECT_TRUE(r.Problem.isEmpty()) << r.Problem.toStdString();
     EXPECT_EQ(r.Texts.PageCount, 10000);
     ASSERT_EQ(r.Texts.Pages.size(), 10000);
@@ -109,7 +109,7 @@ TEST(PdfText, TenThousandPagesAreReadWhole) {
 // What must end with a problem (a W: line of the job) and without a hang. (Cut in the middle, MuPDF
 // repairs the file and finds the page, but not its objects.)
 TEST(PdfText, UnreadableDocumentsAreProblems) {
-    const QByteArray good = TestPdf({Text({QStringLiteral("Haushalt")})});
+    const QByteArray good = MakeTestPdf({Text({QStringLiteral("Haushalt")})});
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -133,7 +133,7 @@ TEST(PdfText, APasswordProtectedPdfIsAProblem) {
     ASSERT_TRUE(dir.isValid());
     QFile plain(dir.filePath(QStringLiteral("offen.pdf")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write(TestPdf({Text({QStringLiteral("Vertraulich")})}));
+    plain.write(MakeTestPdf({Text({QStringLiteral("Vertraulich")})}));
     plain.close();
     const QString locked = dir.filePath(QStringLiteral("zu.pdf"));
     QProcess qpdf;
@@ -154,7 +154,7 @@ TEST(PdfText, HundredMegabytesOfTextOnOnePageHitTheMemoryLimit) {
     TPdfTextLimits limits;
     limits.MemoryBytes = size_t(64) << 20;
     const QByteArray pdf =
-        TestPdf({Text({QStringLiteral("Vorher")}), TestPdfPageWithHugeText(100 * 1000 * 1000),
+        MakeTestPdf({Text({QStringLiteral("Vorher")}), MakeHugeTextPage(100 * 1000 * 1000),
                  Text({QStringLiteral("Nachher")})});
     const TPageTextExtraction r = ExtractPdfText(pdf, limits);
     EXPECT_TRUE(r.Problem.contains(QStringLiteral("Speichergrenze von 64 MiB auf Seite 2"))) << r.Problem.toStdString();
@@ -163,14 +163,14 @@ TEST(PdfText, HundredMegabytesOfTextOnOnePageHitTheMemoryLimit) {
 }
 
 TEST(PdfText, TheDocumentsTimeLimitEndsTheRead) {
-    QList<TTestPdfPage> pages;
+    QList<TTestPage> pages;
     for (int i = 1; i <= 20000; ++i)
         pages.append(Text({QStringLiteral("Seite %1").arg(i)}));
     TPdfTextLimits limits;
     limits.DocumentMilliseconds = 50;
     QElapsedTimer elapsed;
     elapsed.start();
-    const TPageTextExtraction r = ExtractPdfText(TestPdf(pages), limits);
+    const TPageTextExtraction r = ExtractPdfText(MakeTestPdf(pages), limits);
     EXPECT_TRUE(r.Problem.startsWith(QStringLiteral("Zeitgrenze von 0,05 s für das Dokument auf Seite")))
         << r.Problem.toStdString();
     EXPECT_LT(r.Texts.Pages.size(), 20000);
@@ -178,10 +178,10 @@ TEST(PdfText, TheDocumentsTimeLimitEndsTheRead) {
 }
 
 TEST(PdfText, AStopRequestEndsTheReadAsStopped) {
-    QList<TTestPdfPage> pages;
+    QList<TTestPage> pages;
     for (int i = 1; i <= 20000; ++i)
         pages.append(Text({QStringLiteral("Seite %1").arg(i)}));
-    const TPageTextExtraction r = ExtractPdfText(TestPdf(pages), TPdfTextLimits(), [] { return true; });
+    const TPageTextExtraction r = ExtractPdfText(MakeTestPdf(pages), TPdfTextLimits(), [] { return true; });
     EXPECT_TRUE(r.Stopped);
     EXPECT_TRUE(r.Problem.isEmpty());
     EXPECT_LT(r.Texts.Pages.size(), 20000);

@@ -64,10 +64,10 @@ TEST_F(WordThreadTest, TheInstanceMustBeTheDatabasesInstance) {
 // After the word files, the run reads the text of the stored PDFs (the real extraction): progress to the
 // status bar, start and end to the log, and the personal document is found by a word of its page 2.
 TEST_F(WordThreadTest, AfterTheWordFilesTheRunReadsThePdfTexts) {
-    TTestPdfPage cover, page2;
+    TTestPage cover, page2;
     cover.Lines = {QStringLiteral("Antrag")};
     page2.Lines = {QStringLiteral("Die Fraktion beantragt einen Zebrastreifen.")};
-    QByteArray pdf = TestPdf({cover, page2});
+    QByteArray pdf = MakeTestPdf({cover, page2});
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::ReadOnly);
     const QString file = GetUserDocumentFilename(QStringLiteral("3"));

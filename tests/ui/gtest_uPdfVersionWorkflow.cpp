@@ -8,7 +8,7 @@
 #include "uPdfVersionWorkflow.h"
 #include "uSupport.h"
 #include "uTestFiles.h"
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,8 +140,9 @@ protected:
     }
 
     void SetUp() override {
-        WriteAll(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf"),
-                 MakeTestPdf({TTestPage{595, 842, 0, {QStringLiteral("Keine Vorschau")}, {}}}));
+        TTestPage placeholder;
+        placeholder.Lines = {QStringLiteral("Keine Vorschau")};
+        WriteAll(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf"), MakeTestPdf({placeholder}));
         Core->SetClock([this] { return FNow; });
         FViewer = std::make_unique<TEngineFileViewer>(*Core);
         TPdfVersionWorkflow::TView view;
@@ -159,9 +160,11 @@ protected:
 
     // A two-page personal document stored like a downloaded one; AAnnots: raw annotations of page 1.
     TUserDocument StorePdf(const QString& AName, const QByteArray& AAnnots = {}) {
-        return StoreFile(AName + QStringLiteral(".pdf"),
-                         MakeTestPdf({TTestPage{595, 842, 0, {AName}, AAnnots},
-                                      TTestPage{595, 842, 0, {AName + QStringLiteral(" 2")}, {}}}));
+        TTestPage first, second;
+        first.Lines = {AName};
+        first.AnnotsValue = AAnnots;
+        second.Lines = {AName + QStringLiteral(" 2")};
+        return StoreFile(AName + QStringLiteral(".pdf"), MakeTestPdf({first, second}));
     }
     TUserDocument StoreFile(const QString& AFileName, const QByteArray& AContent) {
         const QString plain = Dir->filePath(AFileName);

@@ -6,7 +6,7 @@
 
 #include "uFPdf.h"
 
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uSupport.h"
 #include "uTestFiles.h"
 

@@ -5,7 +5,7 @@
 // annotation tools and version toolbar, and with the find bar and highlighted hits, go to
 // tests/ui/screenshots/pdfwindow.png and pdfwindow_find.png.
 
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uAction.h"
 #include "uBaseSystem.h"
 #include "uFPdf.h"

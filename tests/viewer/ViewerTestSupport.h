@@ -2,7 +2,7 @@
 // Shared pieces of the view control's tests: a window with the control, a scripted dialog presenter,
 // synthetic mouse and touch input, and screenshots.
 
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uPdfViewCtrl.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Tiles of a page and their cache: coverage, the memory budget, stand-ins; the render thread.
-#include "TestPdfWriter.h"
+#include "uTestPdf.h"
 #include "uPdfRenderWorker.h"
 #include "uPdfTiles.h"
 

@@ -1,11 +1,12 @@
 // The search in the PDF window on the offscreen platform: a document opened at the first hit of a search
 // with every hit of the page highlighted, F3 / Shift+F3 across pages, the find bar (Ctrl+F) with its count
 // and "Keine Treffer.", a page of pictures, results of a document no longer shown, and highlights that
-// never reach the document.
-#include "TestPdfWriter.h"
+// never reach the document; a hit on a page named by the search, the rest of the document read after it.
+#include "uTestPdf.h"
 #include "uFPdf.h"
 #include "uPdfFind.h"
 #include "uPdfFindBar.h"
+#include "uPdfFindWorker.h"
 #include "uPdfViewForm.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <mutex>
 
 namespace {
 
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void pageOfPicturesHasNoHitAndNoError();
     void resultsOfAnEarlierDocumentAreDropped();
     void highlightsNeverReachTheDocument();
+    void aNamedPageIsShownAtOnceAndTheRestReadAfterIt();
+    void aHeldSearchReadsOnlyItsStartPageUntilResumed();
 
 private:
     void PressKey(int aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier)
@@ -282,6 +287,76 @@ void TestPdfViewFormFind::highlightsNeverReachTheDocument()
     // The page with the hits renders exactly as the document did before the search, also for printing.
     for (const TFPdfRenderOptions options : {TFPdfRenderOptions(reAnnotations), TFPdfRenderOptions(reAnnotations | rePrinting)})
         QCOMPARE(reread.RenderPage(2, geometry, options), source.RenderPage(2, geometry, options));
+}
+
+void TestPdfViewFormFind::aNamedPageIsShownAtOnceAndTheRestReadAfterIt()
+{
+    // Shown, the page view's paint lets the rest be read; hidden, nothing is painted and the wait ends by time.
+    for (const bool shown : {true, false}) {
+        FForm->setVisible(shown);
+        FForm->LoadFromBytes(FindDocument());
+        FForm->ShowSearchHits(QStringLiteral("grundsteuer"), true, 5);
+        QCOMPARE(FForm->PageIndex(), 4);
+        QVERIFY2(WaitFinished(*FForm), shown ? "shown" : "hidden");
+        QCOMPARE(FForm->PageIndex(), 4);
+        QCOMPARE(FForm->FindBar()->CountText(), QStringLiteral("Treffer 3 von 3"));
+        QCOMPARE(FForm->Find()->Hits().PagesRead(), 6);
+        QCOMPARE(View()->CurrentHighlightRects().size(), 1);
+        // The hits before the named page are known: F3 wraps to page 3.
+        FForm->Find()->Next();
+        QCOMPARE(FForm->PageIndex(), 2);
+        QCOMPARE(FForm->FindBar()->CountText(), QStringLiteral("Treffer 1 von 3"));
+    }
+}
+
+void TestPdfViewFormFind::aHeldSearchReadsOnlyItsStartPageUntilResumed()
+{
+    TFPdf pdf;
+    pdf.SetBytes(FindDocument());
+    pdf.SetActive(true);
+    std::mutex mutex;
+    QList<int> pages;
+    int done = 0;
+    auto worker = std::make_unique<TPdfFindWorker>(
+        [&](TPdfFindWorker::TPageResult aResult) {
+            std::lock_guard lock(mutex);
+            pages << aResult.Page;
+        },
+        [&](quint64, QString) {
+            std::lock_guard lock(mutex);
+            ++done;
+        });
+    const auto read = [&] {
+        std::lock_guard lock(mutex);
+        return std::pair{pages, done};
+    };
+    const QStringList words{QStringLiteral("Grundsteuer")};
+
+    worker->Start(pdf.OpenSource(), words, 4, true);
+    QVERIFY(QTest::qWaitFor([&] { return !read().first.isEmpty(); }, 20000));
+    QTest::qWait(300); // unheld, the other five pages take a few milliseconds
+    QCOMPARE(read().first, QList<int>{4});
+    QCOMPARE(read().second, 0);
+    worker->Resume();
+    QVERIFY(QTest::qWaitFor([&] { return read().second == 1; }, 20000));
+    QCOMPARE(read().first, (QList<int>{4, 5, 0, 1, 2, 3}));
+
+    // A new run ends a held one; so do Cancel and the worker's end, without waiting for a Resume.
+    {
+        std::lock_guard lock(mutex);
+        pages.clear();
+        done = 0;
+    }
+    worker->Start(pdf.OpenSource(), words, 2, true);
+    QVERIFY(QTest::qWaitFor([&] { return !read().first.isEmpty(); }, 20000));
+    worker->Start(pdf.OpenSource(), words, 0);
+    QVERIFY(QTest::qWaitFor([&] { return read().second == 1; }, 20000));
+    QCOMPARE(read().first, (QList<int>{2, 0, 1, 2, 3, 4, 5}));
+    worker->Start(pdf.OpenSource(), words, 1, true);
+    QVERIFY(QTest::qWaitFor([&] { return read().first.size() == 8; }, 20000));
+    worker->Cancel();
+    worker.reset(); // returns: the held run does not keep the thread
+    QCOMPARE(read().second, 1);
 }
 
 QTEST_MAIN(TestPdfViewFormFind)
