@@ -1,11 +1,13 @@
 // The meeting view's display-free rules: the detail rows of a meeting, the lines of its tree with their
-// groups and markers, what a line expands to, where new personal documents are linked, and the note
-// editor's saving, deleting and stepping — against a real core on a fresh data folder.
+// groups and markers, what a line expands to, where new personal documents are linked, the note editor's
+// saving, deleting and stepping, and what the object plan reads of each object type — against a real core
+// on a fresh data folder.
 #include "uDatabase.h"
 #include "uListTestCore.h"
 #include "uListViewLines.h"
 #include "uMeetingDetails.h"
 #include "uMeetingNotes.h"
+#include "uMeetingObjectPlan.h"
 #include "uMeetingTree.h"
 #include "uSupport.h"
 
@@ -352,4 +354,53 @@ TEST_F(MeetingViewCore, LargeNoteRoundTrip) {
     TMeetingNoteEditor again(Core());
     again.Refresh("M1", TObjectType::otMeeting, QString(), "1", "x");
     EXPECT_EQ(again.Note().FNote, text);
+}
+
+// What the meeting view's plan reads of each object type: name, meeting, client and a note's object.
+TEST_F(MeetingViewCore, ObjectRecordsForThePlan) {
+    StoreMeeting(Meeting(1, At(17, 0), TDateTime(), 0, TDateTime(), TDateTime()));
+    StoreItem("A1", "Eröffnung", "1", true, 1);
+    StoreItemDocument("D1", "A1", "Vorlage");
+    StoreMeetingDocument("MD1", "Einladung");
+    DB().SaveWebDocument(TListTestCore::MakeWebDocument("W1", "Satzung", "F1"));
+    DB().SaveUserDocument(TUserDocument::Create("U1", "Eigene Notizen", ".pdf", "u1", FCore->Now(), FCore->Now(),
+                                                TDateTime::EncodeDate(2090, 1, 1), false, QString()));
+    StoreNote("X1", "A1", TObjectType::otAgendaItem, "merken");
+
+    const struct {
+        const char* ID;
+        TObjectType Type;
+        const char* Name;
+        const char* MeetingID;
+        const char* ClientID;
+    } cases[] = {
+        {"M1", TObjectType::otMeeting, "Rat", "", "1"},
+        {"A1", TObjectType::otAgendaItem, "Eröffnung", "M1", "1"},
+        {"D1", TObjectType::otAgendaItemDocument, "Vorlage", "M1", "1"},
+        {"MD1", TObjectType::otMeetingDocument, "Einladung", "M1", "1"},
+        {"W1", TObjectType::otWebDocument, "Satzung", "", "1"},
+        {"U1", TObjectType::otUserDocument, "Eigene Notizen", "", ""},
+        {"X1", TObjectType::otNote, "Notiz X1", "", "1"},
+    };
+    for (const auto& c : cases) {
+        const TMeetingObjectFacts f = ReadMeetingObject(Core(), c.ID, c.Type);
+        EXPECT_TRUE(f.Exists) << c.ID;
+        EXPECT_EQ(f.ID, c.ID);
+        EXPECT_EQ(f.Type, c.Type) << c.ID;
+        EXPECT_EQ(f.Name, c.Name) << c.ID;
+        EXPECT_EQ(f.MeetingID, c.MeetingID) << c.ID;
+        EXPECT_EQ(f.ClientID, c.ClientID) << c.ID;
+    }
+    EXPECT_EQ(ReadMeetingObject(Core(), "M1", TObjectType::otMeeting).MeetingDate, TDateTime::EncodeDate(2024, 5, 10));
+    const TMeetingObjectFacts note = ReadMeetingObject(Core(), "X1", TObjectType::otNote);
+    EXPECT_EQ(note.NoteObjectID, "A1");
+    EXPECT_EQ(note.NoteObjectType, TObjectType::otAgendaItem);
+
+    // Gone, or asked under another type: not there, nothing read.
+    for (const auto& [id, type] : {std::pair{"A9", TObjectType::otAgendaItem}, {"A1", TObjectType::otMeeting},
+                                   {"X9", TObjectType::otNote}}) {
+        const TMeetingObjectFacts f = ReadMeetingObject(Core(), id, type);
+        EXPECT_FALSE(f.Exists) << id;
+        EXPECT_TRUE(f.Name.isEmpty()) << id;
+    }
 }

@@ -139,23 +139,32 @@ void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses
     dialog.SetOnSaveInstance([&saved](const TInstance&) { ++saved; });
     dialog.InitData(nullptr);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClicks(dialog.edtURL, QStringLiteral("https://ris.example.de"));
     dialog.edtPassword->SetText(QStringLiteral("geheim"));
     dialog.edtPassword2->SetText(QStringLiteral("geheim2"));
     TScopedQueuedMessages boxes;
+    // The field at fault gets the focus: the confirmation for differing passwords, else the address.
+    dialog.edtName->setFocus();
     dialog.actButtonDone->trigger();
     QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Die Kennwörter stimmen nicht überein.")});
     QCOMPARE(boxes->Shown().first().Type, TDialogType::dtError);
+    QVERIFY(dialog.edtPassword2->Edit()->hasFocus());
     QVERIFY(dialog.isVisible());
     QCOMPARE(saved, 0);
     // The connection test refuses them too, before anything is sent.
+    dialog.edtName->setFocus();
     dialog.actTestConnection->Execute();
     QCOMPARE(boxes->ShownTexts().last(), QStringLiteral("Die Kennwörter stimmen nicht überein."));
+    QVERIFY(dialog.edtPassword2->Edit()->hasFocus());
 
     dialog.edtPassword2->SetText(QStringLiteral("geheim"));
     QTest::keyClicks(dialog.edtURL, QStringLiteral(" x"));
+    dialog.edtName->setFocus();
     dialog.actButtonDone->trigger();
     QCOMPARE(boxes->ShownTexts().last(), QStringLiteral("\"https://ris.example.de x\" ist keine gültige URL."));
+    QVERIFY(dialog.edtURL->hasFocus());
+    QVERIFY(dialog.edtURL->property("invalid").toBool());
     QVERIFY(dialog.isVisible());
     QCOMPARE(saved, 0);
 }

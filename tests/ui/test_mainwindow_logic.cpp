@@ -193,7 +193,7 @@ void TestMainWindowLogic::StrengthDisplay() {
     QFETCH(QString, label);
     QFETCH(double, required);
     QFETCH(double, recommended);
-    const TPasswordStrengthDisplay d = TLoginResetFrame::StrengthDisplay(password, strength);
+    const TPasswordStrengthDisplay d = PasswordStrengthDisplay(password, strength);
     QCOMPARE(d.Label, label);
     QCOMPARE(d.Required, required);
     QCOMPARE(d.Recommended, recommended);
@@ -230,7 +230,7 @@ void TestMainWindowLogic::ModesSetTextsAndButtons() {
     TLoginResetFrame frame(&parent, &change, &reset, &close, &abort, [](const QString& p) { return p.size() / 10.0; });
     frame.SetMode(mode);
     QCOMPARE(frame.lblHeader->text(), header);
-    QCOMPARE(frame.lblHint->text(), TLoginResetFrame::ModeTexts(mode).Hint);
+    QCOMPARE(frame.lblHint->text(), PasswordScreenMode(mode).Hint);
     QCOMPARE(frame.edtOldPassword->isVisibleTo(&frame), oldVisible);
     frame.btnConfirm->click();
     frame.CancelExecute();

@@ -20,6 +20,22 @@ TInstanceData Data(const QString& AResyncTime, const QString& AUserID, bool ASyn
             AResyncTime, AUserID};
 }
 
+// The field a check blames, by name (the dialog puts the focus there); empty when the check passed.
+QString FaultOf(const TSettingInstanceModel::TCheck& ACheck) {
+    if (!ACheck.Field)
+        return QString();
+    switch (*ACheck.Field) {
+    case TField::ID: return QStringLiteral("ID");
+    case TField::Name: return QStringLiteral("Name");
+    case TField::URL: return QStringLiteral("URL");
+    case TField::Username: return QStringLiteral("Username");
+    case TField::Password: return QStringLiteral("Password");
+    case TField::Password2: return QStringLiteral("Password2");
+    case TField::Body: return QStringLiteral("Body");
+    }
+    return QStringLiteral("?");
+}
+
 } // namespace
 
 class TestSettingInstanceModel : public QObject {
@@ -131,21 +147,25 @@ void TestSettingInstanceModel::checks_data() {
     QTest::addColumn<QString>("testError");
     QTest::addColumn<QString>("saveError");
     QTest::addColumn<QString>("usedURL");
+    QTest::addColumn<QString>("testFault");
+    QTest::addColumn<QString>("saveFault");
     const QString differ = QStringLiteral("Die Kennwörter stimmen nicht überein.");
-    QTest::newRow("fine") << "https://ris.example.de" << "geheim" << "" << "" << "https://ris.example.de";
+    QTest::newRow("fine") << "https://ris.example.de" << "geheim" << "" << "" << "https://ris.example.de" << "" << "";
     QTest::newRow("completed before use") << "Ris.Example.de/bi/Si.mvc/x" << "geheim" << "" << ""
-                                          << "https://ris.example.de/bi";
+                                          << "https://ris.example.de/bi" << "" << "";
     QTest::newRow("passwords differ") << "https://ris.example.de" << "geheim2" << differ << differ
-                                      << "https://ris.example.de";
+                                      << "https://ris.example.de" << "Password2" << "Password2";
     QTest::newRow("invalid address") << "javascript:alert(1)" << "geheim"
                                      << "\"https://javascript:alert(1)\" ist keine gültige URL."
                                      << "\"https://javascript:alert(1)\" ist keine gültige URL."
-                                     << "https://javascript:alert(1)";
+                                     << "https://javascript:alert(1)" << "URL" << "URL";
     QTest::newRow("empty address may be saved, not tested") << "" << "geheim" << "\"\" ist keine gültige URL."
-                                                            << "" << "";
+                                                            << "" << "" << "URL" << "";
     QTest::newRow("address checked before passwords") << "x" << "anders" << "\"https://x\" ist keine gültige URL."
                                                       << "\"https://x\" ist keine gültige URL."
-                                                      << "https://x";
+                                                      << "https://x" << "URL" << "URL";
+    QTest::newRow("empty address saved, passwords still differ") << "" << "anders" << "\"\" ist keine gültige URL."
+                                                                 << differ << "" << "URL" << "Password2";
 }
 
 void TestSettingInstanceModel::checks() {
@@ -154,13 +174,18 @@ void TestSettingInstanceModel::checks() {
     QFETCH(QString, testError);
     QFETCH(QString, saveError);
     QFETCH(QString, usedURL);
+    QFETCH(QString, testFault);
+    QFETCH(QString, saveFault);
     for (bool forTest : {true, false}) {
         TSettingInstanceModel model;
         const TInstanceData data = Data(QString(), QString());
         model.InitData(&data);
         model.SetField(TField::URL, url);
         model.SetField(TField::Password2, password2);
-        QCOMPARE(forTest ? model.CheckBeforeTest() : model.CheckBeforeSave(), forTest ? testError : saveError);
+        const TSettingInstanceModel::TCheck check = forTest ? model.CheckBeforeTest() : model.CheckBeforeSave();
+        QCOMPARE(check.Message, forTest ? testError : saveError);
+        QCOMPARE(FaultOf(check), forTest ? testFault : saveFault);
+        QCOMPARE(check.Passed(), check.Message.isEmpty());
         QCOMPARE(model.Field(TField::URL), usedURL);
         // Only the first password field is saved.
         QCOMPARE(model.BuildInstance().FRISPassword, QStringLiteral("geheim"));
@@ -219,7 +244,7 @@ void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
     model.SetField(TField::Username, QStringLiteral("bert"));
     model.SetField(TField::Password, QStringLiteral("pw"));
     model.SetField(TField::Password2, QStringLiteral("pw"));
-    QCOMPARE(model.CheckBeforeSave(), QString());
+    QCOMPARE(model.CheckBeforeSave().Message, QString());
     const TInstance created = ops.SaveInstance(model.BuildInstance());
 
     QVERIFY(!created.FID.isEmpty());
@@ -284,7 +309,7 @@ void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
     model.SetField(TField::Username, server.User());
     model.SetField(TField::Password, server.Password());
     model.SetField(TField::Password2, server.Password());
-    QCOMPARE(model.CheckBeforeTest(), QString());
+    QCOMPARE(model.CheckBeforeTest().Message, QString());
     QCOMPARE(model.Field(TField::URL), server.BaseUrl());
     TConnectionTestResult result = ops.TestConnection(model.BuildInstance(), model.UserID());
     QVERIFY2(result.Ok, qPrintable(result.Message));
@@ -292,7 +317,7 @@ void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
 
     model.SetField(TField::Password, QStringLiteral("falsch"));
     model.SetField(TField::Password2, QStringLiteral("falsch"));
-    QCOMPARE(model.CheckBeforeTest(), QString());
+    QCOMPARE(model.CheckBeforeTest().Message, QString());
     result = ops.TestConnection(model.BuildInstance(), model.UserID());
     QVERIFY(!result.Ok);
     QVERIFY2(result.Message.startsWith(QStringLiteral("Fehler: ")), qPrintable(result.Message));
@@ -317,12 +342,14 @@ void TestSettingInstanceModel::oparlInstanceAgainstTheDemoServer() {
     model.EditURL(QStringLiteral("http://RIS.example.org/OParl"), 10);
     QVERIFY(model.URLShownInvalid());
     QCOMPARE(model.Field(TField::URL), QStringLiteral("http://RIS.example.org/OParl"));
-    QCOMPARE(model.CheckBeforeTest(), Texts::KeineGueltigeURL.arg(QStringLiteral("http://RIS.example.org/OParl")));
+    const TSettingInstanceModel::TCheck upper = model.CheckBeforeTest();
+    QCOMPARE(upper.Message, Texts::KeineGueltigeURL.arg(QStringLiteral("http://RIS.example.org/OParl")));
+    QCOMPARE(FaultOf(upper), QStringLiteral("URL"));
     model.EditURL(url + QStringLiteral("  "), url.size());
     model.LeaveURL();
     QCOMPARE(model.Field(TField::URL), url);
     QVERIFY(!model.URLShownInvalid());
-    QCOMPARE(model.CheckBeforeTest(), QString()); // no user name or passwords needed
+    QCOMPARE(model.CheckBeforeTest().Message, QString()); // no user name or passwords needed
 
     // Two bodies: the test names them until one is chosen.
     TConnectionTestResult result = ops.TestOParlConnection(model.Field(TField::URL), model.Field(TField::Body));

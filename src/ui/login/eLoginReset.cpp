@@ -109,43 +109,14 @@ TLoginResetFrame::TLoginResetFrame(QWidget* AParent, QAction* AactChange, QActio
     hide();
 }
 
-TLoginResetModeTexts TLoginResetFrame::ModeTexts(TLoginResetMode AMode) {
-    switch (AMode) {
-    case TLoginResetMode::ChangePassword:
-        return {QStringLiteral("App-Kennwort ändern"),
-                QStringLiteral("Bitte geben Sie das alte und das neue Kennwort für die App ein. Alle Daten und "
-                               "Einstellungen bleiben erhalten.")};
-    case TLoginResetMode::ResetPassword:
-        return {QStringLiteral("App-Kennwort zurücksetzen und Daten löschen"),
-                QStringLiteral("Bitte geben Sie das neue Kennwort für die App ein. Es werden ALLE "
-                               "heruntergeladenen Daten sowie Notizen gelöscht!")};
-    case TLoginResetMode::CreatePassword:
-        break;
-    }
-    return {QStringLiteral("App-Kennwort vergeben"),
-            QStringLiteral("Um die Daten in der App abzusichern, muss ein Kennwort vergeben werden. Dieses "
-                           "Kennwort wird bei jeder Anmeldung am Programm benötigt.")};
-}
-
-TPasswordStrengthDisplay TLoginResetFrame::StrengthDisplay(const QString& APassword, double AStrength) {
-    if (APassword.isEmpty())
-        return {QStringLiteral("Neues Passwort eingeben"), 0, 0};
-    QString label = QStringLiteral("Passwort-Stärke: Zu schwach");
-    if (AStrength >= RecommendedMax)
-        label = QStringLiteral("Passwort-Stärke: Sehr gut");
-    else if (AStrength >= RequiredMax)
-        label = QStringLiteral("Passwort-Stärke: OK");
-    return {label, qMin(AStrength, RequiredMax), qMin(AStrength, RecommendedMax)};
-}
-
 void TLoginResetFrame::SetMode(TLoginResetMode AMode) {
-    edtOldPassword->setVisible(AMode == TLoginResetMode::ChangePassword);
-    const TLoginResetModeTexts texts = ModeTexts(AMode);
-    lblHeader->setText(texts.Header);
-    lblHint->setText(texts.Hint);
-    panelReset->setAccessibleName(texts.Header);
-    FConfirmAction = AMode == TLoginResetMode::ResetPassword ? FactReset : FactChange;
-    FCancelAction = AMode == TLoginResetMode::CreatePassword ? FactCloseApp : FactCancel;
+    const TPasswordScreenMode mode = PasswordScreenMode(AMode);
+    edtOldPassword->setVisible(mode.OldPasswordShown);
+    lblHeader->setText(mode.Header);
+    lblHint->setText(mode.Hint);
+    panelReset->setAccessibleName(mode.Header);
+    FConfirmAction = mode.Confirm == TPasswordConfirmAction::ResetPassword ? FactReset : FactChange;
+    FCancelAction = mode.Cancel == TPasswordCancelAction::CloseApp ? FactCloseApp : FactCancel;
     btnConfirm->setText(FConfirmAction->text());
     btnConfirm->setAccessibleName(FConfirmAction->text());
     btnCancel->setText(FCancelAction->text());
@@ -170,10 +141,10 @@ void TLoginResetFrame::ConfirmReturn() {
 void TLoginResetFrame::UpdatePasswordStrengthInfo() {
     const QString password = edtNewPassword->Text();
     const TPasswordStrengthDisplay d =
-        StrengthDisplay(password, password.isEmpty() || !FStrength ? 0.0 : FStrength(password));
+        PasswordStrengthDisplay(password, password.isEmpty() || !FStrength ? 0.0 : FStrength(password));
     lblStrength->setText(d.Label);
-    pbRequired->setValue(BarValue(d.Required, RequiredMax));
-    pbRecommended->setValue(BarValue(d.Recommended, RecommendedMax));
+    pbRequired->setValue(BarValue(d.Required, PasswordStrengthRequired));
+    pbRecommended->setValue(BarValue(d.Recommended, PasswordStrengthRecommended));
 }
 
 void TLoginResetFrame::ShowWaitRandomGenerator() {

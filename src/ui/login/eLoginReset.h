@@ -1,9 +1,13 @@
 #pragma once
 // TLoginResetFrame: the app-password screen in three modes (first password, change, reset with deletion
 // of all data): old/new/confirmation inputs, the strength display and the waiting panel shown while a
-// new encryption header is generated. The texts and the strength rule are display-free statics.
+// new encryption header is generated. The modes' texts and buttons and the strength rule are uLoginFlow's.
+
+#include "uLoginFlow.h"
 
 #include <QFrame>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -11,24 +15,9 @@ class QProgressBar;
 class QPushButton;
 class TPasswordEdit;
 
-enum class TLoginResetMode { CreatePassword = 0, ChangePassword = 1, ResetPassword = 2 };
-
-struct TLoginResetModeTexts {
-    QString Header;
-    QString Hint;
-};
-
-struct TPasswordStrengthDisplay {
-    QString Label;
-    double Required = 0; // bar values, saturated at their maxima
-    double Recommended = 0;
-};
-
 class TLoginResetFrame : public QFrame {
     Q_OBJECT
 public:
-    static constexpr double RequiredMax = 0.3;
-    static constexpr double RecommendedMax = 0.5;
     static const QString WaitText;
 
     // The actions of the buttons: confirm per mode (change/create and reset), cancel per mode (close the
@@ -38,8 +27,6 @@ public:
 
     TLoginResetMode Mode() const { return FMode; }
     void SetMode(TLoginResetMode AMode);
-    static TLoginResetModeTexts ModeTexts(TLoginResetMode AMode);
-    static TPasswordStrengthDisplay StrengthDisplay(const QString& APassword, double AStrength);
 
     // Runs the action of the cancel button.
     void CancelExecute();

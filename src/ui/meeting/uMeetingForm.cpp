@@ -8,6 +8,7 @@
 #include "uBaseSystem.h"
 #include "uFileViewer.h"
 #include "uFormSupport.h"
+#include "uMeetingObjectPlan.h"
 #include "uMeetingTree.h"
 #include "uMessageDialogs.h"
 #include "uShareButton.h"
@@ -669,11 +670,6 @@ void TMeetingForm::MarkRead(const QString& AObjectID, TObjectType AObjectType) {
         FFormActionsIntf->RefreshResetOnly(TRefreshType::rtUnreadItemList);
 }
 
-void TMeetingForm::ShowDocumentOf(const QString& AObjectID, TObjectType AObjectType, const QString& ACaption) {
-    SetViewCaption(ACaption);
-    LoadLastPDFVersion(AObjectID, AObjectType, ACaption);
-}
-
 bool TMeetingForm::ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
                                  bool AAndSearch, int APage) {
     if (!ShowObjectIfExists(AObjectID, AObjectType, true, true))
@@ -687,90 +683,49 @@ bool TMeetingForm::ShowSearchHit(const QString& AObjectID, TObjectType AObjectTy
     return true;
 }
 
-// Which parts of the view an object needs: meetings and their objects come with the navigation column
-// (the base objects loaded and selected when asked to), web documents without it, personal documents
-// without it when opened from elsewhere. A note shows its object, then itself on the note tab.
+// The object's plan (uMeetingObjectPlan) applied in the order of its fields.
 bool TMeetingForm::ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                                       bool ARefreshDetails) {
     // What the user typed into the note of the previous object is not lost.
     SaveMeetingViewNote();
-    if (!FCore.ObjectExists(AObjectID, AObjectType)) {
-        SetViewCaption(QStringLiteral("Fehler"));
-        LoadStaticFile(FCore.ProgramDir() + QStringLiteral("FileNotFound.pdf"), QStringLiteral("Fehler"));
-        if (AObjectType != TObjectType::otNote)
-            RefreshNote(AObjectID, AObjectType, QString(), NoID, QStringLiteral("Fehler"));
-        return false;
-    }
-    // Every object shown is marked read, its note is loaded and the status line names it.
-    const auto shown = [&](const QString& AClientID, const QString& ANoteCaption, const QString& AStatus) {
-        MarkRead(AObjectID, AObjectType);
-        RefreshNote(AObjectID, AObjectType, QString(), AClientID, ANoteCaption);
-        FFormActionsIntf->Status(AStatus, TStatusType::stInfo, StatusTargetsDefault);
-        return true;
-    };
-    // A part of a meeting: the navigation column shows its meeting with the part selected.
-    const auto inMeeting = [&](const QString& AMeetingID) {
+    const TMeetingObjectPlan plan =
+        PlanShowObject(ReadMeetingObject(FCore, AObjectID, AObjectType), ARefreshBaseObjects, ARefreshDetails);
+    if (plan.ShowFirst && !ShowObjectIfExists(plan.ShowFirst->ID, plan.ShowFirst->Type, true, true))
+        TMessageDialogs::Warn(Texts::NotizObjektNichtGefunden);
+    if (plan.Panes == TMeetingViewPanes::WithNavigation)
         ShowNaviList();
-        if (ARefreshBaseObjects) {
-            LoadMeeting(AMeetingID);
-            SetSelection(AObjectID, AObjectType);
-        }
-    };
-    switch (AObjectType) {
-    case TObjectType::otMeeting: {
-        const TMeeting o = FCore.GetMeetingById(AObjectID);
-        ShowNaviList();
-        if (ARefreshDetails)
-            LoadMeeting(AObjectID);
-        ShowMetaView();
-        return shown(o.FClientID, o.FName + QStringLiteral(" ") + FormatDateText(o.FMeetingDate),
-                     Texts::StatusSitzung.arg(o.FID, o.FName, FormatDateText(o.FMeetingDate)));
-    }
-    case TObjectType::otAgendaItem: {
-        const TAgendaItem o = FCore.GetAgendaItemById(AObjectID);
-        inMeeting(o.FMeetingID);
-        SetViewCaption(o.FName);
-        if (ARefreshDetails) {
-            LoadLastPDFVersion(AObjectID, AObjectType, o.FName);
-            ShowMeetingTab();
-        }
-        return shown(o.FClientID, o.FName, Texts::StatusTOP.arg(o.FID, o.FName));
-    }
-    case TObjectType::otMeetingDocument: {
-        const TMeetingDocument o = FCore.GetMeetingDocumentById(AObjectID);
-        inMeeting(o.FMeetingID);
-        ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        return shown(o.FClientID, o.FName, Texts::StatusSitzungsdokument.arg(o.FID, o.FName));
-    }
-    case TObjectType::otAgendaItemDocument: {
-        // The agenda item with its meeting, without the agenda item's document.
-        const TAgendaItemDocument o = FCore.GetAgendaItemDocumentById(AObjectID);
-        inMeeting(o.FMeetingID);
-        ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        return shown(o.FClientID, o.FName, Texts::StatusTOPDokument.arg(o.FID, o.FName));
-    }
-    case TObjectType::otWebDocument: {
-        const TWebDocument o = FCore.GetWebDocumentById(AObjectID);
+    else if (plan.Panes == TMeetingViewPanes::DocumentOnly)
         ShowDocViewOnly();
-        ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        return shown(o.FClientID, o.FName, Texts::StatusDokument.arg(o.FID, o.FName));
+    if (!plan.LoadMeetingID.isEmpty())
+        LoadMeeting(plan.LoadMeetingID);
+    if (plan.SelectObject)
+        SetSelection(AObjectID, AObjectType);
+    const QString caption = plan.Caption.value_or(QString());
+    if (plan.Caption)
+        SetViewCaption(caption);
+    switch (plan.Content) {
+    case TMeetingViewContent::Details:
+        ShowMetaView();
+        break;
+    case TMeetingViewContent::LastVersion:
+        LoadLastPDFVersion(AObjectID, AObjectType, caption);
+        break;
+    case TMeetingViewContent::NotFound:
+        LoadStaticFile(FCore.ProgramDir() + QStringLiteral("FileNotFound.pdf"), caption);
+        break;
+    case TMeetingViewContent::Keep:
+        break;
     }
-    case TObjectType::otUserDocument: {
-        const TUserDocument o = FCore.GetUserDocumentById(AObjectID);
-        if (ARefreshBaseObjects)
-            ShowDocViewOnly();
-        ShowDocumentOf(AObjectID, AObjectType, o.FName);
-        return shown(NoID, o.FName, Texts::StatusBenutzerDokument.arg(o.FID, o.FName));
-    }
-    case TObjectType::otNote: {
-        const TNote note = FCore.GetNoteById(AObjectID);
-        if (!ShowObjectIfExists(note.FObjectID, note.FObjectType, true, true))
-            TMessageDialogs::Warn(Texts::NotizObjektNichtGefunden);
-        RefreshNote(note.FObjectID, note.FObjectType, note.FID, note.FClientID, note.FName);
+    if (plan.Tab == TMeetingViewTab::Meeting)
+        ShowMeetingTab();
+    if (plan.MarkRead)
+        MarkRead(AObjectID, AObjectType);
+    if (plan.Note)
+        RefreshNote(plan.Note->ObjectID, plan.Note->ObjectType, plan.Note->NoteID, plan.Note->ClientID,
+                    plan.Note->Caption);
+    if (plan.Tab == TMeetingViewTab::Note)
         ShowNoteTab();
-        return true;
-    }
-    default:
-        return false;
-    }
+    if (!plan.Status.isEmpty())
+        FFormActionsIntf->Status(plan.Status, TStatusType::stInfo, StatusTargetsDefault);
+    return plan.Shown;
 }

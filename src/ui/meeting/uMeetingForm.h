@@ -174,7 +174,6 @@ private:
     void FillMetaRows();
     void SetNaviListVisible(bool AValue);
     void MarkRead(const QString& AObjectID, TObjectType AObjectType);
-    void ShowDocumentOf(const QString& AObjectID, TObjectType AObjectType, const QString& ACaption);
 
     TBaseSystem& FCore;
     IAppFormActions* FFormActionsIntf;

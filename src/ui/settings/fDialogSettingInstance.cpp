@@ -268,16 +268,35 @@ void TfrmDialogSettingInstance::URLLeft() {
     ShowURLState();
 }
 
-void TfrmDialogSettingInstance::TestConnection() {
-    URLLeft();
-    const QString error = FModel.CheckBeforeTest();
+QWidget* TfrmDialogSettingInstance::FieldEditor(TField AField) const {
+    switch (AField) {
+    case TField::ID: return edtID;
+    case TField::Name: return edtName;
+    case TField::URL: return edtURL;
+    case TField::Username: return edtUsername;
+    case TField::Password: return edtPassword;
+    case TField::Password2: return edtPassword2;
+    case TField::Body: return edtBody;
+    }
+    return edtURL;
+}
+
+// The checked address as the model completed it; a failed check puts the focus on the field at fault
+// (an invalid address is also shown in red) and shows the error.
+bool TfrmDialogSettingInstance::ShowCheck(const TSettingInstanceModel::TCheck& ACheck) {
     edtURL->setText(FModel.Field(TField::URL));
     ShowURLState();
-    if (!error.isEmpty()) {
-        (error == InstanceTexts::PasswordsDiffer ? static_cast<QWidget*>(edtPassword2) : edtURL)->setFocus();
-        TMessageDialogs::Error(error);
+    if (ACheck.Passed())
+        return true;
+    FieldEditor(*ACheck.Field)->setFocus();
+    TMessageDialogs::Error(ACheck.Message);
+    return false;
+}
+
+void TfrmDialogSettingInstance::TestConnection() {
+    URLLeft();
+    if (!ShowCheck(FModel.CheckBeforeTest()))
         return;
-    }
     const TConnectionTestResult result =
         FModel.Kind() == TInstanceKind::ikOParl
             ? Operations(fFormActionsIntf).TestOParlConnection(FModel.Field(TField::URL), FModel.Field(TField::Body))
@@ -331,14 +350,8 @@ void TfrmDialogSettingInstance::ClearPasswordFields() {
 void TfrmDialogSettingInstance::CloseDialog(int AModalResult) {
     if (AModalResult == QDialog::Accepted) {
         URLLeft();
-        const QString error = FModel.CheckBeforeSave();
-        edtURL->setText(FModel.Field(TField::URL));
-        ShowURLState();
-        if (!error.isEmpty()) {
-            (error == InstanceTexts::PasswordsDiffer ? static_cast<QWidget*>(edtPassword2) : edtURL)->setFocus();
-            TMessageDialogs::Error(error);
+        if (!ShowCheck(FModel.CheckBeforeSave()))
             return;
-        }
         if (FModel.GetDataChanged() && FOnSaveInstance &&
             !GuardedRun([this] { FOnSaveInstance(FModel.BuildInstance()); }))
             return;

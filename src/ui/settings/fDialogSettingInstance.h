@@ -65,6 +65,8 @@ private:
     void URLEdited(const QString& AText);
     void URLLeft();
     void FieldEdited(TSettingInstanceModel::TField AField, const QString& AText);
+    QWidget* FieldEditor(TSettingInstanceModel::TField AField) const;
+    bool ShowCheck(const TSettingInstanceModel::TCheck& ACheck);
     void TestConnection();
     void ForceResync();
     void DeleteData();

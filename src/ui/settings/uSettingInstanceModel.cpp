@@ -116,26 +116,26 @@ bool TSettingInstanceModel::URLShownInvalid() const {
     return !FReadOnly && !(FKind == TInstanceKind::ikOParl ? IsValidOParlURL(FURL) : IsValidInstanceURL(FURL));
 }
 
-QString TSettingInstanceModel::Check(bool AAllowEmptyURL) {
+TSettingInstanceModel::TCheck TSettingInstanceModel::Check(bool AAllowEmptyURL) {
     if (FKind == TInstanceKind::ikOParl) {
         if (!FReadOnly)
             SetField(TField::URL, FURL.trimmed());
         if (!IsValidOParlURL(FURL))
-            return Texts::KeineGueltigeURL.arg(FURL);
-        return QString();
+            return {TField::URL, Texts::KeineGueltigeURL.arg(FURL)};
+        return {};
     }
     if (!FReadOnly)
         SetField(TField::URL, CompleteInstanceURL(NormalizeInstanceURL(FURL)));
     if (!(AAllowEmptyURL && FURL.isEmpty()) && !IsValidInstanceURL(FURL))
-        return Texts::KeineGueltigeURL.arg(FURL);
+        return {TField::URL, Texts::KeineGueltigeURL.arg(FURL)};
     if (FPassword != FPassword2)
-        return InstanceTexts::PasswordsDiffer;
-    return QString();
+        return {TField::Password2, InstanceTexts::PasswordsDiffer};
+    return {};
 }
 
-QString TSettingInstanceModel::CheckBeforeTest() { return Check(false); }
+TSettingInstanceModel::TCheck TSettingInstanceModel::CheckBeforeTest() { return Check(false); }
 
-QString TSettingInstanceModel::CheckBeforeSave() { return Check(true); }
+TSettingInstanceModel::TCheck TSettingInstanceModel::CheckBeforeSave() { return Check(true); }
 
 TInstance TSettingInstanceModel::BuildInstance() const {
     if (FKind == TInstanceKind::ikOParl)

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // An instance as the settings dialog lists it: the record, the text of its last synchronisation (empty
 // when never synchronised) and the server user ID stored for it.
 struct TInstanceData {
@@ -44,6 +46,14 @@ class TSettingInstanceModel {
 public:
     enum class TField { ID, Name, URL, Username, Password, Password2, Body };
 
+    // The outcome of a check before a connection test or saving: the field at fault and the error to show;
+    // no field when the check passed.
+    struct TCheck {
+        std::optional<TField> Field;
+        QString Message;
+        bool Passed() const { return !Field; }
+    };
+
     // With data: its fields, the password in both password fields; URL and user name read-only when the
     // instance was synchronised and no server user ID is stored. Without (a new instance): the default
     // name and synchronisation on. Clears the change flag.
@@ -73,18 +83,18 @@ public:
     // The destructive actions need a stored instance and no running synchronisation.
     bool InstanceActionsEnabled(bool ASyncThreadRunning) const { return GetInstanceExists() && !ASyncThreadRunning; }
 
-    // Before a connection test: normalise and complete the address; the error to show (invalid address,
-    // passwords differ) or empty.
-    QString CheckBeforeTest();
+    // Before a connection test: normalise and complete the address; the field at fault (an invalid
+    // address, then differing passwords at the confirmation field) with its error, or passed.
+    TCheck CheckBeforeTest();
     // Before saving: the same, but an empty address may be saved.
-    QString CheckBeforeSave();
+    TCheck CheckBeforeSave();
     // The record from the fields (the password from the first password field; none for OParl).
     TInstance BuildInstance() const;
     // Empties both password fields (the dialog is closing).
     void ClearPasswordFields();
 
 private:
-    QString Check(bool AAllowEmptyURL);
+    TCheck Check(bool AAllowEmptyURL);
 
     QString FID, FName, FURL, FUsername, FPassword, FPassword2, FBody;
     TInstanceKind FKind = TInstanceKind::ikRIS;

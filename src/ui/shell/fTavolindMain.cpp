@@ -10,6 +10,7 @@
 #include "uFormSupport.h"
 #include "uInstanceList.h"
 #include "uListFrameRefresh.h"
+#include "uLoginFlow.h"
 #include "uMainNavigation.h"
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
@@ -504,23 +505,22 @@ void TfrmTavolindMain::SwitchPDFAntiAliasing() {
 // Application state, first screen, login
 
 void TfrmTavolindMain::OnAppStateChange() {
-    switch (Core().AppState()) {
-    case TAppState::asLocked:
+    switch (AppStateStep(Core().AppState())) {
+    case TAppStateStep::LockToLoginScreen:
         ShowLoginScreen();
         Core().LockApp();
         break;
-    case TAppState::asUnlockedByTouchID:
+    case TAppStateStep::Login:
         Action(QStringLiteral("actLogin"))->Execute();
         break;
-    case TAppState::asDatabaseCreatedOrReset:
+    case TAppStateStep::ShowLoginScreen:
         ShowLoginScreen();
         break;
-    case TAppState::asInstanceAccessDenied:
+    case TAppStateStep::WarnAccessDenied:
         TMessageDialogs::Warn(Texts::InstanzZugriffGesperrt);
         ShowStatusIcon(TStatusIconKind::sikWarning, true);
         break;
-    case TAppState::asLoggedOut:
-    case TAppState::asLoggedIn:
+    case TAppStateStep::None:
         break;
     }
 }
@@ -540,7 +540,7 @@ void TfrmTavolindMain::FirstScreen() {
             setGeometry(QRect(area.topLeft(), area.size()));
     }
     GuardedRun([this]() {
-        if (Core().MetaDatabaseExists())
+        if (FirstLoginScreen(Core().MetaDatabaseExists()) == TFirstLoginScreen::Login)
             ShowLoginScreen();
         else
             ShowAppPasswordScreen(TLoginResetMode::CreatePassword);
@@ -550,7 +550,7 @@ void TfrmTavolindMain::FirstScreen() {
 }
 
 void TfrmTavolindMain::ShowLoginScreen() {
-    if (Core().AppState() == TAppState::asDatabaseCreatedOrReset) {
+    if (LoginScreenEndsPasswordScreen(Core().AppState())) {
         FLoginResetView->hide();
         FLoginResetView->ResetInputs();
         HidePleaseWait();
@@ -600,18 +600,19 @@ void TfrmTavolindMain::DoLogin() {
         HideLoginScreens();
         FOnlyOneInstanceAndClient = OnlyOneInstanceAndClient(core);
         Action(QStringLiteral("actSelectInstance"))->setVisible(!FOnlyOneInstanceAndClient);
-        if (before == TAppState::asLoggedOut || before == TAppState::asDatabaseCreatedOrReset) {
+        if (LoginOpensMainFrame(before)) {
             ShowMainFrame();
             Refresh(TRefreshType::rtAll);
         }
-        if (core.AppState() == TAppState::asInstanceAccessDenied) {
+        const TAfterLogin after = AfterLogin(before, core.AppState(), MeetingViewShown());
+        if (after.AccessDenied) {
             ShowStaticDocument(QStringLiteral("SessionTimeout.pdf"), Texts::SynchronisierungszeitraumAbgelaufen);
             ShowStatusIcon(TStatusIconKind::sikWarning, true);
         } else {
             HideStatusIcon(true);
             UpdateActions(); // a synchronisation or indexing the login started shows at once
         }
-        if ((before == TAppState::asLocked || before == TAppState::asUnlockedByTouchID) && MeetingViewShown())
+        if (after.ShowContentAgain)
             FMeetingView->ShowContentAgain();
     } catch (const ELoginError& e) {
         Status(Texts::LoginPrefix + e.Message(), TStatusType::stError, StatusbarAndLog());
@@ -625,22 +626,14 @@ void TfrmTavolindMain::DoLogin() {
     }
 }
 
+// Confirming the password screen follows its mode's plan (uLoginFlow): the existing password changed,
+// or the new one checked and a key generated for it, after the reset's question with all data deleted.
 void TfrmTavolindMain::DoChangeAppPassword() {
     TBaseSystem& core = Core();
     TLoginResetFrame* view = FLoginResetView;
+    const TPasswordConfirmPlan plan = PasswordConfirmPlan(view->Mode(), core.MetaDatabaseExists());
     QString message;
-    switch (view->Mode()) {
-    case TLoginResetMode::CreatePassword:
-        if (!core.CheckNewPassword(view->NewPassword(), view->NewPassword2(), message)) {
-            TMessageDialogs::Error(message);
-            return;
-        }
-        if (!core.MetaDatabaseExists()) {
-            view->ShowWaitRandomGenerator();
-            core.StartGeneratePassword(view->NewPassword(), false);
-        }
-        break;
-    case TLoginResetMode::ChangePassword: {
+    if (plan.ChangeExisting) {
         const bool ok = core.ChangeAppPassword(view->OldPassword(), view->NewPassword(), view->NewPassword2(), message);
         TMessageDialogs::Info(message);
         if (ok) {
@@ -649,25 +642,35 @@ void TfrmTavolindMain::DoChangeAppPassword() {
         } else {
             ShowAppPasswordScreen(TLoginResetMode::ChangePassword);
         }
-        break;
+        return;
     }
-    case TLoginResetMode::ResetPassword:
-        TMessageDialogs::ConfirmYesNo(Texts::KennwortZuruecksetzenFrage, TDialogType::dtWarning, nullptr, [&]() {
-            if (!core.CheckNewPassword(view->NewPassword(), view->NewPassword2(), message)) {
+    const auto setNewPassword = [&]() {
+        if (!core.CheckNewPassword(view->NewPassword(), view->NewPassword2(), message)) {
+            if (plan.WarnIfRejected) {
                 TMessageDialogs::Warn(message + QLatin1Char(' ') + Texts::KennwortNichtGeaendert);
                 view->edtNewPassword->setFocus();
-                return;
+            } else {
+                TMessageDialogs::Error(message);
             }
+            return;
+        }
+        if (plan.DeleteData) {
             if (FMainView)
                 FMainView->ClearSearchFields();
             if (FMeetingView)
                 FMeetingView->CloseFileWithoutSaving();
+        }
+        if (plan.GenerateKey) {
             view->ShowWaitRandomGenerator();
-            core.StartGeneratePassword(view->NewPassword(), true);
+            core.StartGeneratePassword(view->NewPassword(), plan.DeleteData);
+        }
+        if (plan.DeleteData)
             FSettingLog.Clear();
-        });
-        break;
-    }
+    };
+    if (plan.AskFirst)
+        TMessageDialogs::ConfirmYesNo(Texts::KennwortZuruecksetzenFrage, TDialogType::dtWarning, nullptr, setNewPassword);
+    else
+        setNewPassword();
 }
 
 // ---------------------------------------------------------------------------------------------------
