@@ -3,8 +3,42 @@
 #include "uSupport.h"
 
 namespace {
-QJsonValue Date(TDateTime A) { return DateTimeToISO8601UTC(A); }
+QJsonValue IsoDate(TDateTime A) { return DateTimeToISO8601UTC(A); }
 int Ord(TObjectType A) { return static_cast<int>(A); }
+
+// "pos<N>caption" / "pos<N>content", made once.
+const char* FreetextName(int ANumber, bool ACaption) {
+    static const auto names = [] {
+        QList<QByteArray> n;
+        for (int i = 1; i <= TMeeting::FreetextCount; ++i) {
+            n.append("pos" + QByteArray::number(i) + "caption");
+            n.append("pos" + QByteArray::number(i) + "content");
+        }
+        return n;
+    }();
+    return names.at((ANumber - 1) * 2 + (ACaption ? 0 : 1)).constData();
+}
+
+class TObjectMembers final : public TJsonMembers {
+public:
+    explicit TObjectMembers(QJsonObject& AObject) : FObject(AObject) {}
+    void Text(const char* AName, const QString& AValue) override { FObject.insert(QLatin1String(AName), AValue); }
+    void Number(const char* AName, int AValue) override { FObject.insert(QLatin1String(AName), AValue); }
+    void Date(const char* AName, TDateTime AValue) override {
+        FObject.insert(QLatin1String(AName), IsoDate(AValue));
+    }
+
+private:
+    QJsonObject& FObject;
+};
+
+template <typename TRecord>
+QJsonObject ObjectOf(const TRecord& A) {
+    QJsonObject o;
+    TObjectMembers members(o);
+    JsonMembers(A, members);
+    return o;
+}
 
 template <typename TGroup>
 QJsonObject ChairedGroup(const TGroup& A) {
@@ -23,68 +57,67 @@ QJsonObject ToJson(const TInstance& A) {
     return {{"id", A.FID}, {"name", A.FName}, {"risurl", A.FRISURL}, {"syncenabled", A.FSyncEnabled ? 1 : 0}};
 }
 
-QJsonObject ToJson(const TMeeting& A) {
-    QJsonObject o{{"id", A.FID},
-                  {"name", A.FName},
-                  {"clientid", A.FClientID},
-                  {"meetingdate", Date(A.FMeetingDate)},
-                  {"publicpart", A.FPublicPart},
-                  {"nonepublicpart", A.FNonepublicPart},
-                  {"publicstarttime", Date(A.FPublicstarttime)},
-                  {"nonepublicstarttime", Date(A.FNonepublicstarttime)},
-                  {"publicendtime", Date(A.FPublicendtime)},
-                  {"nonepublicendtime", Date(A.FNonepublicendtime)},
-                  {"absolutestarttime", Date(A.FAbsolutestarttime)},
-                  {"meetingstate", static_cast<int>(A.FMeetingstate)},
-                  {"num", A.FNum},
-                  {"expirationdate", Date(A.FExpirationdate)},
-                  {"snapdatetime", Date(A.FSnapdatetime)},
-                  {"committeename", A.FCommitteeName},
-                  {"committeeid", A.FCommitteeID},
-                  {"locationname", A.FLocationName},
-                  {"lastsync", Date(A.FLastSync)},
-                  {"syncstate", static_cast<int>(A.FSyncState)}};
+void JsonMembers(const TMeeting& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("clientid", A.FClientID);
+    AOut.Date("meetingdate", A.FMeetingDate);
+    AOut.Number("publicpart", A.FPublicPart);
+    AOut.Number("nonepublicpart", A.FNonepublicPart);
+    AOut.Date("publicstarttime", A.FPublicstarttime);
+    AOut.Date("nonepublicstarttime", A.FNonepublicstarttime);
+    AOut.Date("publicendtime", A.FPublicendtime);
+    AOut.Date("nonepublicendtime", A.FNonepublicendtime);
+    AOut.Date("absolutestarttime", A.FAbsolutestarttime);
+    AOut.Number("meetingstate", static_cast<int>(A.FMeetingstate));
+    AOut.Text("num", A.FNum);
+    AOut.Date("expirationdate", A.FExpirationdate);
+    AOut.Date("snapdatetime", A.FSnapdatetime);
+    AOut.Text("committeename", A.FCommitteeName);
+    AOut.Text("committeeid", A.FCommitteeID);
+    AOut.Text("locationname", A.FLocationName);
+    AOut.Date("lastsync", A.FLastSync);
+    AOut.Number("syncstate", static_cast<int>(A.FSyncState));
     for (int n = 1; n <= TMeeting::FreetextCount; ++n) {
-        o.insert(QStringLiteral("pos%1caption").arg(n), A.FreetextCaption(n));
-        o.insert(QStringLiteral("pos%1content").arg(n), A.FreetextContent(n));
+        AOut.Text(FreetextName(n, true), A.FreetextCaption(n));
+        AOut.Text(FreetextName(n, false), A.FreetextContent(n));
     }
-    return o;
 }
 
-QJsonObject ToJson(const TAgendaItem& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"clientid", A.FClientID},
-            {"meetingid", A.FMeetingID},
-            {"numbering", A.FNumbering},
-            {"conordertype", A.FConordertype},
-            {"restricted", A.FRestricted},
-            {"conorderid", A.FConorderid},
-            {"conorder_order", A.FConorder_order},
-            {"editor", A.FEditor},
-            {"orderinmeeting", A.FOrderinmeeting},
-            {"committeename", A.FCommitteeName},
-            {"committeeid", A.FCommitteeID},
-            {"agendaitemtype", A.FAgendaitemtype},
-            {"meetingdate", Date(A.FMeetingdate)},
-            {"globalid", A.FGlobalid},
-            {"internalfilename", A.FInternalFilename},
-            {"snapdatetime", Date(A.FSnapdatetime)},
-            {"lastsync", Date(A.FLastSync)},
-            {"syncstate", static_cast<int>(A.FSyncState)}};
+void JsonMembers(const TAgendaItem& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("clientid", A.FClientID);
+    AOut.Text("meetingid", A.FMeetingID);
+    AOut.Text("numbering", A.FNumbering);
+    AOut.Text("conordertype", A.FConordertype);
+    AOut.Number("restricted", A.FRestricted);
+    AOut.Text("conorderid", A.FConorderid);
+    AOut.Number("conorder_order", A.FConorder_order);
+    AOut.Text("editor", A.FEditor);
+    AOut.Number("orderinmeeting", A.FOrderinmeeting);
+    AOut.Text("committeename", A.FCommitteeName);
+    AOut.Text("committeeid", A.FCommitteeID);
+    AOut.Text("agendaitemtype", A.FAgendaitemtype);
+    AOut.Date("meetingdate", A.FMeetingdate);
+    AOut.Text("globalid", A.FGlobalid);
+    AOut.Text("internalfilename", A.FInternalFilename);
+    AOut.Date("snapdatetime", A.FSnapdatetime);
+    AOut.Date("lastsync", A.FLastSync);
+    AOut.Number("syncstate", static_cast<int>(A.FSyncState));
 }
 
-QJsonObject ToJson(const TWebDocument& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"clientid", A.FClientID},
-            {"documentdate", Date(A.FDocumentdate)},
-            {"fileext", A.FFileext},
-            {"internalfilename", A.FInternalFilename},
-            {"lastsync", Date(A.FLastSync)},
-            {"snapdatetime", Date(A.FSnapDatetime)},
-            {"description", A.FDescription},
-            {"folderid", A.FFolderID}};
+void JsonMembers(const TWebDocument& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("clientid", A.FClientID);
+    AOut.Date("documentdate", A.FDocumentdate);
+    AOut.Text("fileext", A.FFileext);
+    AOut.Text("internalfilename", A.FInternalFilename);
+    AOut.Date("lastsync", A.FLastSync);
+    AOut.Date("snapdatetime", A.FSnapDatetime);
+    AOut.Text("description", A.FDescription);
+    AOut.Text("folderid", A.FFolderID);
 }
 
 QJsonObject ToJson(const TWebFolder& A) {
@@ -93,35 +126,35 @@ QJsonObject ToJson(const TWebFolder& A) {
             {"clientid", A.FClientID},
             {"isprotected", A.FIsProtected ? 1 : 0},
             {"parentid", A.FParentID},
-            {"lastsync", Date(A.FLastSync)}};
+            {"lastsync", IsoDate(A.FLastSync)}};
 }
 
-QJsonObject ToJson(const TMeetingDocument& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"clientid", A.FClientID},
-            {"meetingid", A.FMeetingID},
-            {"isprotected", A.FIsprotected},
-            {"fileext", A.FFileext},
-            {"internalfilename", A.FInternalFilename},
-            {"snapdatetime", Date(A.FSnapdatetime)},
-            {"lastsync", Date(A.FLastSync)},
-            {"syncstate", static_cast<int>(A.FSyncState)}};
+void JsonMembers(const TMeetingDocument& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("clientid", A.FClientID);
+    AOut.Text("meetingid", A.FMeetingID);
+    AOut.Number("isprotected", A.FIsprotected);
+    AOut.Text("fileext", A.FFileext);
+    AOut.Text("internalfilename", A.FInternalFilename);
+    AOut.Date("snapdatetime", A.FSnapdatetime);
+    AOut.Date("lastsync", A.FLastSync);
+    AOut.Number("syncstate", static_cast<int>(A.FSyncState));
 }
 
-QJsonObject ToJson(const TAgendaItemDocument& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"clientid", A.FClientID},
-            {"meetingid", A.FMeetingID},
-            {"agendaitemid", A.FAgendaitemid},
-            {"documentdate", Date(A.FDocumentdate)},
-            {"fileext", A.FFileext},
-            {"internalfilename", A.FInternalFilename},
-            {"order_", A.FOrder},
-            {"snapdatetime", Date(A.FSnapdatetime)},
-            {"lastsync", Date(A.FLastSync)},
-            {"syncstate", static_cast<int>(A.FSyncState)}};
+void JsonMembers(const TAgendaItemDocument& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("clientid", A.FClientID);
+    AOut.Text("meetingid", A.FMeetingID);
+    AOut.Text("agendaitemid", A.FAgendaitemid);
+    AOut.Date("documentdate", A.FDocumentdate);
+    AOut.Text("fileext", A.FFileext);
+    AOut.Text("internalfilename", A.FInternalFilename);
+    AOut.Number("order_", A.FOrder);
+    AOut.Date("snapdatetime", A.FSnapdatetime);
+    AOut.Date("lastsync", A.FLastSync);
+    AOut.Number("syncstate", static_cast<int>(A.FSyncState));
 }
 
 QJsonObject ToJson(const TUnreadItem& A) {
@@ -130,20 +163,20 @@ QJsonObject ToJson(const TUnreadItem& A) {
             {"name", A.FName},
             {"clientid", A.FClientID},
             {"op", A.FOp},
-            {"opdatetime", Date(A.FOpDateTime)},
+            {"opdatetime", IsoDate(A.FOpDateTime)},
             {"read", A.FIsRead ? 1 : 0}};
 }
 
-QJsonObject ToJson(const TNote& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"objectid", A.FObjectID},
-            {"objecttype", Ord(A.FObjectType)},
-            {"clientid", A.FClientID},
-            {"creationdatetime", Date(A.FCreationDateTime)},
-            {"lastchangedatetime", Date(A.FLastChangeDateTime)},
-            {"note", A.FNote},
-            {"isdeleted", A.FIsDeleted ? 1 : 0}};
+void JsonMembers(const TNote& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("objectid", A.FObjectID);
+    AOut.Number("objecttype", Ord(A.FObjectType));
+    AOut.Text("clientid", A.FClientID);
+    AOut.Date("creationdatetime", A.FCreationDateTime);
+    AOut.Date("lastchangedatetime", A.FLastChangeDateTime);
+    AOut.Text("note", A.FNote);
+    AOut.Number("isdeleted", A.FIsDeleted ? 1 : 0);
 }
 
 QJsonObject ToJson(const TUserFolder& A) {
@@ -151,21 +184,21 @@ QJsonObject ToJson(const TUserFolder& A) {
             {"name", A.FName},
             {"objectid", A.FObjectID},
             {"objecttype", Ord(A.FObjectType)},
-            {"creationdatetime", Date(A.FCreationDateTime)},
-            {"lastchangedatetime", Date(A.FLastChangeDateTime)},
+            {"creationdatetime", IsoDate(A.FCreationDateTime)},
+            {"lastchangedatetime", IsoDate(A.FLastChangeDateTime)},
             {"isdeleted", A.FIsDeleted ? 1 : 0}};
 }
 
-QJsonObject ToJson(const TUserDocument& A) {
-    return {{"id", A.FID},
-            {"name", A.FName},
-            {"fileext", A.FFileext},
-            {"internalfilename", A.FInternalFilename},
-            {"creationdatetime", Date(A.FCreationDatetime)},
-            {"lastchangedatetime", Date(A.FLastChangeDateTime)},
-            {"expirationdate", Date(A.FExpirationDate)},
-            {"isdeleted", A.FIsDeleted ? 1 : 0},
-            {"description", A.FDescription}};
+void JsonMembers(const TUserDocument& A, TJsonMembers& AOut) {
+    AOut.Text("id", A.FID);
+    AOut.Text("name", A.FName);
+    AOut.Text("fileext", A.FFileext);
+    AOut.Text("internalfilename", A.FInternalFilename);
+    AOut.Date("creationdatetime", A.FCreationDatetime);
+    AOut.Date("lastchangedatetime", A.FLastChangeDateTime);
+    AOut.Date("expirationdate", A.FExpirationDate);
+    AOut.Number("isdeleted", A.FIsDeleted ? 1 : 0);
+    AOut.Text("description", A.FDescription);
 }
 
 QJsonObject ToJson(const TCommittee& A) { return ChairedGroup(A); }
@@ -200,3 +233,11 @@ QJsonObject ToJson(const TPerson& A) {
             {"street", A.FStreet},
             {"zip", A.FZip}};
 }
+
+QJsonObject ToJson(const TMeeting& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TAgendaItem& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TWebDocument& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TMeetingDocument& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TAgendaItemDocument& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TNote& A) { return ObjectOf(A); }
+QJsonObject ToJson(const TUserDocument& A) { return ObjectOf(A); }

@@ -1,15 +1,60 @@
 #include "uCliCommands.h"
 
 #include "uBaseSystem.h"
-#include "uCliJson.h"
+#include "uCliJsonWriter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <optional>
 
-int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
-    const QString text = AArgs.Word(1, "TEXT");
-    const QString words = ACore.PerformFulltextSearch(text, AArgs.AndSearch);
-    const QStringList terms = SnippetTerms(text, AArgs.AndSearch);
+namespace {
+// The snippets of a listing's lines. A long listing looks for page-text files once: without any, no object
+// is looked up (a query per object took a third of a broad search's time); with some, only they are opened.
+class TListingSnippets {
+public:
+    TListingSnippets(TBaseSystem& ACore, const QStringList& ATerms, qsizetype ALines) : FCore(ACore), FTerms(ATerms) {
+        if (!FTerms.isEmpty() && ALines >= FolderWalkFrom)
+            FExisting = FCore.PageTextFiles();
+    }
+    TSnippet Of(TObjectType AType, const QString& AID) {
+        if (FExisting && FExisting->isEmpty())
+            return {};
+        return FCore.SearchSnippet(AType, AID, FTerms, FExisting ? &*FExisting : nullptr);
+    }
+
+private:
+    // From this many lines one walk of the instance folder costs less than the lookups it saves.
+    static constexpr qsizetype FolderWalkFrom = 200;
+    TBaseSystem& FCore;
+    const QStringList& FTerms;
+    std::optional<QSet<QString>> FExisting;
+};
+
+// "type<TAB>id<TAB>name" per object, and "<TAB>S. page: snippet" below it where the text is known; only
+// each object's ID and name are read.
+void WriteLines(TBaseSystem& ACore, const QString& AWords, const QStringList& ATerms, QByteArray& AOut) {
+    TSearchHitGroups groups;
+    ACore.GetSearchHitsByFulltextSearchResult(groups, AWords);
+    qsizetype lines = 0;
+    for (const TSearchHitList& hits : groups)
+        lines += hits.size();
+    TListingSnippets snippets(ACore, ATerms, lines);
+    QString text;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const TObjectType type = TFulltextSearchResult::Groups[g];
+        const QString typeName = EnumName(type);
+        for (const TSearchHit& hit : std::as_const(groups[g])) {
+            text += typeName + u'\t' + hit.FID + u'\t' + hit.FName + u'\n';
+            const TSnippet snippet = snippets.Of(type, hit.FID);
+            if (snippet.IsValid())
+                text += QStringLiteral("\tS. ") + QString::number(snippet.Page) + QStringLiteral(": ") +
+                        snippet.Marked() + u'\n';
+        }
+    }
+    AOut += text.toUtf8();
+}
+
+// The whole records as a JSON array, each with "objecttype" and, where the text is known, "snippet" and
+// "page".
+void WriteJson(TBaseSystem& ACore, const QString& AWords, const QStringList& ATerms, QByteArray& AOut) {
     TMeetingList meetings;
     TAgendaItemList items;
     TWebDocumentList docs;
@@ -17,19 +62,23 @@ int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut
     TAgendaItemDocumentList itemDocs;
     TNoteList notes;
     TUserDocumentList userDocs;
-    ACore.GetListsByByFulltextSearchResult(meetings, items, docs, meetingDocs, itemDocs, notes, userDocs, words);
-    QJsonArray all;
+    ACore.GetListsByByFulltextSearchResult(meetings, items, docs, meetingDocs, itemDocs, notes, userDocs, AWords);
+    TListingSnippets snippets(ACore, ATerms,
+                              meetings.size() + items.size() + docs.size() + meetingDocs.size() + itemDocs.size() +
+                                  notes.size() + userDocs.size());
+    TCliJsonArrayWriter json(AOut);
     auto add = [&](const auto& AList, TObjectType AType) {
         for (const auto& r : AList) {
-            QJsonObject o = ToJson(r);
-            o.insert(QStringLiteral("objecttype"), static_cast<int>(AType));
-            // Where the text of a document (or of a meeting's or agenda item's documents) is known.
-            const TSnippet snippet = ACore.SearchSnippet(AType, r.FID, terms);
+            json.BeginObject(r);
+            json.AddNumber("objecttype", static_cast<int>(AType));
+            const TSnippet snippet = snippets.Of(AType, r.FID);
+            QString marked;
             if (snippet.IsValid()) {
-                o.insert(QStringLiteral("snippet"), snippet.Marked());
-                o.insert(QStringLiteral("page"), snippet.Page);
+                marked = snippet.Marked();
+                json.AddText("snippet", marked);
+                json.AddNumber("page", snippet.Page);
             }
-            all.append(o);
+            json.EndObject();
         }
     };
     add(meetings, TObjectType::otMeeting);
@@ -39,21 +88,17 @@ int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut
     add(itemDocs, TObjectType::otAgendaItemDocument);
     add(notes, TObjectType::otNote);
     add(userDocs, TObjectType::otUserDocument);
-    if (AArgs.Json) {
-        AOut += QJsonDocument(all).toJson(QJsonDocument::Indented);
-    } else {
-        for (const QJsonValue& v : std::as_const(all)) {
-            const QJsonObject o = v.toObject();
-            AOut += QStringLiteral("%1\t%2\t%3\n")
-                        .arg(EnumName(ObjectTypeFromOrdinal(o.value(QStringLiteral("objecttype")).toInt())),
-                             o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("name")).toString())
-                        .toUtf8();
-            if (o.contains(QStringLiteral("snippet")))
-                AOut += QStringLiteral("\t%1: %2\n")
-                            .arg(QStringLiteral("S. %1").arg(o.value(QStringLiteral("page")).toInt()),
-                                 o.value(QStringLiteral("snippet")).toString())
-                            .toUtf8();
-        }
-    }
+    json.Finish();
+}
+} // namespace
+
+int RunSearchCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
+    const QString text = AArgs.Word(1, "TEXT");
+    const QString words = ACore.PerformFulltextSearch(text, AArgs.AndSearch);
+    const QStringList terms = SnippetTerms(text, AArgs.AndSearch);
+    if (AArgs.Json)
+        WriteJson(ACore, words, terms, AOut);
+    else
+        WriteLines(ACore, words, terms, AOut);
     return 0;
 }

@@ -7,8 +7,9 @@
 //
 // For a search that finds nothing (the baseline: login and word-list load) and four questions (a rare
 // fragment, a broad one, an OR and an AND of two broad ones), each above its own baseline:
-//   - `tavolind-cli search` timed from process start to exit (its output read),
-//   - the same search in a fresh process without the command's output (login, word IDs, the seven lists),
+//   - `tavolind-cli search` timed from process start to exit (its output read), and `search --json`,
+//   - the same search in a fresh process without the command's output (login, word IDs, the found objects'
+//     IDs and names),
 //   - SQLite FTS5 with the trigram tokenizer answering the same question (the objects whose words contain
 //     the fragments) in a fresh process of its own over a table of the same objects and words, timed from
 //     opening the database to the last object written,
@@ -16,7 +17,8 @@
 //     the background loads as the window does), then word IDs, counts of all groups and the first 50
 //     meetings, as the search page shows them; timed from the login's end.
 // In turns over the rounds (the machine's speed drifts); medians. Targets: broad, OR and AND at most
-// 3 x FTS5's time above the baseline, rare at most 10 ms above it. The objects found are compared with
+// 3 x FTS5's time above the baseline, rare at most 10 ms above it (`search --json`, which reads and prints
+// every column of the records, is shown against the same limits but not counted in the verdict). The objects found are compared with
 // FTS5's.
 
 #include "uBaseSystem.h"
@@ -175,23 +177,18 @@ int DesktopChild(const QString& ABase, const QString& AText, bool AAnd) {
 
 // ---- the search of tavolind-cli without its output (child) ----
 
-// As `tavolind-cli search` up to the seven lists (login without background work, word IDs, the lists), without
-// turning the records into lines: what the store costs, apart from the command's formatting.
+// As `tavolind-cli search` up to its lists (login without background work, word IDs, the found objects as
+// ID and name), without turning them into lines: what the store costs, apart from the command's formatting.
 int ListsChild(const QString& ABase, const QString& AText, bool AAnd) {
     TBaseSystem core(ABase);
     core.SetLoginStartsBackgroundWork(false);
     core.Login(Password);
-    TMeetingList meetings;
-    TAgendaItemList items;
-    TWebDocumentList docs;
-    TMeetingDocumentList meetingDocs;
-    TAgendaItemDocumentList itemDocs;
-    TNoteList notes;
-    TUserDocumentList userDocs;
-    core.GetListsByByFulltextSearchResult(meetings, items, docs, meetingDocs, itemDocs, notes, userDocs,
-                                          core.PerformFulltextSearch(AText, AAnd));
-    std::printf("%lld\n", static_cast<long long>(meetings.size() + items.size() + docs.size() + meetingDocs.size() +
-                                                  itemDocs.size() + notes.size() + userDocs.size()));
+    TSearchHitGroups groups;
+    core.GetSearchHitsByFulltextSearchResult(groups, core.PerformFulltextSearch(AText, AAnd));
+    qsizetype count = 0;
+    for (const TSearchHitList& hits : groups)
+        count += hits.size();
+    std::printf("%lld\n", static_cast<long long>(count));
     core.Logout();
     return 0;
 }
@@ -309,8 +306,9 @@ int Parent(int argc, char** argv) {
     }
 
     constexpr size_t Count = std::size(Questions);
-    std::vector<std::vector<double>> cliMs(Count), listsMs(Count), ftsMs(Count), loginMs(Count), desktopMs(Count);
-    std::vector<std::vector<double>> cliCpu(Count), listsCpu(Count), ftsCpu(Count), desktopCpu(Count);
+    std::vector<std::vector<double>> cliMs(Count), jsonMs(Count), listsMs(Count), ftsMs(Count), loginMs(Count),
+        desktopMs(Count);
+    std::vector<std::vector<double>> cliCpu(Count), jsonCpu(Count), listsCpu(Count), ftsCpu(Count), desktopCpu(Count);
     std::vector<qsizetype> cliObjects(Count), ftsObjects(Count), desktopObjects(Count);
     std::vector<bool> same(Count, true);
     const QString loadBefore = LoadAverage();
@@ -319,6 +317,10 @@ int Parent(int argc, char** argv) {
             const TQuestion& q = Questions[i];
             const TRun ours = Run(cli,
                                   dataDir + QStringList{QStringLiteral("search"), q.Text} +
+                                      (q.And ? QStringList{QStringLiteral("--and")} : QStringList()),
+                                  env);
+            const TRun json = Run(cli,
+                                  dataDir + QStringList{QStringLiteral("search"), q.Text, QStringLiteral("--json")} +
                                       (q.And ? QStringList{QStringLiteral("--and")} : QStringList()),
                                   env);
             const TRun fts = Run(self, {QStringLiteral("--fts5-child"), ftsFile, q.Fts}, env);
@@ -331,6 +333,8 @@ int Parent(int argc, char** argv) {
                                       q.And ? QStringLiteral("and") : QStringLiteral("or")},
                                      env);
             cliMs[i].push_back(ours.Ms);
+            jsonMs[i].push_back(json.Ms);
+            jsonCpu[i].push_back(json.CpuMs);
             listsMs[i].push_back(lists.Ms);
             const QList<QByteArray> f = fts.Err.trimmed().split(' ');
             ftsMs[i].push_back(f.value(0).toDouble());
@@ -352,25 +356,27 @@ int Parent(int argc, char** argv) {
     std::printf("%d rounds in turns; load average %s before, %s after (2 cores; other work on the machine "
                 "slows both sides)\n",
                 rounds, qPrintable(loadBefore), qPrintable(LoadAverage()));
-    const double baseline = Median(cliMs[0]), listsBaseline = Median(listsMs[0]),
+    const double baseline = Median(cliMs[0]), jsonBaseline = Median(jsonMs[0]), listsBaseline = Median(listsMs[0]),
                  desktopBaseline = Median(desktopMs[0]);
     std::printf("baseline, a search that finds nothing: tavolind-cli %.0f ms from process start (its search "
                 "without the output %.0f ms); desktop program: login %.0f ms, then %.1f ms\n",
                 baseline, listsBaseline, Median(loginMs[0]), desktopBaseline);
     std::printf("\n| question | objects | FTS5 trigram (fresh process) | target above baseline | tavolind-cli "
-                "from start: above baseline | the same without the output | desktop first search after login "
-                "| same objects |\n|---|---|---|---|---|---|---|---|\n");
+                "from start: above baseline | search --json from start | the same without the output | desktop first "
+                "search after login | same objects |\n|---|---|---|---|---|---|---|---|---|\n");
     bool allMet = true, allSame = true;
     for (size_t i = 1; i < Count; ++i) {
         const double ours = Median(cliMs[i]) - baseline, lists = Median(listsMs[i]) - listsBaseline,
-                     fts = Median(ftsMs[i]), desktop = Median(desktopMs[i]) - desktopBaseline;
+                     fts = Median(ftsMs[i]), desktop = Median(desktopMs[i]) - desktopBaseline,
+                     json = Median(jsonMs[i]) - jsonBaseline;
         const bool rare = i == 1;
         const double limit = rare ? 10 : 3 * fts;
         allMet = allMet && ours <= limit && lists <= limit && desktop <= limit;
         allSame = allSame && same[i];
-        std::printf("| %s | %lld | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms (%.0f ms): %s | %s |\n",
+        std::printf("| %s | %lld | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s | %.0f ms (%.0f ms): "
+                    "%s | %s |\n",
                     Questions[i].Label, static_cast<long long>(cliObjects[i]), fts, limit, ours,
-                    verdict(ours <= limit), lists, verdict(lists <= limit), desktop, desktop + desktopBaseline,
+                    verdict(ours <= limit), json, verdict(json <= limit), lists, verdict(lists <= limit), desktop, desktop + desktopBaseline,
                     verdict(desktop <= limit), same[i] ? "yes" : "NO");
         if (!same[i])
             std::printf("  objects: tavolind-cli %lld, desktop %lld, FTS5 %lld\n",
@@ -380,21 +386,23 @@ int Parent(int argc, char** argv) {
     // The same in CPU time (user and system of the whole process; FTS5's from the open to the last line):
     // other processes on the machine stretch the elapsed times of both sides, the CPU times much less.
     std::printf("\nCPU times (medians)\n| question | FTS5 trigram | target above baseline | tavolind-cli above "
-                "baseline | without the output | desktop first search |\n|---|---|---|---|---|---|\n");
-    std::printf("| %s | %.1f ms | | %.0f ms | %.0f ms | %.0f ms |\n", Questions[0].Label, Median(ftsCpu[0]),
-                Median(cliCpu[0]), Median(listsCpu[0]), Median(desktopCpu[0]));
+                "baseline | search --json | without the output | desktop first search |\n|---|---|---|---|---|---|---|\n");
+    std::printf("| %s | %.1f ms | | %.0f ms | %.0f ms | %.0f ms | %.0f ms |\n", Questions[0].Label, Median(ftsCpu[0]),
+                Median(cliCpu[0]), Median(jsonCpu[0]), Median(listsCpu[0]), Median(desktopCpu[0]));
     bool allMetCpu = true;
     for (size_t i = 1; i < Count; ++i) {
         const double ours = Median(cliCpu[i]) - Median(cliCpu[0]), lists = Median(listsCpu[i]) - Median(listsCpu[0]),
-                     fts = Median(ftsCpu[i]), desktop = Median(desktopCpu[i]) - Median(desktopCpu[0]);
+                     fts = Median(ftsCpu[i]), desktop = Median(desktopCpu[i]) - Median(desktopCpu[0]),
+                     json = Median(jsonCpu[i]) - Median(jsonCpu[0]);
         const double limit = i == 1 ? 10 : 3 * fts;
         allMetCpu = allMetCpu && ours <= limit && lists <= limit && desktop <= limit;
-        std::printf("| %s | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s |\n", Questions[i].Label, fts,
-                    limit, ours, verdict(ours <= limit), lists, verdict(lists <= limit), desktop,
+        std::printf("| %s | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s |\n",
+                    Questions[i].Label, fts, limit, ours, verdict(ours <= limit), json, verdict(json <= limit), lists, verdict(lists <= limit), desktop,
                     verdict(desktop <= limit));
     }
     std::printf("targets in CPU time: %s\n", verdict(allMetCpu));
-    std::printf("\ntargets (broad, OR, AND <= 3 x FTS5 above the baseline, rare <= 10 ms above it): %s; objects "
+    std::printf("\ntargets (broad, OR, AND <= 3 x FTS5 above the baseline, rare <= 10 ms above it; search --json not "
+                "counted): %s; objects "
                 "equal to FTS5's: %s\n",
                 verdict(allMet), allSame ? "yes" : "NO");
     return allSame ? 0 : 2;

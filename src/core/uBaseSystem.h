@@ -26,6 +26,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -246,6 +247,9 @@ public:
                                           TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                                           TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
                                           TUserDocumentList& AUserDocumentList, const QString& ASearchResult);
+    // The same objects, groups and order as ID and name only (TSearchHit): a plain listing of a long result
+    // without decrypting the records' other columns.
+    void GetSearchHitsByFulltextSearchResult(TSearchHitGroups& AGroups, const QString& ASearchResult);
     // Search page (uFulltextSearchResult.h): the objects of a search result per group as IDs in list order,
     // so the page shows every group's count at once, then the rows it shows, a slice at a time:
     //   const QString words = core.PerformFulltextSearch(text, andSearch);
@@ -334,7 +338,13 @@ public:
     // The snippet of a search result line: the first hit of ATerms (SnippetTerms of the search text) in
     // the object's page texts, in the order of TDBData::PageTextNames; invalid when none holds a hit.
     // Decrypts page-text files: meant for the lines shown. Errors: EDatabaseError.
-    TSnippet SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms);
+    // With AExisting (PageTextFiles), only the files in it are opened.
+    TSnippet SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms,
+                           const QSet<QString>* AExisting = nullptr);
+    // The page-text files present in the active instance's folder (relative names as PageTextNames gives
+    // them), from one walk of the folder: a listing of a long result asks SearchSnippet for its lines only
+    // when there are any, and opens only these. Errors: none (an unreadable folder gives fewer names).
+    QSet<QString> PageTextFiles();
 
     void SaveNote(const TNote& ANote);
     void DeleteNote(const QString& AID);

@@ -54,6 +54,14 @@ void TBaseSystem::GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, T
                                         ANoteList, AUserDocumentList, ASearchResult, ClientFilter());
 }
 
+void TBaseSystem::GetSearchHitsByFulltextSearchResult(TSearchHitGroups& AGroups, const QString& ASearchResult) {
+    ReadIndexState();
+    for (TSearchHitList& list : AGroups)
+        list.clear();
+    if (!AccessDenied())
+        ActiveDB().GetSearchHitsByWordIDList(AGroups, ASearchResult, ClientFilter());
+}
+
 TFulltextSearchResult TBaseSystem::GetFulltextSearchResult(const QString& ASearchResult) {
     ReadIndexState();
     if (AccessDenied())
@@ -125,12 +133,15 @@ void TBaseSystem::StartBackgroundSearch(TSearchRequest ARequest, TSearchCallback
 
 void TBaseSystem::CancelBackgroundSearch() { FSearchWorker.Cancel(); }
 
-TSnippet TBaseSystem::SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms) {
+TSnippet TBaseSystem::SearchSnippet(TObjectType AObjectType, const QString& AID, const QStringList& ATerms,
+                                    const QSet<QString>* AExisting) {
     if (ATerms.isEmpty() || AccessDenied() || !HasActiveDB())
         return {};
     TDBData& db = ActiveDB();
     const QString dir = db.GetInstanceDir();
     for (const QString& name : db.PageTextNames(AObjectType, AID)) {
+        if (AExisting && !AExisting->contains(QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'))))
+            continue;
         TPageTexts texts;
         if (!ReadPageTextFile(*FCipher, dir, name, texts))
             continue;
@@ -139,4 +150,10 @@ TSnippet TBaseSystem::SearchSnippet(TObjectType AObjectType, const QString& AID,
             return snippet;
     }
     return {};
+}
+
+QSet<QString> TBaseSystem::PageTextFiles() {
+    if (AccessDenied() || !HasActiveDB())
+        return {};
+    return ActiveDB().PageTextFiles();
 }

@@ -16,6 +16,7 @@
 #include "uWordPostings.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -304,6 +305,9 @@ public:
     // an agenda item's own, then its documents'; a meeting's documents, then those of its agenda items.
     // Empty for other types. Errors: EDatabaseError.
     QStringList PageTextNames(TObjectType AObjectType, const QString& AID);
+    // The page-text files in the instance folder, as relative names in the form of PageTextNames (one walk of
+    // the folder). Errors: none; an unreadable subfolder is left out.
+    QSet<QString> PageTextFiles();
     // A batch of indexed word files in one transaction: committing every file rewrote the pages of the
     // mapping indexes it touched (and started a checkpoint) each time. The commit is synced to the disk;
     // checkpoints wait until the WAL holds 64 MiB. BeginWordBatch begins a transaction
@@ -379,6 +383,9 @@ public:
                               TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
                               TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
                               const QString& AClientID);
+    // The same objects in the same groups and order, each only as its ID and name (one decryption per row
+    // instead of every encrypted column): what a long plain listing of a result needs.
+    void GetSearchHitsByWordIDList(TSearchHitGroups& AGroups, const QString& AWordIdList, const QString& AClientID);
 
 protected:
     // Writes the encrypted word file of a note (its text) or personal document (its name); nothing for an
@@ -431,6 +438,10 @@ private:
     // The IDs of a result's group (index into TFulltextSearchResult::Groups) in list order, taken at the
     // first call and kept in the result.
     QStringList SearchGroupIDs(const TFulltextSearchResult& AResult, int AGroup);
+    // Fills the group rows of a result (a tuple of one row reader per group, uDatabaseSearchResult.cpp): each
+    // group's order and rows, shared with a second connection when long.
+    template <typename TGroups>
+    void ReadSearchGroups(TGroups& AGroups, const TFulltextSearchResult& AResult, const QString& AClientID);
     // Rows [AFrom, AFrom + ACount) of a result's group.
     template <typename TList, typename TReader>
     void ReadSearchSlice(TList& AList, const TFulltextSearchResult& AResult, TObjectType AGroup, qsizetype AFrom,

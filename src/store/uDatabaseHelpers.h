@@ -36,6 +36,8 @@ template <>
 TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
 template <>
 TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
+template <>
+TSearchHit RecordFromRow<TSearchHit>(const TSQLiteRow& ARow); // columns id and name only
 
 // " where clientid = :clientid" (starting) or " and clientid = :clientid" (continuing) with the value
 // appended to AParams; empty when AClientID is empty.

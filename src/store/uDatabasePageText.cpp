@@ -4,8 +4,11 @@
 #include "uPageTextFile.h"
 #include "uSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace {
 // Download status markers and other names that are no file of ours.
@@ -118,5 +121,14 @@ QStringList TDBData::PageTextNames(TObjectType AObjectType, const QString& AID) 
     default:
         break;
     }
+    return names;
+}
+
+QSet<QString> TDBData::PageTextFiles() {
+    QSet<QString> names;
+    const QDir dir(GetInstanceDir());
+    QDirIterator files(dir.path(), {QStringLiteral("*.pt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        names.insert(dir.relativeFilePath(files.next()).replace(QLatin1Char('/'), QLatin1Char('\\')));
     return names;
 }

@@ -102,6 +102,11 @@ TUserDocument DatabaseHelpers::RecordFromRow<TUserDocument>(const TSQLiteRow& r)
                                  r.DateTime("expirationdate"), r.Bool("isdeleted"), r.Decrypted("description"));
 }
 
+template <>
+TSearchHit DatabaseHelpers::RecordFromRow<TSearchHit>(const TSQLiteRow& r) {
+    return TSearchHit{r.Text("id"), r.Decrypted("name")};
+}
+
 void TDBData::ReadMeetings(TMeetingList& AList, const QString& ACondition, const QString& AOrder,
                            const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from meeting "), ACondition, AOrder), AParams,

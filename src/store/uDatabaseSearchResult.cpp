@@ -182,7 +182,6 @@ QString JsonArray(const TIDSet& AIDs) {
     return JsonArray(ids);
 }
 
-
 // The set as the bound value of in_textset and count_in_textset; it must outlive the statement's run.
 QVariant SetParam(const TIDSet& ASet) { return QVariant::fromValue(static_cast<const TSQLTextSet*>(&ASet)); }
 
@@ -236,6 +235,18 @@ void QueryInOrder(TSQLiteDatabase& ADB, const TGroupQuery& AGroup, const TIDSet&
     });
 }
 
+// What a group's rows are read as: the whole record, or (TSearchHit) only its ID and name.
+template <typename TRecord>
+struct TRowShape {
+    static constexpr const char* Columns = "rowid, *";
+    static size_t Weight(const TGroupQuery& AGroup) { return AGroup.RowWeight; }
+};
+template <>
+struct TRowShape<TSearchHit> {
+    static constexpr const char* Columns = "rowid, id, name";
+    static size_t Weight(const TGroupQuery&) { return 3; } // one decryption
+};
+
 // One group of the seven lists while it is read. Its order is taken once as rowids (SQLite sorts only the
 // order columns, never whole rows); then the rows are read in stored order, in parts that may run on two
 // connections at once, and each record goes to its place.
@@ -261,7 +272,7 @@ struct TGroupRows {
         const auto first = Places.begin() + qsizetype(AFrom);
         const auto last = Places.begin() + qsizetype(ATo);
         TSQLParams params;
-        QString sql = GroupSelect(Group, "rowid, *", Matched, AClientID, params);
+        QString sql = GroupSelect(Group, TRowShape<TRecord>::Columns, Matched, AClientID, params);
         if (ATo - AFrom <= SeekLimit) {
             sql += QStringLiteral(" and rowid in (select value from json_each(:rowids))");
             std::vector<qint64> rowids;
@@ -279,6 +290,7 @@ struct TGroupRows {
                 Records[place->second] = DatabaseHelpers::RecordFromRow<TRecord>(r);
         });
     }
+    size_t RowWeight() const { return TRowShape<TRecord>::Weight(Group); }
     void Finish() {
         List.reserve(qsizetype(Records.size()));
         for (std::optional<TRecord>& record : Records)
@@ -501,36 +513,10 @@ void TDBData::GetAgendaItemListByIDs(TAgendaItemList& AList, const QStringList& 
     ReadRowsByIDs(AList, AIDs, &TDBData::ReadAgendaItems);
 }
 
-void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
-                                   TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
-                                   TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
-                                   TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
-                                   const QString& AClientID) {
-    AMeetingList.clear();
-    AAgendaItemList.clear();
-    ADocList.clear();
-    ADocMeetingList.clear();
-    ADocAIList.clear();
-    ANoteList.clear();
-    AUserDocumentList.clear();
-    const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
-    if (result.IsEmpty())
-        return;
-    const TFulltextSearchResult::TData& data = *result.FData;
-    const auto& matched = data.Matched;
-    // In the order of GroupQueries.
-    std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], data.Dense[0], AMeetingList, {}, {}},
-                      TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], data.Dense[1], AAgendaItemList, {}, {}},
-                      TGroupRows<TWebDocument>{GroupQueries[2], matched[2], data.Dense[2], ADocList, {}, {}},
-                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], data.Dense[3], ADocMeetingList, {},
-                                                   {}},
-                      TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], data.Dense[4], ADocAIList, {}, {}},
-                      TGroupRows<TNote>{GroupQueries[5], matched[5], data.Dense[5], ANoteList, {}, {}},
-                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], data.Dense[6], AUserDocumentList, {},
-                                                {}}};
-    static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
+template <typename TGroups>
+void TDBData::ReadSearchGroups(TGroups& AGroups, const TFulltextSearchResult& AResult, const QString& AClientID) {
     const auto onGroup = [&](size_t AGroup, auto ACall) {
-        OnGroup(groups, AGroup, ACall, std::make_index_sequence<std::size(GroupQueries)>());
+        OnGroup(AGroups, AGroup, ACall, std::make_index_sequence<std::size(GroupQueries)>());
     };
     // A group's order and all its rows on one connection.
     const auto readGroup = [&](TSQLiteDatabase& ADB, size_t AGroup) {
@@ -546,7 +532,7 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
     std::array<size_t, std::size(GroupQueries)> weights{};
     size_t total = 0;
     for (size_t g = 0; g < weights.size(); ++g) {
-        weights[g] = size_t(result.FCounts[g]) * GroupQueries[g].RowWeight;
+        onGroup(g, [&](const auto& AGroupRows) { weights[g] = size_t(AResult.FCounts[g]) * AGroupRows.RowWeight(); });
         total += weights[g];
     }
     const bool shared = total >= SecondThreadFrom && InAutocommit();
@@ -612,5 +598,54 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
     } // joined here, also when a part above failed
     if (error)
         std::rethrow_exception(error);
-    std::apply([](auto&... AGroupRows) { (AGroupRows.Finish(), ...); }, groups);
+    std::apply([](auto&... AGroupRows) { (AGroupRows.Finish(), ...); }, AGroups);
 }
+
+void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
+                                   TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
+                                   TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
+                                   TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
+                                   const QString& AClientID) {
+    AMeetingList.clear();
+    AAgendaItemList.clear();
+    ADocList.clear();
+    ADocMeetingList.clear();
+    ADocAIList.clear();
+    ANoteList.clear();
+    AUserDocumentList.clear();
+    const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
+    if (result.IsEmpty())
+        return;
+    const TFulltextSearchResult::TData& data = *result.FData;
+    const auto& matched = data.Matched;
+    // In the order of GroupQueries.
+    std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], data.Dense[0], AMeetingList, {}, {}},
+                      TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], data.Dense[1], AAgendaItemList, {}, {}},
+                      TGroupRows<TWebDocument>{GroupQueries[2], matched[2], data.Dense[2], ADocList, {}, {}},
+                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], data.Dense[3], ADocMeetingList, {},
+                                                   {}},
+                      TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], data.Dense[4], ADocAIList, {}, {}},
+                      TGroupRows<TNote>{GroupQueries[5], matched[5], data.Dense[5], ANoteList, {}, {}},
+                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], data.Dense[6], AUserDocumentList, {},
+                                                {}}};
+    static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
+    ReadSearchGroups(groups, result, AClientID);
+}
+
+void TDBData::GetSearchHitsByWordIDList(TSearchHitGroups& AGroups, const QString& AWordIdList,
+                                        const QString& AClientID) {
+    for (TSearchHitList& list : AGroups)
+        list.clear();
+    const TFulltextSearchResult result = GetFulltextSearchResult(AWordIdList, AClientID);
+    if (result.IsEmpty())
+        return;
+    const TFulltextSearchResult::TData& data = *result.FData;
+    const auto group = [&](size_t AGroup) {
+        return TGroupRows<TSearchHit>{GroupQueries[AGroup], data.Matched[AGroup], data.Dense[AGroup], AGroups[AGroup],
+                                      {}, {}};
+    };
+    std::tuple groups{group(0), group(1), group(2), group(3), group(4), group(5), group(6)};
+    static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
+    ReadSearchGroups(groups, result, AClientID);
+}
+

@@ -19,6 +19,7 @@
 
 #include "uConsts.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -51,3 +52,13 @@ private:
     QString FSearchResult;
     QString FClientID;
 };
+
+// An object of a search result as the command line's plain output names it: its ID and decrypted name, read
+// without the record's other columns.
+struct TSearchHit {
+    QString FID;
+    QString FName;
+};
+using TSearchHitList = QList<TSearchHit>;
+// Per group of TFulltextSearchResult::Groups, in list order.
+using TSearchHitGroups = std::array<TSearchHitList, TFulltextSearchResult::Groups.size()>;

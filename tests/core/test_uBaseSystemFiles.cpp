@@ -96,6 +96,21 @@ TEST_F(BaseSystemFilesTest, ADeletedDocumentLeavesNoTextBehind) {
     EXPECT_FALSE(QFile::exists(StoredPath(pageText)));
 }
 
+// The page-text files a long search listing looks for are named as the snippet lookup names them; other
+// files of the instance folder are not among them.
+TEST_F(BaseSystemFilesTest, PageTextFilesAreNamedAsTheSnippetLookupNamesThem) {
+    const TUserDocument doc = StoreDocument(QStringLiteral("bericht.pdf"), "%PDF-1.4 Bericht");
+    const QString pageText = PageTextFilename(GetUserDocumentFilename(doc.FID));
+    EXPECT_FALSE(Core->PageTextFiles().contains(pageText));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(StoredPath(pageText)).path()));
+    WriteAll(StoredPath(pageText), "verschlüsselte Seitentexte");
+    const QSet<QString> found = Core->PageTextFiles();
+    EXPECT_TRUE(found.contains(pageText)) << QStringList(found.values()).join(u' ').toStdString();
+    EXPECT_FALSE(found.contains(doc.FInternalFilename));
+    Core->DeleteUserDocument(doc.FID);
+    EXPECT_FALSE(Core->PageTextFiles().contains(pageText));
+}
+
 // A damaged file, a file moved under another record's name and an empty file are all refused, with the
 // stored path in the message and no content handed out.
 TEST_F(BaseSystemFilesTest, DamagedOrForeignFilesAreRefused) {

@@ -173,6 +173,28 @@ if not ok:
     print(lines, file=sys.stderr)
 sys.exit(0 if ok else 1)
 PY
+# The plain output names the same objects in the same order as --json: one line "type<TAB>id<TAB>name"
+# each, and below it "<TAB>S. page: snippet" where --json has a snippet.
+for text in sitzungsgeld Haushalt; do
+  expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search "$text" --json
+  cp "$work/out" "$work/search.json"
+  expect 0 no -- "$cli" --data-dir "$data" --instance "$id" search "$text"
+  check "text output of '$text' matches --json" "$py" - "$work/search.json" "$work/out" <<'PY'
+import json, sys
+names = {3: "otMeeting", 4: "otAgendaItem", 5: "otWebDocument", 6: "otMeetingDocument",
+         7: "otAgendaItemDocument", 9: "otNote", 10: "otUserDocument"}
+lines = []
+for o in json.load(open(sys.argv[1], encoding="utf-8")):
+    lines.append("%s\t%s\t%s\n" % (names[o["objecttype"]], o["id"], o["name"]))
+    if "snippet" in o:
+        lines.append("\tS. %d: %s\n" % (o["page"], o["snippet"]))
+text = open(sys.argv[2], encoding="utf-8", newline="").read()
+ok = len(lines) > 0 and text == "".join(lines).rstrip("\n")  # the script's capture drops the last line break
+if not ok:
+    print(text, "".join(lines), file=sys.stderr)
+sys.exit(0 if ok else 1)
+PY
+done
 expect 0 yes -- "$cli" --data-dir "$data" --instance "$id" index
 check "index again: nothing read twice" bash -c "! grep -q 'Volltext' '$work/err'"
 expect 0 no -- "$cli" --data-dir "$data" --instance "$id" note set otMeeting "$meeting" "Meine Notiz"

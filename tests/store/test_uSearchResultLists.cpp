@@ -150,6 +150,15 @@ protected:
         FDB->GetListsByWordIDList(meetings, items, docs, mdocs, adocs, notes, udocs, AWordIDs, QStringLiteral("c1"));
         return {IDs(meetings), IDs(items), IDs(docs), IDs(mdocs), IDs(adocs), IDs(notes), IDs(udocs)};
     }
+    // The same lists read as IDs and names only.
+    std::array<QStringList, 7> Hits(const QString& AWordIDs) {
+        TSearchHitGroups groups;
+        FDB->GetSearchHitsByWordIDList(groups, AWordIDs, QStringLiteral("c1"));
+        std::array<QStringList, 7> lists;
+        for (size_t g = 0; g < lists.size(); ++g)
+            lists[g] = IDs(groups[g]);
+        return lists;
+    }
     // Every group of a result read in slices of ASlice rows.
     std::array<QStringList, 7> Slices(const QString& AWordIDs, qsizetype ASlice) {
         const TFulltextSearchResult result = FDB->GetFulltextSearchResult(AWordIDs, QStringLiteral("c1"));
@@ -187,12 +196,14 @@ TEST_F(SearchResultLists, EveryWayOfReadingGivesThePlainReading) {
     const QString word = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
     ASSERT_FALSE(word.contains(QLatin1Char(','))) << word.toStdString();
     ExpectLists(Lists(word), word, "seven lists");
+    ExpectLists(Hits(word), word, "hits");
     ExpectLists(Slices(word, 97), word, "slices");
     // An AND of the word with itself matches the same objects.
     ExpectLists(Lists(word + QLatin1Char('|') + word), word, "AND");
     // Inside a transaction everything is read on this connection.
     FDB->ExecuteSQL(QStringLiteral("begin"));
     ExpectLists(Lists(word), word, "in a transaction");
+    ExpectLists(Hits(word), word, "hits in a transaction");
     FDB->ExecuteSQL(QStringLiteral("commit"));
 }
 
@@ -202,6 +213,7 @@ TEST_F(SearchResultLists, AGroupWhereFewOfTheClientsRowsMatchGivesThePlainReadin
     Fill({1100, 30, 30, 30, 30, 30, 30}, 2);
     const QString word = FDB->PerformFulltextSearch(QStringLiteral("haushalt"), false);
     ExpectLists(Lists(word), word, "seven lists");
+    ExpectLists(Hits(word), word, "hits");
     ExpectLists(Slices(word, 97), word, "slices");
 }
 
