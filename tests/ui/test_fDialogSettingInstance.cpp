@@ -7,7 +7,8 @@
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uSwitch.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 #include "ui_test_support.h"
 
 #include <QClipboard>
@@ -40,7 +41,7 @@ private Q_SLOTS:
 };
 
 void TestDialogSettingInstance::layoutAndScreenshot() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, QStringLiteral("Instanz-Einstellungen"));
     TInstance inst = test.Core().ActiveInstance();
@@ -79,7 +80,7 @@ void TestDialogSettingInstance::readOnlyRule_data() {
 void TestDialogSettingInstance::readOnlyRule() {
     QFETCH(QString, userID);
     QFETCH(bool, readOnly);
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     const TInstanceData data = DataOf(test.Core(), QStringLiteral("01.02.2024 10:00"), userID);
@@ -93,7 +94,7 @@ void TestDialogSettingInstance::readOnlyRule() {
 }
 
 void TestDialogSettingInstance::typingTheAddress() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     dialog.InitData(nullptr);
@@ -132,7 +133,7 @@ void TestDialogSettingInstance::typingTheAddress() {
 }
 
 void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     int saved = 0;
@@ -161,7 +162,7 @@ void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses
 }
 
 void TestDialogSettingInstance::doneSavesOnlyChanges() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     QList<TInstance> saved;
     {
@@ -192,7 +193,7 @@ void TestDialogSettingInstance::doneSavesOnlyChanges() {
 }
 
 void TestDialogSettingInstance::destructiveActionsFollowTheSynchronisation() {
-    TUiTestCore test(true);
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore().FakeSync());
     TRecordingFormActions actions;
     TInstance inst = test.Core().ActiveInstance();
     inst.FRISURL = QStringLiteral("https://ris.example.de");
@@ -242,7 +243,7 @@ void TestDialogSettingInstance::destructiveActionsFollowTheSynchronisation() {
 }
 
 void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     int deletedCallbacks = 0;
@@ -262,7 +263,7 @@ void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
 }
 
 void TestDialogSettingInstance::deletingAnotherInstanceClosesTheDialog() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     const TInstance second =
         test.Core().CreateNewInstance(QStringLiteral("Zweite"), QString(), QString(), QString());
@@ -286,7 +287,7 @@ void TestDialogSettingInstance::deletingAnotherInstanceClosesTheDialog() {
 
 void TestDialogSettingInstance::connectionTestAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     dialog.InitData(nullptr);

@@ -4,7 +4,8 @@
 #include "uDemoServerProcess.h"
 #include "uInstanceOperations.h"
 #include "uSettingInstanceModel.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 
 #include <QtTest>
 
@@ -207,7 +208,7 @@ void TestSettingInstanceModel::resyncTimeText() {
 }
 
 void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
     QCOMPARE(ops.ReadInstanceList().size(), 1);
@@ -245,7 +246,7 @@ void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
 }
 
 void TestSettingInstanceModel::deletingTheLastInstanceShowsTheCoreError() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
     const TInstance only = test.Core().ActiveInstance();
@@ -272,7 +273,7 @@ void TestSettingInstanceModel::deletingTheLastInstanceShowsTheCoreError() {
 
 void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
 
@@ -303,7 +304,7 @@ void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
 
 void TestSettingInstanceModel::oparlInstanceAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
 
