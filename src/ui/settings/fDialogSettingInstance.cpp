@@ -268,16 +268,20 @@ void TfrmDialogSettingInstance::URLLeft() {
     ShowURLState();
 }
 
-void TfrmDialogSettingInstance::TestConnection() {
-    URLLeft();
-    const QString error = FModel.CheckBeforeTest();
+bool TfrmDialogSettingInstance::CheckPassed(const QString& AError) {
     edtURL->setText(FModel.Field(TField::URL));
     ShowURLState();
-    if (!error.isEmpty()) {
-        (error == InstanceTexts::PasswordsDiffer ? static_cast<QWidget*>(edtPassword2) : edtURL)->setFocus();
-        TMessageDialogs::Error(error);
+    if (AError.isEmpty())
+        return true;
+    (AError == InstanceTexts::PasswordsDiffer ? static_cast<QWidget*>(edtPassword2) : edtURL)->setFocus();
+    TMessageDialogs::Error(AError);
+    return false;
+}
+
+void TfrmDialogSettingInstance::TestConnection() {
+    URLLeft();
+    if (!CheckPassed(FModel.CheckBeforeTest()))
         return;
-    }
     const TConnectionTestResult result =
         FModel.Kind() == TInstanceKind::ikOParl
             ? Operations(fFormActionsIntf).TestOParlConnection(FModel.Field(TField::URL), FModel.Field(TField::Body))
@@ -307,11 +311,9 @@ void TfrmDialogSettingInstance::DeleteData() {
 }
 
 void TfrmDialogSettingInstance::DeleteInstance() {
-    bool deleted = false;
     const TInstance instance = FModel.BuildInstance();
-    TMessageDialogs::ConfirmYesNo(Texts::InstanzLoeschenFrage, TDialogType::dtWarning, nullptr, [&] {
-        deleted = GuardedRun([&] { Operations(fFormActionsIntf).DeleteInstance(instance); });
-    });
+    const bool deleted = TMessageDialogs::AskYesNo(Texts::InstanzLoeschenFrage, TDialogType::dtWarning) &&
+                         GuardedRun([&] { Operations(fFormActionsIntf).DeleteInstance(instance); });
     if (!deleted) {
         TAction::UpdateAll(this);
         return;
@@ -331,14 +333,8 @@ void TfrmDialogSettingInstance::ClearPasswordFields() {
 void TfrmDialogSettingInstance::CloseDialog(int AModalResult) {
     if (AModalResult == QDialog::Accepted) {
         URLLeft();
-        const QString error = FModel.CheckBeforeSave();
-        edtURL->setText(FModel.Field(TField::URL));
-        ShowURLState();
-        if (!error.isEmpty()) {
-            (error == InstanceTexts::PasswordsDiffer ? static_cast<QWidget*>(edtPassword2) : edtURL)->setFocus();
-            TMessageDialogs::Error(error);
+        if (!CheckPassed(FModel.CheckBeforeSave()))
             return;
-        }
         if (FModel.GetDataChanged() && FOnSaveInstance &&
             !GuardedRun([this] { FOnSaveInstance(FModel.BuildInstance()); }))
             return;

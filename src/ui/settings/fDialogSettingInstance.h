@@ -64,6 +64,8 @@ private:
     void KindChosen(int AIndex);
     void URLEdited(const QString& AText);
     void URLLeft();
+    // Shows the model's address after a check; with AError, the error at the field it concerns (false).
+    bool CheckPassed(const QString& AError);
     void FieldEdited(TSettingInstanceModel::TField AField, const QString& AText);
     void TestConnection();
     void ForceResync();
