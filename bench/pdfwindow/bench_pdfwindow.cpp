@@ -13,6 +13,7 @@
 #include "uBenchMemory.h"
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"
+#include "uLoggedInCore.h"
 #include "uPdfVersionWorkflow.h"
 #include "uPdfView.h"
 #include "uPrinterSupport.h"
@@ -83,20 +84,16 @@ QByteArray LargeDocument(const QTemporaryDir& aDir) {
 
 struct TSetup {
     QTemporaryDir Dir;
-    std::unique_ptr<TBaseSystem> Core;
+    std::unique_ptr<TLoggedInCore> Harness;
+    TBaseSystem* Core = nullptr;
     TUserDocument Doc;
     QByteArray Bytes;
 };
 
 void SetUp(TSetup& s) {
-    qputenv("XDG_RUNTIME_DIR", s.Dir.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(s.Dir.filePath(QStringLiteral("run")));
-    s.Core = std::make_unique<TBaseSystem>(s.Dir.filePath(QStringLiteral("base")));
-    s.Core->StartGeneratePassword(QStringLiteral("Bench-Passwort-2025!"), false);
-    if (!QTest::qWaitFor([&] { return s.Core->AppState() == TAppState::asDatabaseCreatedOrReset; }, 120000))
-        qFatal("set-up did not finish");
-    s.Core->SetLoginStartsBackgroundWork(false);
-    s.Core->Login(QStringLiteral("Bench-Passwort-2025!"));
+    s.Harness =
+        std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().Password(QStringLiteral("Bench-Passwort-2025!")));
+    s.Core = &s.Harness->Core();
     s.Bytes = LargeDocument(s.Dir);
     const QString file = s.Dir.filePath(QStringLiteral("Haushalt.pdf"));
     QFile f(file);

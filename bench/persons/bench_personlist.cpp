@@ -6,7 +6,7 @@
 #include "uBaseSystem.h"
 #include "uBenchTimes.h"
 #include "uDatabase.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,7 +51,7 @@ void FillDirectory(TDBData& ADB) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TBaseSystem& core = test.Core();
 

@@ -13,7 +13,8 @@
 #include "eListViewSearch.h"
 #include "uDatabase.h"
 #include "uFulltextSearchResult.h"
-#include "uListTestCore.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uMeetingListGroups.h"
 
 #include <QApplication>
@@ -48,13 +49,13 @@ QString UniqueWord(int ANumber) {
     return w;
 }
 
-void BenchMeetingList(TListTestCore& ACore, QWidget& AWindow, int AMeetings) {
-    TDBData& db = ACore.DB();
+void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
+    TDBData& db = ACore.SideDB();
     const TDateTime today = ACore.Now().DateOf();
     db.ExecuteSQL(QStringLiteral("begin"));
     for (int i = 0; i < AMeetings; ++i) {
         // Spread over three years around today, about two a day.
-        TMeeting m = TListTestCore::MakeMeeting(QStringLiteral("bm%1").arg(i),
+        TMeeting m = TestRecords::Meeting(QStringLiteral("bm%1").arg(i),
                                                 QStringLiteral("Sitzung %1 des Ausschusses für Stadtentwicklung").arg(i),
                                                 today.AddDays(i / 2 - AMeetings / 4), QString::number(i % 20));
         db.SaveMeeting(m);
@@ -114,15 +115,15 @@ void BenchMeetingList(TListTestCore& ACore, QWidget& AWindow, int AMeetings) {
     delete frame;
 }
 
-void BenchSearch(TListTestCore& ACore, QWidget& AWindow, int AObjects, int AWords) {
-    TDBData& db = ACore.DB();
+void BenchSearch(TLoggedInCore& ACore, QWidget& AWindow, int AObjects, int AWords) {
+    TDBData& db = ACore.SideDB();
     const int wordsPerObject = std::max(1, AWords / AObjects);
     const int broad = AObjects * 47 / 50; // objects that contain a word with the broad term
     db.ExecuteSQL(QStringLiteral("begin"));
     int word = 0;
     for (int i = 0; i < AObjects; ++i) {
         const QString id = QStringLiteral("ba%1").arg(i);
-        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, QStringLiteral("bm%1").arg(i % 2000),
+        db.SaveAgendaItem(TestRecords::AgendaItem(id, QStringLiteral("bm%1").arg(i % 2000),
                                                         QStringLiteral("Beratung über Vorlage %1").arg(i),
                                                         QString::number(i % 40 + 1)));
         QStringList words;
@@ -177,7 +178,7 @@ int main(int argc, char* argv[]) {
     const int objects = argc > 2 ? std::atoi(argv[2]) : 50000;
     const int words = argc > 3 ? std::atoi(argv[3]) : 300000;
     try {
-        TListTestCore core;
+        TLoggedInCore core(TLoggedInCoreOptions().ProgramCore().FixedClock());
         QWidget window;
         window.resize(800, 900);
         new QVBoxLayout(&window);

@@ -11,9 +11,10 @@
 #include "uTestPdf.h"
 #include "eListViewMeetingObjects.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
+#include "uRecordingFormActions.h"
 #include "uFileViewer.h"
-#include "uListTestCore.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uMeetingForm.h"
 #include "uMeetingTree.h"
 
@@ -28,11 +29,11 @@
 
 namespace {
 
-void FillMeeting(TListTestCore& ACore, int AItems, int ADocs) {
-    TDBData& db = ACore.DB();
+void FillMeeting(TLoggedInCore& ACore, int AItems, int ADocs) {
+    TDBData& db = ACore.SideDB();
     const TDateTime now = ACore.Now();
     db.ExecuteSQL(QStringLiteral("begin"));
-    TMeeting m = TListTestCore::MakeMeeting(QStringLiteral("BM"), QStringLiteral("Rat der Stadt"), now.DateOf());
+    TMeeting m = TestRecords::Meeting(QStringLiteral("BM"), QStringLiteral("Rat der Stadt"), now.DateOf());
     m.FPublicPart = 1;
     m.FNonepublicPart = 1;
     m.FPublicstarttime = now;
@@ -40,7 +41,7 @@ void FillMeeting(TListTestCore& ACore, int AItems, int ADocs) {
     db.SaveMeeting(m);
     for (int i = 0; i < AItems; ++i) {
         const QString id = QStringLiteral("BA%1").arg(i);
-        TAgendaItem a = TListTestCore::MakeAgendaItem(id, QStringLiteral("BM"),
+        TAgendaItem a = TestRecords::AgendaItem(id, QStringLiteral("BM"),
                                                       QStringLiteral("Tagesordnungspunkt %1 über die Entwicklung des "
                                                                      "Stadtteils und seine Finanzierung").arg(i),
                                                       QString::number(i + 1));
@@ -109,9 +110,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::atoi(argv[1]) : 80;
     const int docs = argc > 2 ? std::atoi(argv[2]) : 6;
-    TListTestCore core;
+    TLoggedInCore core(TLoggedInCoreOptions().ProgramCore().FixedClock());
     FillMeeting(core, items, docs);
-    TFakeFormActions actions;
+    TRecordingFormActions actions;
 
     // 1. The tree.
     QWidget window;

@@ -11,7 +11,8 @@
 #include "eListViewUserDocuments.h"
 #include "eListViewUserFolders.h"
 #include "uDatabase.h"
-#include "uListTestCore.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uPhotoHelper.h"
 #include "uUserFolderLists.h"
 
@@ -41,8 +42,8 @@ void Report(const char* AWhat, int ALines, double ACore, double AFull) {
     std::printf("  the list's own share:          %8.1f ms (target < 250 ms: %s)\n", share, Verdict(share < 250));
 }
 
-void Fill(TListTestCore& ACore, int AMeetings, int ADocuments) {
-    TDBData& db = ACore.DB();
+void Fill(TLoggedInCore& ACore, int AMeetings, int ADocuments) {
+    TDBData& db = ACore.SideDB();
     const TDateTime now = ACore.Now();
     db.ExecuteSQL(QStringLiteral("begin"));
     for (int i = 0; i < std::max(AMeetings, ADocuments); ++i) {
@@ -53,7 +54,7 @@ void Fill(TListTestCore& ACore, int AMeetings, int ADocuments) {
                             TDBData::TWordFile::Keep);
         if (i < AMeetings) {
             const QString meeting = QStringLiteral("bm%1").arg(i);
-            db.SaveMeeting(TListTestCore::MakeMeeting(meeting, QStringLiteral("Sitzung %1 des Rates").arg(i),
+            db.SaveMeeting(TestRecords::Meeting(meeting, QStringLiteral("Sitzung %1 des Rates").arg(i),
                                                       now.AddDays(i - AMeetings / 2)));
             db.SaveUserDocumentLink(TUserDocumentLink::Create(doc, meeting, TObjectType::otMeeting, now, false));
         } else if (i % 2 == 0) {
@@ -65,7 +66,7 @@ void Fill(TListTestCore& ACore, int AMeetings, int ADocuments) {
     db.ExecuteSQL(QStringLiteral("commit"));
 }
 
-void BenchFolders(TListTestCore& ACore, QWidget& AWindow) {
+void BenchFolders(TLoggedInCore& ACore, QWidget& AWindow) {
     TBaseSystem& core = ACore.Core();
     const auto coreQueries = [&] {
         TUserFolderList folders;
@@ -95,7 +96,7 @@ void BenchFolders(TListTestCore& ACore, QWidget& AWindow) {
     delete frame;
 }
 
-void BenchDocuments(TListTestCore& ACore, QWidget& AWindow) {
+void BenchDocuments(TLoggedInCore& ACore, QWidget& AWindow) {
     TBaseSystem& core = ACore.Core();
     const auto coreQueries = [&] {
         TUserDocumentList docs;
@@ -152,7 +153,7 @@ int main(int argc, char* argv[]) {
     const int documents = argc > 2 ? std::atoi(argv[2]) : 2000;
     const int megapixels = argc > 3 ? std::atoi(argv[3]) : 24;
     try {
-        TListTestCore core;
+        TLoggedInCore core(TLoggedInCoreOptions().ProgramCore().FixedClock());
         Fill(core, meetings, documents);
         QWidget window;
         window.resize(800, 900);

@@ -1,41 +1,23 @@
 #include "uBenchWordBase.h"
 
-#include "uBaseSystem.h"
 #include "uBenchWordInstance.h"
 #include "uDatabase.h"
-#include "uEncryptionSupport.h"
-#include "uProcessUntil.h"
-
-#include <stdexcept>
+#include "uLoggedInCore.h"
+#include "uSideDB.h"
 
 namespace BenchWordBase {
 
 QString Prepare(const QString& ABase) {
-    TBaseSystem core(ABase);
-    core.StartGeneratePassword(Password, false);
-    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }, 600000))
-        throw std::runtime_error("set-up did not finish");
-    core.SetLoginStartsBackgroundWork(false);
-    core.Login(Password);
-    TInstance inst = core.ActiveInstance();
-    inst.FRISURL = QStringLiteral("http://127.0.0.1:1");
-    inst.FRISUsername = QStringLiteral("u");
-    inst.FRISPassword = QStringLiteral("p");
-    core.SaveInstance(inst);
-    core.Logout();
-    return inst.FID;
+    TLoggedInCore harness(TLoggedInCoreOptions().Password(Password).BaseDir(ABase).Instances(1));
+    const QString instanceID = harness.InstanceID();
+    harness.Core().Logout();
+    return instanceID;
 }
 
 QString Build(const QString& ABase) {
     const QString instanceID = Prepare(ABase);
-    const QString dataDir = ABase + QStringLiteral("/data/");
-    TDBMeta meta(nullptr);
-    meta.SetDatabaseFilename(dataDir + QStringLiteral("meta.s3db"));
-    TCipherData cipher(1048576);
-    if (!cipher.DecryptGlobalHeader(Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                  QStringLiteral("GLOBALHEADER"), QString()))))
-        throw std::runtime_error("header not readable");
-    TDBData db(instanceID, dataDir, &cipher);
+    TSideDB side(ABase + QStringLiteral("/data/"), Password, instanceID);
+    TDBData& db = side.DB();
     db.CreateTables();
     QRandomGenerator random(BenchWordInstance::Seed);
     const QStringList vocabulary = BenchWordInstance::MakeVocabulary(random);

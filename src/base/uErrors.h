@@ -15,6 +15,13 @@ private:
     QByteArray FUtf8;
 };
 
+// The German message of any error: an Exception's own message, otherwise what() read as UTF-8.
+inline QString ExceptionText(const std::exception& AError) {
+    if (const auto* e = dynamic_cast<const Exception*>(&AError))
+        return e->Message();
+    return QString::fromUtf8(AError.what());
+}
+
 // Failures of file and folder operations (the operating system's message is included).
 class EInOutError : public Exception {
 public:

@@ -56,12 +56,7 @@ void TPdfView::SetDocument(TFPdf* aDocument)
         return;
     FWorker->SetDocument(aDocument);
     FDocument = aDocument;
-    ++FLoad;
-    FTiles.Clear();
-    FFailed.clear();
-    FPending.clear();
-    InvalidateTransform();
-    update();
+    Invalidate(TStale::Tiles);
 }
 
 void TPdfView::SetActive(bool aActive)
@@ -70,12 +65,7 @@ void TPdfView::SetActive(bool aActive)
         return;
     FActive = aActive;
     FWorker->Cancel();
-    ++FLoad;
-    FTiles.Clear();
-    FFailed.clear();
-    FPending.clear();
-    InvalidateTransform();
-    update();
+    Invalidate(TStale::Tiles);
 }
 
 void TPdfView::SetPageIndex(int aPageIndex)
@@ -83,9 +73,7 @@ void TPdfView::SetPageIndex(int aPageIndex)
     if (aPageIndex == FPageIndex)
         return;
     FPageIndex = aPageIndex;
-    FPending.clear();
-    InvalidateTransform();
-    update();
+    Invalidate(TStale::Geometry);
 }
 
 void TPdfView::SetRotation(TFPdfRotation aRotation)
@@ -93,9 +81,7 @@ void TPdfView::SetRotation(TFPdfRotation aRotation)
     if (aRotation == FRotation)
         return;
     FRotation = aRotation;
-    FPending.clear();
-    InvalidateTransform();
-    update();
+    Invalidate(TStale::Geometry);
 }
 
 void TPdfView::SetRenderOptions(TFPdfRenderOptions aOptions)
@@ -103,7 +89,19 @@ void TPdfView::SetRenderOptions(TFPdfRenderOptions aOptions)
     if (aOptions == FOptions)
         return;
     FOptions = aOptions;
+    Invalidate(TStale::Requests);
+}
+
+void TPdfView::Invalidate(TStale aWhat)
+{
+    if (aWhat == TStale::Tiles) {
+        ++FLoad; // tiles still on their way belong to the old load
+        FTiles.Clear();
+        FFailed.clear();
+    }
     FPending.clear();
+    if (aWhat != TStale::Requests)
+        InvalidateTransform();
     update();
 }
 

@@ -84,6 +84,10 @@ private:
     void TilesDone(QList<TPdfRenderedTile> aTiles);
     void TilesCompacted(QList<TPdfRenderedTile> aTiles);
     void InvalidateTransform();
+    // What a change makes stale, each step including the ones before: the tile requests in flight, the
+    // page geometry, every rendered tile (another document or an inactive view).
+    enum class TStale { Requests, Geometry, Tiles };
+    void Invalidate(TStale aWhat);
     const QTransform& PageTransform() const;
     QList<QRectF> HighlightRects(const QList<TFPdfRect>& aRects) const;
     void PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) const;

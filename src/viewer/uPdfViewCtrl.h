@@ -123,6 +123,8 @@ public:
     void AddAnnSubType(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aRect, const QString& aContents,
                        const QString& aAuthor);
     void AddAnnotationFromSelection();
+    // The drawn frame becomes an annotation: added, shown in the list when it is visible, frame hidden.
+    void CommitAnnSelection();
     TFPdfRect NoteRectAt(double aX, double aY) const;
     void ShowAnnTextDialog(const QString& aAuthor, const QString& aText, double aX, double aY);
     void ChangeAnnotationText(int aIndex, const QString& aContents, const QString& aAuthor);

@@ -357,6 +357,15 @@ void TPdfViewCtrl::AddAnnotationFromSelection()
     FGesturePanStart = TGesturePanStartInfo();
 }
 
+void TPdfViewCtrl::CommitAnnSelection()
+{
+    AddAnnotationFromSelection();
+    if (ListVisible())
+        LoadAnnListView(PageIndex());
+    HideAnnSelection();
+    FSelectedAnnIndex = -1;
+}
+
 void TPdfViewCtrl::ShowAnnTextDialog(const QString& aAuthor, const QString& aText, double aX, double aY)
 {
     if (!FAnnotationMode || !Active())

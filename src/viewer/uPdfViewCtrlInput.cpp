@@ -139,11 +139,7 @@ void TPdfViewCtrl::InsertAtKeyboardFocus()
     // As a click with the rectangle tool: a 50 x 25 box at the point.
     FAddSelectionStart = centre;
     ShowSelection(QRect(centre, QSize(0, 0)));
-    AddAnnotationFromSelection();
-    if (ListVisible())
-        LoadAnnListView(PageIndex());
-    HideAnnSelection();
-    FSelectedAnnIndex = -1;
+    CommitAnnSelection();
 }
 
 // --- Wheel and pinch
@@ -325,11 +321,7 @@ void TPdfViewCtrl::PdfView_MouseUp(QMouseEvent* aEvent)
             // A click without dragging draws an empty frame, which becomes the default box.
             if (drawing && !(FSelection && FSelection->isVisible()))
                 ShowSelection(QRect(FAddSelectionStart, QSize(0, 0)));
-            AddAnnotationFromSelection();
-            if (ListVisible())
-                LoadAnnListView(PageIndex());
-            HideAnnSelection();
-            FSelectedAnnIndex = -1;
+            CommitAnnSelection();
         }
     } else if (FAddAnnType == anText) {
         ClearAnnSelection();

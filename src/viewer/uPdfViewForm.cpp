@@ -3,10 +3,12 @@
 
 #include "dResources.h"
 #include "uAction.h"
+#include "uBareLayout.h"
 #include "uFormSupport.h"
 #include "uPdfFind.h"
 #include "uPdfFindBar.h"
 #include "uPopupMenu.h"
+#include "uToolButtons.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -148,13 +150,8 @@ void TPdfViewForm::CreateActions() {
 }
 
 QToolButton* TPdfViewForm::AddViewButton(QHBoxLayout* aLayout, TAction* aAction, const QString& aName) {
-    auto* b = new QToolButton(layCtrl);
-    b->setObjectName(aName);
-    b->setDefaultAction(aAction);
+    QToolButton* b = NewActionButton(layCtrl, aAction, aName, QSize(24, 24));
     b->setFixedSize(ViewButtonWidth, ViewButtonHeight);
-    b->setIconSize(QSize(24, 24));
-    b->setAutoRaise(true);
-    b->setAccessibleName(aAction->text());
     aLayout->addWidget(b);
     return b;
 }
@@ -200,10 +197,8 @@ void TPdfViewForm::CreateControls() {
     root->setSpacing(0);
 
     // Page toolbar: a horizontally scrolling box with the buttons centred in it.
-    panCtrl = new QWidget(this);
-    panCtrl->setObjectName(QStringLiteral("panCtrl"));
-    auto* ctrlLayout = new QHBoxLayout(panCtrl);
-    ctrlLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* ctrlLayout = nullptr;
+    panCtrl = NewBarePanel(this, QStringLiteral("panCtrl"), &ctrlLayout);
     sbxCtrl = new QScrollArea(panCtrl);
     sbxCtrl->setObjectName(QStringLiteral("sbxCtrl"));
     sbxCtrl->setFrameShape(QFrame::NoFrame);
@@ -213,11 +208,8 @@ void TPdfViewForm::CreateControls() {
     auto* centre = new QWidget(sbxCtrl);
     auto* centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 2, 0, 2);
-    layCtrl = new QWidget(centre);
-    layCtrl->setObjectName(QStringLiteral("layCtrl"));
-    auto* buttons = new QHBoxLayout(layCtrl);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    QHBoxLayout* buttons = nullptr;
+    layCtrl = NewBarePanel(centre, QStringLiteral("layCtrl"), &buttons, 0);
     btnViewFirst = AddViewButton(buttons, actViewFirst, QStringLiteral("btnViewFirst"));
     btnViewPrev = AddViewButton(buttons, actViewPrev, QStringLiteral("btnViewPrev"));
     lblViewPage = new QLabel(layCtrl);
@@ -241,28 +233,17 @@ void TPdfViewForm::CreateControls() {
     root->addWidget(panCtrl);
 
     // Page area with the annotation list at its right edge behind a splitter.
-    panView = new QWidget(this);
-    panView->setObjectName(QStringLiteral("panView"));
-    auto* viewLayout = new QHBoxLayout(panView);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* viewLayout = nullptr;
+    panView = NewBarePanel(this, QStringLiteral("panView"), &viewLayout);
     sptAnnListView = new QSplitter(Qt::Horizontal, panView);
     sptAnnListView->setObjectName(QStringLiteral("sptAnnListView"));
     sptAnnListView->setHandleWidth(15);
     sptAnnListView->setChildrenCollapsible(false);
-    FPageHost = new QWidget(sptAnnListView);
-    FPageHost->setObjectName(QStringLiteral("panPage"));
-    auto* hostLayout = new QVBoxLayout(FPageHost);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    layAnnListView = new QWidget(sptAnnListView);
-    layAnnListView->setObjectName(QStringLiteral("layAnnListView"));
-    auto* listLayout = new QVBoxLayout(layAnnListView);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    btnShowStartMenu = new QToolButton(layAnnListView);
-    btnShowStartMenu->setObjectName(QStringLiteral("btnShowStartMenu"));
-    btnShowStartMenu->setDefaultAction(actAnnotationShowMenu);
-    btnShowStartMenu->setAccessibleName(actAnnotationShowMenu->text());
-    btnShowStartMenu->setAutoRaise(true);
+    QVBoxLayout* hostLayout = nullptr;
+    FPageHost = NewBarePanel(sptAnnListView, QStringLiteral("panPage"), &hostLayout);
+    QVBoxLayout* listLayout = nullptr;
+    layAnnListView = NewBarePanel(sptAnnListView, QStringLiteral("layAnnListView"), &listLayout, 0);
+    btnShowStartMenu = NewActionButton(layAnnListView, actAnnotationShowMenu, QStringLiteral("btnShowStartMenu"));
     auto* listBar = new QHBoxLayout;
     listBar->addStretch();
     listBar->addWidget(btnShowStartMenu);
@@ -287,11 +268,8 @@ void TPdfViewForm::CreateControls() {
     sbxAnnTypeView->setFixedHeight(ToolButtonSize + 4);
     auto* typeRow = new QHBoxLayout(sbxAnnTypeView);
     typeRow->setContentsMargins(0, 2, 0, 2);
-    layAnnTypeView = new QWidget(sbxAnnTypeView);
-    layAnnTypeView->setObjectName(QStringLiteral("layAnnTypeView"));
-    auto* tools = new QHBoxLayout(layAnnTypeView);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(0);
+    QHBoxLayout* tools = nullptr;
+    layAnnTypeView = NewBarePanel(sbxAnnTypeView, QStringLiteral("layAnnTypeView"), &tools, 0);
     btnAnnTypeText = AddToolButton(tools, QStringLiteral("btnAnnTypeText"), QStringLiteral("Notiz"),
                                    QStringLiteral("Text-Notiz anlegen"), 4);
     btnAnnTypeHighlight = AddToolButton(tools, QStringLiteral("btnAnnTypeHighlight"), QString(),

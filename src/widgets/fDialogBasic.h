@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLayout>
 #include <QPointer>
 
 #include <functional>
@@ -63,6 +64,14 @@ public:
     void reject() override; // Escape and the window's close button: "Abbrechen"
 
 protected:
+    // A new widget of type T named AName that fills the main area.
+    template <typename T>
+    T* AddMainWidget(const QString& AName) {
+        auto* widget = new T(layoutMain);
+        widget->setObjectName(AName);
+        layoutMain->layout()->addWidget(widget);
+        return widget;
+    }
 
     IAppFormActions* fFormActionsIntf;
     bool FPleaseWait = false;

@@ -16,10 +16,8 @@
 QString CurrentExceptionMessage() {
     try {
         throw;
-    } catch (const Exception& e) {
-        return e.Message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return ExceptionText(e);
     } catch (...) {
         return QStringLiteral("Unbekannter Fehler");
     }

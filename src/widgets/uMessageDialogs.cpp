@@ -174,6 +174,10 @@ void TMessageDialogs::ConfirmYesNo(const QString& AMessage, TDialogType ADialogT
         proc();
 }
 
+bool TMessageDialogs::AskYesNo(const QString& AMessage, TDialogType ADialogType) {
+    return Presenter().Message(ADialogType, AMessage, TDialogButtons::dbYesNo) == TModalResult::mrYes;
+}
+
 void TMessageDialogs::InputBox(const QString& ACaption, const QString& APrompt, const TInputCloseProc& ACloseBoxProc,
                                const QString& ADefault) {
     // Asynchronous like the platform's input query: the caller's handler returns first.

@@ -82,6 +82,8 @@ public:
                                 const TProc& AProcedureOnOk);
     static void ConfirmYesNo(const QString& AMessage, TDialogType ADialogType, const TProc& AProcedureOnNo,
                              const TProc& AProcedureOnYes);
+    // The yes/no question as a value: true when the answer was Yes.
+    static bool AskYesNo(const QString& AMessage, TDialogType ADialogType = TDialogType::dtConfirmation);
     // Asynchronous: ACloseBoxProc runs later on the user-interface thread.
     static void InputBox(const QString& ACaption, const QString& APrompt, const TInputCloseProc& ACloseBoxProc,
                          const QString& ADefault);

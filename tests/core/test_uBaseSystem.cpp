@@ -5,6 +5,7 @@
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uProcessUntil.h"
+#include "uSideDB.h"
 #include "uTestKeyDerivation.h"
 #include "uSupport.h"
 
@@ -117,18 +118,8 @@ protected:
     }
 
     // A second connection to an instance database with its own cipher, as another program would open it.
-    struct TSideDB {
-        TCipherData Cipher{1048576};
-        std::unique_ptr<TDBData> DB;
-    };
     std::unique_ptr<TSideDB> OpenSide(const QString& AInstanceID) {
-        auto side = std::make_unique<TSideDB>();
-        TDBMeta meta(nullptr);
-        meta.SetDatabaseFilename(FCore->DataDir() + QStringLiteral("meta.s3db"));
-        EXPECT_TRUE(side->Cipher.DecryptGlobalHeader(
-            Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()))));
-        side->DB = std::make_unique<TDBData>(AInstanceID, FCore->DataDir(), &side->Cipher);
-        return side;
+        return std::make_unique<TSideDB>(FCore->DataDir(), Password, AInstanceID);
     }
 
     TInstance AddInstance(const QString& AName) {
@@ -251,20 +242,20 @@ TEST_F(BaseSystemTest, AccessRuleBlocksOnlyInstancesSynchronisedTooLongAgo) {
     LoginQuietly();
     TInstance inst = FCore->ActiveInstance();
     auto side = OpenSide(inst.FID);
-    side->DB->SetMetaFieldValue(QStringLiteral("SESSIONTIMEOUT"), 1);
+    side->DB().SetMetaFieldValue(QStringLiteral("SESSIONTIMEOUT"), 1);
     TMeeting meeting;
     meeting.FID = QStringLiteral("1");
     meeting.FName = QStringLiteral("Rat");
     meeting.FMeetingDate = FNow;
-    side->DB->SaveMeeting(meeting);
+    side->DB().SaveMeeting(meeting);
 
     // Never synchronised: never blocked.
-    side->DB->SetMetaFieldValue(QStringLiteral("LASTSYNC"), QStringLiteral("1900-01-01"));
+    side->DB().SetMetaFieldValue(QStringLiteral("LASTSYNC"), QStringLiteral("1900-01-01"));
     FCore->CheckInstanceAccess(inst);
     EXPECT_FALSE(inst.FAccessDenied);
 
     // Two days over a one-day time-out: blocked, and the lists come back empty.
-    side->DB->SetMetaFieldValue(QStringLiteral("LASTSYNC"), FNow.AddDays(-2));
+    side->DB().SetMetaFieldValue(QStringLiteral("LASTSYNC"), FNow.AddDays(-2));
     FCore->SetActiveInstance(inst);
     EXPECT_TRUE(FCore->ActiveInstance().FAccessDenied);
     TMeetingList meetings;
@@ -273,7 +264,7 @@ TEST_F(BaseSystemTest, AccessRuleBlocksOnlyInstancesSynchronisedTooLongAgo) {
     EXPECT_TRUE(meetings.isEmpty());
 
     // Half a day ago: visible.
-    side->DB->SetMetaFieldValue(QStringLiteral("LASTSYNC"), FNow.AddHours(-12));
+    side->DB().SetMetaFieldValue(QStringLiteral("LASTSYNC"), FNow.AddHours(-12));
     FCore->SetActiveInstance(inst);
     EXPECT_FALSE(FCore->ActiveInstance().FAccessDenied);
     FCore->GetMeetingListByDateRange(meetings, FNow.AddDays(-10), FNow.AddDays(10), TFilterSettings(), false);

@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,8 +21,6 @@
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
-
-const QString Password = QStringLiteral("Korrekt-Pferd-Batterie-42");
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -50,17 +47,17 @@ class BaseSystemFilesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         App();
-        Dir = new QTemporaryDir;
-        Core = NewLoggedInCore(Dir->path(), Password).release();
+        Harness = new TLoggedInCore(TLoggedInCoreOptions().OwnProgramDir());
+        Core = &Harness->Core();
     }
     static void TearDownTestSuite() {
-        delete Core;
-        delete Dir;
+        Core = nullptr;
+        delete Harness;
     }
 
     // A personal document stored from a plain file that is removed again at once.
     static TUserDocument StoreDocument(const QString& AName, const QByteArray& AContent) {
-        const QString plain = Dir->filePath(AName);
+        const QString plain = QDir(Harness->Folder()).filePath(AName);
         WriteAll(plain, AContent);
         const TUserDocument doc = Core->SaveNewUserDocument(plain);
         QFile::remove(plain);
@@ -70,7 +67,7 @@ protected:
         return InternalNameToDiskPath(Core->GetActiveInstanceDir(), AInternalFilename);
     }
 
-    static inline QTemporaryDir* Dir = nullptr;
+    static inline TLoggedInCore* Harness = nullptr;
     static inline TBaseSystem* Core = nullptr;
 };
 
@@ -81,7 +78,7 @@ TEST_F(BaseSystemFilesTest, AStoredFileIsReadIntoMemoryOnly) {
     EXPECT_TRUE(read.InMemory);
     EXPECT_EQ(read.Content, secret);
     EXPECT_EQ(read.Fullname, StoredPath(doc.FInternalFilename));
-    EXPECT_EQ(FilesContaining(Dir->path(), "geheimer Inhalt"), QStringList());
+    EXPECT_EQ(FilesContaining(Harness->Folder(), "geheimer Inhalt"), QStringList());
 }
 
 // Deleting a personal document removes its stored file and the page texts read from it.
@@ -140,7 +137,7 @@ TEST_F(BaseSystemFilesTest, DamagedOrForeignFilesAreRefused) {
 TEST_F(BaseSystemFilesTest, NamesWithoutStoredFileGiveTheirSubstitute) {
     const QString program = Core->ProgramDir();
     WriteAll(program + QStringLiteral("Hilfe.pdf"), "%PDF hilfe");
-    const QString plain = Dir->filePath(QStringLiteral("statisch.pdf"));
+    const QString plain = QDir(Harness->Folder()).filePath(QStringLiteral("statisch.pdf"));
     WriteAll(plain, "%PDF statisch");
     const struct {
         QString Name;
@@ -173,7 +170,7 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
     EXPECT_NE(first.FInternalFilename, doc.FInternalFilename);
     EXPECT_EQ(Core->ReadInternalFile(first.FInternalFilename).Content, QByteArray("%PDF erste Kommentierung"));
     // A second name of the first state's file shows what becomes of it once it is replaced.
-    const QString oldState = Dir->filePath(QStringLiteral("erste-fassung"));
+    const QString oldState = QDir(Harness->Folder()).filePath(QStringLiteral("erste-fassung"));
     const QByteArray firstStored = ReadAll(StoredPath(first.FInternalFilename));
     ASSERT_EQ(::link(QFile::encodeName(StoredPath(first.FInternalFilename)).constData(),
                      QFile::encodeName(oldState).constData()),
@@ -193,7 +190,7 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
     const QString plain = Core->DecryptInternalFileAndGetFullname(second.FInternalFilename, QStringLiteral(".pdf"));
     EXPECT_EQ(ReadAll(plain), QByteArray("%PDF zweite Kommentierung"));
     WipeAndDeleteFile(plain);
-    EXPECT_EQ(FilesContaining(Dir->path(), "Kommentierung"), QStringList());
+    EXPECT_EQ(FilesContaining(Harness->Folder(), "Kommentierung"), QStringList());
     EXPECT_FALSE(QFile::exists(StoredPath(first.FInternalFilename) + QStringLiteral(".new")));
     // The replaced state is overwritten with zeros in the background.
     QDeadlineTimer deadline(10000);

@@ -2,10 +2,9 @@
 // iCalendar parser (Python's icalendar, check_calendar.py), plus the failures that must leave no file.
 #include "uBaseSystem.h"
 #include "uDatabase.h"
-#include "uEncryptionSupport.h"
+#include "uLoggedInCore.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -73,32 +72,18 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(FDir.isValid());
-        qputenv("XDG_RUNTIME_DIR", FDir.filePath(QStringLiteral("run")).toUtf8());
-        QDir().mkpath(FDir.filePath(QStringLiteral("run")));
-        FCore = std::make_unique<TBaseSystem>(FDir.filePath(QStringLiteral("base")));
-        FCore->SetLoginStartsBackgroundWork(false);
-        FCore->StartGeneratePassword(Password, false);
-        QDeadlineTimer deadline(30000);
-        while (FCore->AppState() != TAppState::asDatabaseCreatedOrReset && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(FCore->AppState(), TAppState::asDatabaseCreatedOrReset);
-        FCore->Login(Password);
+        FHarness = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().Password(Password));
+        FCore = &FHarness->Core();
         const TInstance inst = FCore->CreateNewInstance(QStringLiteral("Stadt, Rat; Kalender"),
                                                         QStringLiteral("https://RIS.Example.de/stadt/"),
                                                         QStringLiteral("u"), QStringLiteral("p"));
         FCore->SetActiveInstance(inst);
-        ASSERT_TRUE(FCipher.DecryptGlobalHeader(Password, TCipherData::HexToTBytes(MetaHeader())));
-        FData = std::make_unique<TDBData>(inst.FID, FCore->DataDir(), &FCipher);
+        FData = &FHarness->SideDB();
     }
     void TearDown() override {
-        FData.reset();
-        FCore.reset();
-    }
-
-    QString MetaHeader() {
-        TDBMeta meta(nullptr);
-        meta.SetDatabaseFilename(FCore->DataDir() + QStringLiteral("meta.s3db"));
-        return meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString());
+        FData = nullptr;
+        FCore = nullptr;
+        FHarness.reset();
     }
 
     // Runs the independent reader on AFile against the expected events; its report on failure.
@@ -127,10 +112,10 @@ protected:
         EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TBaseSystem> FCore;
-    TCipherData FCipher{1048576};
-    std::unique_ptr<TDBData> FData;
+    QTemporaryDir FDir; // the exported files
+    std::unique_ptr<TLoggedInCore> FHarness;
+    TBaseSystem* FCore = nullptr;
+    TDBData* FData = nullptr;
 };
 
 TEST_F(CalendarExportTest, IndependentReaderFindsEveryEventWithItsInstantsAndTexts) {

@@ -8,9 +8,9 @@
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
 #include "uFuzzSupport.h"
+#include "uLoggedInCore.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -20,8 +20,8 @@ namespace {
 const QString Password = QStringLiteral("Fuzz-Kennwort-lang-2024");
 
 struct TState {
-    QTemporaryDir Dir;
-    std::unique_ptr<TBaseSystem> Core;
+    std::unique_ptr<TLoggedInCore> Harness;
+    TBaseSystem* Core = nullptr;
     std::unique_ptr<TDBMeta> Meta;
     std::unique_ptr<TDBData> Instance;
 };
@@ -63,14 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Headers of the fuzz set-up only: the settings, not the key derivation, are under test.
     TCipherData::SetWrittenIterationExponentForTests(1);
     TState& s = State();
-    qputenv("XDG_RUNTIME_DIR", s.Dir.filePath(QStringLiteral("run")).toUtf8());
-    QDir(s.Dir.path()).mkpath(QStringLiteral("run"));
-    s.Core = std::make_unique<TBaseSystem>(s.Dir.filePath(QStringLiteral("base")));
-    s.Core->SetLoginStartsBackgroundWork(false);
-    s.Core->StartGeneratePassword(Password, false);
-    while (s.Core->AppState() != TAppState::asDatabaseCreatedOrReset)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    s.Core->Login(Password);
+    s.Harness = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().Password(Password));
+    s.Core = &s.Harness->Core();
     const QString instance = s.Core->ActiveInstance().FID;
     s.Core->Logout();
     s.Meta = std::make_unique<TDBMeta>(nullptr);

@@ -3,7 +3,8 @@
 // saving, deleting and stepping, and what the object plan reads of each object type — against a real core
 // on a fresh data folder.
 #include "uDatabase.h"
-#include "uListTestCore.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uListViewLines.h"
 #include "uMeetingDetails.h"
 #include "uMeetingNotes.h"
@@ -29,7 +30,7 @@ TDateTime At(int AHour, int AMinute) { return TDateTime::EncodeDateTime(2024, 5,
 
 TMeeting Meeting(int APublic, TDateTime APublicStart, TDateTime APublicEnd, int ANonPublic, TDateTime ANonPublicStart,
                  TDateTime ANonPublicEnd) {
-    TMeeting m = TListTestCore::MakeMeeting(QStringLiteral("M1"), QStringLiteral("Rat"), TDateTime::EncodeDate(2024, 5, 10));
+    TMeeting m = TestRecords::Meeting(QStringLiteral("M1"), QStringLiteral("Rat"), TDateTime::EncodeDate(2024, 5, 10));
     m.FPublicPart = APublic;
     m.FPublicstarttime = APublicStart;
     m.FPublicendtime = APublicEnd;
@@ -144,7 +145,7 @@ class MeetingViewCore : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         App();
-        FCore = new TListTestCore();
+        FCore = new TLoggedInCore(TLoggedInCoreOptions().ProgramCore().FixedClock());
     }
     static void TearDownTestSuite() {
         delete FCore;
@@ -153,11 +154,11 @@ protected:
     void SetUp() override { FCore->ClearData(); }
 
     TBaseSystem& Core() { return FCore->Core(); }
-    TDBData& DB() { return FCore->DB(); }
+    TDBData& DB() { return FCore->SideDB(); }
 
     void StoreMeeting(const TMeeting& AMeeting) { DB().SaveMeeting(AMeeting); }
     TAgendaItem StoreItem(const QString& AID, const QString& AName, const QString& ANumber, bool APublic, int AOrder) {
-        TAgendaItem a = TListTestCore::MakeAgendaItem(AID, QStringLiteral("M1"), AName, ANumber);
+        TAgendaItem a = TestRecords::AgendaItem(AID, QStringLiteral("M1"), AName, ANumber);
         a.FRestricted = APublic ? 0 : 1;
         a.FOrderinmeeting = AOrder;
         DB().SaveAgendaItem(a);
@@ -180,10 +181,10 @@ protected:
                                       created, created, AText, false));
     }
 
-    static TListTestCore* FCore;
+    static TLoggedInCore* FCore;
     int FNoteCount = 0;
 };
-TListTestCore* MeetingViewCore::FCore = nullptr;
+TLoggedInCore* MeetingViewCore::FCore = nullptr;
 
 TEST_F(MeetingViewCore, NoMeetingAndVanishedMeeting) {
     bool found = true;

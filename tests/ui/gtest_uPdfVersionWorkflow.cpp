@@ -14,15 +14,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
-
-const QString Password = QStringLiteral("Korrekt-Pferd-Batterie-42");
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -131,12 +128,12 @@ class MeetingFormVersionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         App();
-        Dir = new QTemporaryDir;
-        Core = NewLoggedInCore(Dir->path(), Password).release();
+        Harness = new TLoggedInCore(TLoggedInCoreOptions().OwnProgramDir());
+        Core = &Harness->Core();
     }
     static void TearDownTestSuite() {
-        delete Core;
-        delete Dir;
+        Core = nullptr;
+        delete Harness;
     }
 
     void SetUp() override {
@@ -167,7 +164,7 @@ protected:
         return StoreFile(AName + QStringLiteral(".pdf"), MakeTestPdf({first, second}));
     }
     TUserDocument StoreFile(const QString& AFileName, const QByteArray& AContent) {
-        const QString plain = Dir->filePath(AFileName);
+        const QString plain = QDir(Harness->Folder()).filePath(AFileName);
         WriteAll(plain, AContent);
         const TUserDocument doc = Core->SaveNewUserDocument(plain);
         QFile::remove(plain);
@@ -191,7 +188,7 @@ protected:
         return list.size();
     }
 
-    static inline QTemporaryDir* Dir = nullptr;
+    static inline TLoggedInCore* Harness = nullptr;
     static inline TBaseSystem* Core = nullptr;
     TDateTime FNow = TDateTime::EncodeDateTime(2025, 4, 1, 8, 0, 0);
     std::unique_ptr<TEngineFileViewer> FViewer;
@@ -388,8 +385,8 @@ TEST_F(MeetingFormVersionsTest, BrokenDocumentsGiveAnErrorAndLeaveNothingBehind)
     const TUserDocument noPdf = StoreFile(QStringLiteral("Falsch.pdf"), "Dies ist kein PDF, nur Text.");
     QByteArray encrypted;
     {
-        const QString plain = Dir->filePath(QStringLiteral("plain.pdf"));
-        const QString locked = Dir->filePath(QStringLiteral("locked.pdf"));
+        const QString plain = QDir(Harness->Folder()).filePath(QStringLiteral("plain.pdf"));
+        const QString locked = QDir(Harness->Folder()).filePath(QStringLiteral("locked.pdf"));
         WriteAll(plain, MakeTestPdf({TTestPage{}}));
         ASSERT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("geheim"),
                                                    QStringLiteral("geheim"), QStringLiteral("256"),

@@ -9,12 +9,14 @@
 #include "uDatabase.h"
 #include "uListTestHelpers.h"
 #include "uMessageDialogs.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 #include "ui_test_support.h"
 
 #include <QDesktopServices>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -140,7 +142,7 @@ private Q_SLOTS:
 
 void TestPersonLists::groupsInPrintOrder() {
     {
-        TUiTestCore test;
+        TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
         FillDirectory(test.SideDB());
         TDirectoryPage page;
         page.Left->Load();
@@ -150,7 +152,7 @@ void TestPersonLists::groupsInPrintOrder() {
         QCOMPARE(page.Left->Model().Line(1).Detail, QStringLiteral("2 Personen"));
     }
     // Without any directory data every group says so.
-    TUiTestCore empty;
+    TLoggedInCore empty(TLoggedInCoreOptions().ProgramCore());
     TDirectoryPage emptyPage;
     emptyPage.Left->Load();
     QCOMPARE(Lines(*emptyPage.Left), QStringList({"# Keine Gremien", "# Keine Funktionen", "# Keine Fraktionen"}));
@@ -158,7 +160,7 @@ void TestPersonLists::groupsInPrintOrder() {
 }
 
 void TestPersonLists::personsOfTheChosenEntry() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TDirectoryPage page;
     page.Left->Load();
@@ -179,11 +181,11 @@ void TestPersonLists::personsOfTheChosenEntry() {
              QStringLiteral("anna@example.de?subject=x&attach=/etc/passwd\n0170 4444"));
     // Clicks on the page only select (lvoSelectItemOnly): nothing is opened.
     page.Right->ClickLine(1);
-    QVERIFY(page.Actions.Shown.isEmpty());
+    QVERIFY(page.Actions.Calls.filter(QRegularExpression(QStringLiteral("^Show:"))).isEmpty());
 }
 
 void TestPersonLists::otherSelectionsLeaveThePersonsAlone() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TDirectoryPage page;
     page.Left->Load();
@@ -201,7 +203,7 @@ void TestPersonLists::otherSelectionsLeaveThePersonsAlone() {
 }
 
 void TestPersonLists::callWithOnlyTheFourthNumber() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TDirectoryPage page;
     page.Left->Load();
@@ -240,7 +242,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
 }
 
 void TestPersonLists::mailIsEncoded() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TDirectoryPage page;
     page.Left->Load();
@@ -260,7 +262,7 @@ void TestPersonLists::mailIsEncoded() {
 }
 
 void TestPersonLists::withoutNumbersOrAddresses() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     FillDirectory(test.SideDB());
     TDirectoryPage page;
     page.Left->Load();
@@ -280,7 +282,7 @@ void TestPersonLists::withoutNumbersOrAddresses() {
 }
 
 void TestPersonLists::refusedHandOverIsLogged() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TDirectoryPage page;
     TScopedQueuedMessages boxes;
     // The offscreen platform has no desktop services: the hand-over is refused.

@@ -2,8 +2,9 @@
 // keystroke cancelling a running search.
 #include "eListViewSearch.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uListTestHelpers.h"
 #include "uMainPages.h"
 #include "uMessageDialogs.h"
@@ -15,7 +16,7 @@
 #include <QtTest>
 
 // A main window that opens documents at their hits: records the search each hit was opened with.
-class TSearchHitFormActions : public TFakeFormActions, public ISearchHitActions {
+class TSearchHitFormActions : public TRecordingFormActions, public ISearchHitActions {
 public:
     QStringList Hits; // "<id>:<type>:<text>:<and>:<page>"
     bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
@@ -31,12 +32,12 @@ public:
 class TestListViewSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { FCore = std::make_unique<TListTestCore>(); }
+    void initTestCase() { FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock()); }
     void cleanupTestCase() { FCore.reset(); }
     void init() {
         FCore->ClearData();
         FMessages = std::make_unique<TScopedQueuedMessages>();
-        FActions = TFakeFormActions();
+        FActions = TRecordingFormActions();
         FWindow = std::make_unique<QWidget>();
         FWindow->resize(640, 720);
         new QVBoxLayout(FWindow.get());
@@ -69,9 +70,9 @@ private:
         return frame;
     }
 
-    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TLoggedInCore> FCore;
     std::unique_ptr<TScopedQueuedMessages> FMessages;
-    TFakeFormActions FActions;
+    TRecordingFormActions FActions;
     std::unique_ptr<QWidget> FWindow;
 };
 
@@ -93,11 +94,11 @@ void TestListViewSearch::blankTexts() {
 }
 
 void TestListViewSearch::searchGroupsAndMessages() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a1", "m1", "Haushalt 2025", "3"));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a2", "m1", "Haushaltssatzung", "4"));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a3", "m1", "Straßenbau", "5"));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a1", "m1", "Haushalt 2025", "3"));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a2", "m1", "Haushaltssatzung", "4"));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a3", "m1", "Straßenbau", "5"));
     FCore->AddWords("m1", TObjectType::otMeeting, "Haushaltsberatung Rat");
     FCore->AddWords("a1", TObjectType::otAgendaItem, "Haushalt 2025");
     FCore->AddWords("a2", TObjectType::otAgendaItem, "Haushaltssatzung");
@@ -146,12 +147,12 @@ void TestListViewSearch::searchGroupsAndMessages() {
 }
 
 void TestListViewSearch::searchAsYouTypeShowsCountsFirst() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 20)));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 20)));
     const int count = TSearchListViewFrame::SliceSize + 30;
     for (int i = 0; i < count; ++i) {
         const QString id = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
-        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
+        db.SaveAgendaItem(TestRecords::AgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
         FCore->AddWords(id, TObjectType::otAgendaItem, "Radweg");
     }
     FCore->AddWords("m1", TObjectType::otMeeting, "Rat Sitzung");
@@ -187,15 +188,15 @@ void TestListViewSearch::typingCancelsARunningBroadSearch_data() {
 
 void TestListViewSearch::typingCancelsARunningBroadSearch() {
     QFETCH(int, typeAfter);
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 20)));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 20)));
     FCore->AddWords("m1", TObjectType::otMeeting, "Rat Sitzung");
     // A broad result: its lines come in several slices after the first one.
     const int count = TSearchListViewFrame::SliceSize + 2 * TSearchListViewFrame::FurtherSliceSize;
     db.ExecuteSQL(QStringLiteral("begin"));
     for (int i = 0; i < count; ++i) {
         const QString id = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
-        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
+        db.SaveAgendaItem(TestRecords::AgendaItem(id, "m1", "Radweg " + id, QString::number(i + 1)));
         FCore->AddWords(id, TObjectType::otAgendaItem, "Radweg");
     }
     db.ExecuteSQL(QStringLiteral("commit"));
@@ -242,9 +243,9 @@ void TestListViewSearch::typingCancelsARunningBroadSearch() {
 // A hit is opened with the text and mode of the search that listed it, also after that search has ended
 // and while a newer one is only typed.
 void TestListViewSearch::hitOpensWithTheSearchedText() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a3", "m1", "Straßenbau", "5"));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Haushaltsberatung", Day(2024, 5, 20)));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a3", "m1", "Straßenbau", "5"));
     FCore->AddWords("a3", TObjectType::otAgendaItem, "Straßenbau Kanal");
     FCore->Restart();
     TSearchHitFormActions actions;
@@ -265,8 +266,8 @@ void TestListViewSearch::hitOpensWithTheSearchedText() {
 
 // A document line whose snippet named a page opens the document looked through from that page on.
 void TestListViewSearch::documentHitOpensAtItsSnippetsPage() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Bauausschuss", Day(2024, 5, 20)));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Bauausschuss", Day(2024, 5, 20)));
     db.SaveMeetingDocument(TMeetingDocument::Create(QStringLiteral("d1"), QStringLiteral("Niederschrift"),
                                                     QStringLiteral("1"), QStringLiteral("m1"), 0, QStringLiteral(".pdf"),
                                                     QStringLiteral("md1"), TDateTime(), TDateTime(),
@@ -275,7 +276,7 @@ void TestListViewSearch::documentHitOpensAtItsSnippetsPage() {
     TPageTexts texts;
     texts.PageCount = 5;
     texts.Pages = {{4, QStringLiteral("Die Kanalsanierung beginnt im Herbst.")}};
-    WritePageTextFile(FCore->Cipher(), db.GetInstanceDir(),
+    WritePageTextFile(FCore->SideCipher(), db.GetInstanceDir(),
                       PageTextFilename(GetMeetingDocumentFilename(QStringLiteral("1"), QStringLiteral("m1"),
                                                                   QStringLiteral("d1"))),
                       texts);
@@ -294,18 +295,18 @@ void TestListViewSearch::documentHitOpensAtItsSnippetsPage() {
 // Lines of agenda items whose text holds the hit show page and snippet below their detail, but only the
 // lines that came into view were looked at; scrolling brings the others' snippets.
 void TestListViewSearch::snippetsForTheLinesInView() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m1", "Bauausschuss", Day(2024, 5, 20)));
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m1", "Bauausschuss", Day(2024, 5, 20)));
     for (int i = 1; i <= 60; ++i) {
         const QString id = QStringLiteral("a%1").arg(i);
-        db.SaveAgendaItem(TListTestCore::MakeAgendaItem(id, "m1", QStringLiteral("Kanalbau %1").arg(i),
+        db.SaveAgendaItem(TestRecords::AgendaItem(id, "m1", QStringLiteral("Kanalbau %1").arg(i),
                                                         QString::number(i)));
         FCore->AddWords(id, TObjectType::otAgendaItem, QStringLiteral("Kanalbau"));
         TPageTexts texts;
         texts.PageCount = 3;
         texts.Pages = {{2, QStringLiteral("Der Kanalbau in der Hauptstraße, Abschnitt %1, beginnt im Juni.").arg(i)}};
-        const QString client = TListTestCore::MakeAgendaItem(id, "m1", "", "1").FClientID;
-        WritePageTextFile(FCore->Cipher(), db.GetInstanceDir(),
+        const QString client = TestRecords::AgendaItem(id, "m1", "", "1").FClientID;
+        WritePageTextFile(FCore->SideCipher(), db.GetInstanceDir(),
                           PageTextFilename(GetAgendaItemFilename(client, QStringLiteral("m1"), id)), texts);
     }
     FCore->Restart();

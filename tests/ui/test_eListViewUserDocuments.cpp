@@ -6,8 +6,9 @@
 #include "eListViewUserFolders.h"
 #include "uAction.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uListTestHelpers.h"
 #include "uListViewAppearance.h"
 #include "uListViewLines.h"
@@ -118,20 +119,20 @@ private:
     }
     void Drop(const QStringList& AFiles, const QString& AText, bool AExpectAccepted);
 
-    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TLoggedInCore> FCore;
     std::unique_ptr<TScopedQueuedMessages> FMessages;
     std::unique_ptr<QTemporaryDir> FFiles;
-    TFakeFormActions FActions;
+    TRecordingFormActions FActions;
     std::unique_ptr<QWidget> FWindow;
     TUserFolderListViewFrame* FFolders = nullptr;
     TUserDocumentListViewFrame* FDocuments = nullptr;
 };
 
 void TestUserDocumentLists::init() {
-    FCore = std::make_unique<TListTestCore>();
+    FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock());
     FMessages = std::make_unique<TScopedQueuedMessages>();
     FFiles = std::make_unique<QTemporaryDir>();
-    FActions = TFakeFormActions();
+    FActions = TRecordingFormActions();
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(900, 640);
     auto* layout = new QHBoxLayout(FWindow.get());
@@ -195,7 +196,7 @@ void TestUserDocumentLists::renameAndDeleteOnlyForOwnCategories_data() {
 void TestUserDocumentLists::renameAndDeleteOnlyForOwnCategories() {
     QFETCH(QString, id);
     QFETCH(bool, enabled);
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 10)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 10)));
     AddFolder("PB", "Postfach", TObjectType::otPostbox);
     AddFolder("F1", "Eigene");
     const TUserDocument doc = AddDoc("Vorlage", "F1");
@@ -283,9 +284,9 @@ void TestUserDocumentLists::categoryDeletionAndTheCoresRefusal() {
 }
 
 void TestUserDocumentLists::meetingCategoriesFollowTheFilter() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 10), "1"));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bauausschuss", Day(2024, 4, 2), "2"));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m3", "Ohne Dokumente", Day(2024, 4, 3), "2"));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 10), "1"));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m2", "Bauausschuss", Day(2024, 4, 2), "2"));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m3", "Ohne Dokumente", Day(2024, 4, 3), "2"));
     AddFolder("F1", "Eigene");
     const TUserDocument a = AddDoc("A", "F1");
     const TUserDocument b = AddDoc("B", "F1");
@@ -329,7 +330,7 @@ void TestUserDocumentLists::fileAddedToAllDocuments() {
     QCOMPARE(all.size(), 1);
     const TUserDocument doc = all.first();
     QCOMPARE(FDocuments->SelectedObject().ObjectID, doc.FID);
-    QCOMPARE(FActions.Statuses.last(), QStringLiteral("Benutzer-Dokument %1, \"Haushaltsplan 2025\" neu in Kategorie "
+    QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1, \"Haushaltsplan 2025\" neu in Kategorie "
                                                       "%2 abgespeichert.")
                                            .arg(doc.FID, AllDocs));
     QCOMPARE(FActions.PleaseWaitDepth, 0);
@@ -362,8 +363,8 @@ void TestUserDocumentLists::postboxOrderVersusNameOrder() {
 }
 
 void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 10)));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bauausschuss", Day(2024, 5, 14)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 10)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m2", "Bauausschuss", Day(2024, 5, 14)));
     AddFolder("F1", "Eigene");
     const TUserDocument one = AddDoc("Ein Link", "F1");
     const TUserDocument two = AddDoc("Zwei Links", "F1");
@@ -391,7 +392,7 @@ void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
     FDocuments->actUserDocumentLinkRemove->trigger();
     QCOMPARE(FDocuments->SelectedRow(), twoRow + 1);
     QCOMPARE(m.Line(twoRow).Image2Index, ListIcons::LinkedDocuments);
-    QCOMPARE(FActions.Statuses.last(), QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit Sitzung %2")
+    QCOMPARE(FActions.Messages().last(), QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit Sitzung %2")
                                            .arg(two.FID, second.ObjectID2));
     TUserDocumentLinkList links;
     FCore->Core().GetUserDocumentLinkListByUserDocumentID(links, two.FID);
@@ -433,7 +434,7 @@ void TestUserDocumentLists::vanishedLinkedObject() {
 }
 
 void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 10)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 10)));
     AddFolder("F1", "Eigene");
     const TUserDocument doc = AddDoc("Vorlage", "F1");
     FCore->Core().AddUserDocumentLink(doc.FID, "m1", TObjectType::otMeeting);
@@ -541,14 +542,14 @@ void TestUserDocumentLists::deleteAndRemoveFromCategory() {
     FDocuments->actUserDocumentDelete->trigger();
     QCOMPARE((*FMessages)->Shown().last().Text, TUserDocumentListViewFrame::DeleteQuestion);
     QVERIFY(FDocuments->DocumentDeleted());
-    QCOMPARE(FActions.Statuses.last(), QStringLiteral("Benutzer-Dokument %1 gelöscht.").arg(a.FID));
+    QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1 gelöscht.").arg(a.FID));
     QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (1)", "B"}));
     QVERIFY(changes.Count > before);
     QCOMPARE(FolderDetail("F1"), QStringLiteral("1 Dokument"));
 
     FDocuments->ClickLine(DocRow(b.FID));
     FDocuments->actUserDocumentRemoveFromFolder->trigger();
-    QCOMPARE(FActions.Statuses.last(), QStringLiteral("Benutzer-Dokument %1 aus Kategorie F1 entfernt.").arg(b.FID));
+    QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1 aus Kategorie F1 entfernt.").arg(b.FID));
     QCOMPARE(Lines(*FDocuments), QStringList{"# Keine Benutzer-Dokumente"});
     QCOMPARE(FolderDetail(WithoutFolder), QStringLiteral("1 Dokument"));
 }
@@ -633,7 +634,7 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
 }
 
 void TestUserDocumentLists::pageWithBothListsScreenshot() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Sitzung des Rates", Day(2024, 5, 10)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Sitzung des Rates", Day(2024, 5, 10)));
     AddFolder("PB", "Postfach", TObjectType::otPostbox);
     AddFolder("F1", "Anträge der Fraktion");
     AddFolder("F2", "Haushalt 2025");

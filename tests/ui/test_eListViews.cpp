@@ -8,8 +8,9 @@
 #include "eListViewWebFolders.h"
 #include "uAction.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "ui_test_support.h"
 #include "uListTestHelpers.h"
 #include "uListViewAppearance.h"
@@ -127,9 +128,9 @@ private Q_SLOTS:
     void screenshotOfMeetingList();
 
 private:
-    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TLoggedInCore> FCore;
     std::unique_ptr<TScopedQueuedMessages> FMessages;
-    TFakeFormActions FActions;
+    TRecordingFormActions FActions;
     std::unique_ptr<QWidget> FWindow;
 
     template <typename TFrame>
@@ -140,7 +141,9 @@ private:
     }
 };
 
-void TestListViews::initTestCase() { FCore = std::make_unique<TListTestCore>(); }
+void TestListViews::initTestCase() {
+    FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock());
+}
 
 void TestListViews::cleanupTestCase() { FCore.reset(); }
 
@@ -148,7 +151,7 @@ void TestListViews::init() {
     FCore->ClearData();
     FCore->SetNow(Day(2024, 5, 10, 12, 0));
     FMessages = std::make_unique<TScopedQueuedMessages>();
-    FActions = TFakeFormActions();
+    FActions = TRecordingFormActions();
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(640, 720);
     auto* layout = new QVBoxLayout(FWindow.get());
@@ -423,7 +426,7 @@ void TestListViews::meetingGroupsWithFixedToday() {
     // An enabled filter that lets every meeting through: all committees, no date range.
     settings.Filter.FilterByCommitteeID = filter;
     for (int i = 0; i < offsets.size(); ++i)
-        FCore->DB().SaveMeeting(TListTestCore::MakeMeeting(QStringLiteral("m%1").arg(i), QStringLiteral("M%1").arg(i),
+        FCore->SideDB().SaveMeeting(TestRecords::Meeting(QStringLiteral("m%1").arg(i), QStringLiteral("M%1").arg(i),
                                                            Day(2024, 5, 10).AddDays(offsets[i])));
     TCustomMeetingListViewFrame* frame = startView ? static_cast<TCustomMeetingListViewFrame*>(
                                                          NewFrame<TMeetingStartListViewFrame>())
@@ -455,8 +458,8 @@ void TestListViews::emptyListsShowTheirHeaders() {
 }
 
 void TestListViews::meetingClickOpensOrGoesBack() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 11)));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bau", Day(2024, 5, 12)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 11)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m2", "Bau", Day(2024, 5, 12)));
     auto* frame = NewFrame<TMeetingListViewFrame>();
     frame->Load();
     FActions.MissingObjects << QStringLiteral("m2");
@@ -491,8 +494,8 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     QCOMPARE(boxes.ShownTexts(), (QStringList{"Die Liste enthält keine Sitzungen."}));
     QVERIFY(proposed.isEmpty());
 
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 11)));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bau", Day(2024, 5, 2)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 11)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m2", "Bau", Day(2024, 5, 2)));
     frame->Reset();
     frame->Load();
     boxes.Clear();
@@ -524,11 +527,11 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
 }
 
 void TestListViews::unreadDeletionMarksReadAndSortToggles() {
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", Day(2024, 5, 11)));
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m2", "Bau", Day(2024, 5, 12)));
-    FCore->DB().SaveUnreadItem(
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", Day(2024, 5, 11)));
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m2", "Bau", Day(2024, 5, 12)));
+    FCore->SideDB().SaveUnreadItem(
         TUnreadItem::Create("m1", TObjectType::otMeeting, "Rat", "1", "neu", Day(2024, 5, 9, 8, 0), false));
-    FCore->DB().SaveUnreadItem(
+    FCore->SideDB().SaveUnreadItem(
         TUnreadItem::Create("m2", TObjectType::otMeeting, "Bau", "1", "geändert", Day(2024, 5, 9, 9, 0), false));
     auto* frame = NewFrame<TUnreadListViewFrame>(TListViewOptions{TListViewOption::lvoEnabledMenu});
     frame->Load();
@@ -562,14 +565,14 @@ void TestListViews::unreadDeletionMarksReadAndSortToggles() {
 }
 
 void TestListViews::webFolderTreeAndDocuments() {
-    TDBData& db = FCore->DB();
-    db.SaveWebFolder(TListTestCore::MakeWebFolder("f1", "satzungen", "0", true));
-    db.SaveWebFolder(TListTestCore::MakeWebFolder("f2", "Beschlüsse", "0"));
-    db.SaveWebFolder(TListTestCore::MakeWebFolder("f3", "2024", "f1"));
-    db.SaveWebFolder(TListTestCore::MakeWebFolder("f4", "Verwaist", "f99"));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("d1", "Satzung A", "f1", Day(2024, 4, 2)));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("d2", "Satzung B", "f3", Day(2024, 4, 1)));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("d3", "Beschluss", "f2", Day(2024, 4, 3)));
+    TDBData& db = FCore->SideDB();
+    db.SaveWebFolder(TestRecords::WebFolder("f1", "satzungen", "0", true));
+    db.SaveWebFolder(TestRecords::WebFolder("f2", "Beschlüsse", "0"));
+    db.SaveWebFolder(TestRecords::WebFolder("f3", "2024", "f1"));
+    db.SaveWebFolder(TestRecords::WebFolder("f4", "Verwaist", "f99"));
+    db.SaveWebDocument(TestRecords::WebDocument("d1", "Satzung A", "f1", Day(2024, 4, 2)));
+    db.SaveWebDocument(TestRecords::WebDocument("d2", "Satzung B", "f3", Day(2024, 4, 1)));
+    db.SaveWebDocument(TestRecords::WebDocument("d3", "Beschluss", "f2", Day(2024, 4, 3)));
 
     auto* docs = NewFrame<TWebDocumentListViewFrame>();
     auto* folders = NewFrame<TWebFolderListViewFrame>();
@@ -616,14 +619,14 @@ void TestListViews::webFolderTreeAndDocuments() {
 }
 
 void TestListViews::screenshotOfMeetingList() {
-    TDBData& db = FCore->DB();
-    TMeeting incomplete = TListTestCore::MakeMeeting("m1", "Sitzung des Rates der Stadt mit einem sehr langen Namen, "
+    TDBData& db = FCore->SideDB();
+    TMeeting incomplete = TestRecords::Meeting("m1", "Sitzung des Rates der Stadt mit einem sehr langen Namen, "
                                                      "der umbrechen muss",
                                                      Day(2024, 5, 10), "1", TSyncState::ssIncomplete);
     db.SaveMeeting(incomplete);
-    db.SaveMeeting(TListTestCore::MakeMeeting("m2", "Bauausschuss", Day(2024, 5, 14)));
-    db.SaveMeeting(TListTestCore::MakeMeeting("m3", "Finanzausschuss", Day(2024, 7, 2)));
-    db.SaveMeeting(TListTestCore::MakeMeeting("m4", "Umweltausschuss", Day(2024, 3, 5)));
+    db.SaveMeeting(TestRecords::Meeting("m2", "Bauausschuss", Day(2024, 5, 14)));
+    db.SaveMeeting(TestRecords::Meeting("m3", "Finanzausschuss", Day(2024, 7, 2)));
+    db.SaveMeeting(TestRecords::Meeting("m4", "Umweltausschuss", Day(2024, 3, 5)));
     FWindow->resize(420, 480);
     auto* frame = NewFrame<TMeetingListViewFrame>(TListViewOptions{TListViewOption::lvoEnabledMenu});
     frame->Load();

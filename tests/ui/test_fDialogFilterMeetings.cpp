@@ -2,8 +2,8 @@
 // the relative switch and saving.
 #include "fDialogFilterMeetings.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
 #include "ui_test_support.h"
 #include "uSwitch.h"
 
@@ -19,12 +19,12 @@
 class TestDialogFilterMeetings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { FCore = std::make_unique<TListTestCore>(); }
+    void initTestCase() { FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock()); }
     void cleanupTestCase() { FCore.reset(); }
     void init() {
         FCore->ClearData();
         FCore->Core().MutableSettings().Filter = TFilterSettings();
-        FActions = TFakeFormActions();
+        FActions = TRecordingFormActions();
     }
 
     void committeeChoiceIsStored_data();
@@ -43,7 +43,7 @@ private:
     }
     void AddCommittees() {
         for (const char* id : {"3", "5", "9"})
-            FCore->DB().SaveCommittee(TCommittee::Create(QString::fromLatin1(id),
+            FCore->SideDB().SaveCommittee(TCommittee::Create(QString::fromLatin1(id),
                                                          QStringLiteral("Ausschuss %1").arg(QLatin1String(id)), "1",
                                                          "1", "", "", "", ""));
     }
@@ -52,8 +52,8 @@ private:
         return found.isEmpty() ? nullptr : found.first();
     }
 
-    std::unique_ptr<TListTestCore> FCore;
-    TFakeFormActions FActions;
+    std::unique_ptr<TLoggedInCore> FCore;
+    TRecordingFormActions FActions;
 };
 
 void TestDialogFilterMeetings::committeeChoiceIsStored_data() {
@@ -167,8 +167,8 @@ void TestDialogFilterMeetings::savingPersistsAndRefreshes() {
     dialog->actButtonDone->trigger();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(FActions.Calls, (QStringList{"Refresh:rtMeetingList", "Refresh:rtUserFolderList"}));
-    QCOMPARE(FActions.Statuses.first(), QStringLiteral("Einstellungen werden gespeichert..."));
-    QVERIFY(FActions.Statuses.contains(QStringLiteral("Einstellungen gespeichert.")));
+    QCOMPARE(FActions.Messages().first(), QStringLiteral("Einstellungen werden gespeichert..."));
+    QVERIFY(FActions.Messages().contains(QStringLiteral("Einstellungen gespeichert.")));
 
     // Stored: a new core reads the same filter from the instance database.
     FCore->Restart();

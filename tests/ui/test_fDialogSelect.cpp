@@ -12,8 +12,9 @@
 #include "fDialogSelectUserFolder.h"
 #include "uAction.h"
 #include "uDatabase.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uListTestHelpers.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
@@ -116,18 +117,18 @@ private:
         return out;
     }
 
-    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TLoggedInCore> FCore;
     std::unique_ptr<TScopedQueuedMessages> FMessages;
     std::unique_ptr<QTemporaryDir> FFiles;
-    TFakeFormActions FActions;
+    TRecordingFormActions FActions;
 };
 
 void TestSelectDialogs::init() {
-    FCore = std::make_unique<TListTestCore>();
+    FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock());
     FMessages = std::make_unique<TScopedQueuedMessages>();
     FFiles = std::make_unique<QTemporaryDir>();
-    FActions = TFakeFormActions();
-    FCore->DB().SaveMeeting(TListTestCore::MakeMeeting("m1", "Rat", FCore->Now()));
+    FActions = TRecordingFormActions();
+    FCore->SideDB().SaveMeeting(TestRecords::Meeting("m1", "Rat", FCore->Now()));
 }
 
 void TestSelectDialogs::cleanup() {
@@ -160,7 +161,7 @@ void TestSelectDialogs::selectFolderDialog() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F2"});
-    QVERIFY(FActions.Statuses.contains(QStringLiteral("Benutzer-Dokument %1 zu Kategorie F2 hinzugefügt.").arg(doc.FID)));
+    QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 zu Kategorie F2 hinzugefügt.").arg(doc.FID)));
     QCOMPARE(Refreshes(), QStringList{"Refresh:rtUserFolderList"});
 }
 
@@ -216,7 +217,7 @@ void TestSelectDialogs::selectDocumentDialog() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(LinksOf(a.FID), QStringList{"m1:otMeeting"});
-    QVERIFY(FActions.Statuses.contains(QStringLiteral("Benutzer-Dokument %1 mit Sitzung m1 verlinkt.").arg(a.FID)));
+    QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 mit Sitzung m1 verlinkt.").arg(a.FID)));
     QCOMPARE(Refreshes(), (QStringList{"Refresh:rtUserFolderList", "Refresh:rtUserDocumentList",
                                        "Refresh:rtMeetingDetails"}));
 }
@@ -281,7 +282,7 @@ void TestSelectDialogs::selectObjectDialogTabs() {
     dialog.FListViewNote->DoubleClickLine(dialog.FListViewNote->Model().FindObject(TObjectType::otNote, "n1"));
     QCOMPARE(closed, QStringList{QString::number(QDialog::Accepted)});
     QCOMPARE(LinksOf(doc.FID), QStringList{"n1:otNote"});
-    QVERIFY(FActions.Statuses.contains(QStringLiteral("Benutzer-Dokument %1 mit Notiz n1 verlinkt.").arg(doc.FID)));
+    QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 mit Notiz n1 verlinkt.").arg(doc.FID)));
 
     // Categories: an own category becomes a membership, a standard category nothing.
     for (const QString& folder : {VirtualFolders::AllDocuments, QStringLiteral("F1")}) {
@@ -298,7 +299,7 @@ void TestSelectDialogs::selectObjectDialogTabs() {
 }
 
 void TestSelectDialogs::selectObjectMeetingTab() {
-    FCore->DB().SaveAgendaItem(TListTestCore::MakeAgendaItem("a1", "m1", "Haushaltssatzung", "1"));
+    FCore->SideDB().SaveAgendaItem(TestRecords::AgendaItem("a1", "m1", "Haushaltssatzung", "1"));
     const TUserDocument doc = AddDoc("Vorlage", VirtualFolders::AllDocuments);
     TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
     dialog.AddObjectLinkForUserDocument(doc.FID, {});

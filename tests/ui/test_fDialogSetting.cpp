@@ -11,7 +11,8 @@
 #include "uStatusLog.h"
 #include "uSupport.h"
 #include "uSwitch.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 #include "ui_test_support.h"
 
 #include <QDateEdit>
@@ -71,7 +72,7 @@ private Q_SLOTS:
 };
 
 void TestDialogSetting::generalTabAndScreenshot() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
@@ -104,7 +105,7 @@ void TestDialogSetting::generalTabAndScreenshot() {
 }
 
 void TestDialogSetting::visibilityFollowsTheRelativeSwitches() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     TSettings settings = test.Core().Settings();
@@ -123,7 +124,7 @@ void TestDialogSetting::visibilityFollowsTheRelativeSwitches() {
 }
 
 void TestDialogSetting::mobileDataSwitchIsRefused() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
@@ -148,7 +149,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange_data() {
 
 void TestDialogSetting::cancelAsksAfterADayCountChange() {
     QFETCH(TModalResult, answer);
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
@@ -173,7 +174,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange() {
 }
 
 void TestDialogSetting::doneSavesAndAppliesTheInterval() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
@@ -193,7 +194,7 @@ void TestDialogSetting::doneSavesAndAppliesTheInterval() {
 }
 
 void TestDialogSetting::instanceListRows() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstance off = test.Core().CreateNewInstance(QStringLiteral("Kreistag"), QStringLiteral("https://kreis.de"),
                                                   QStringLiteral("bert"), QStringLiteral("pw"));
@@ -214,7 +215,7 @@ void TestDialogSetting::instanceListRows() {
 }
 
 void TestDialogSetting::newInstanceFromTheList() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
@@ -248,7 +249,7 @@ void TestDialogSetting::newInstanceFromTheList() {
 }
 
 void TestDialogSetting::logTab() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     const QStringList lines = {QStringLiteral("I: Anmeldung"), QStringLiteral("W: Warnung"), QStringLiteral("ohne")};
@@ -320,7 +321,7 @@ void TestDialogSetting::logTab() {
 }
 
 void TestDialogSetting::infoTab() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadSysInfoList(TDateTime::EncodeDateTime(2024, 3, 1, 8, 30, 0));

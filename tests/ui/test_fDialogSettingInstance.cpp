@@ -7,7 +7,8 @@
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uSwitch.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 #include "ui_test_support.h"
 
 #include <QClipboard>
@@ -40,7 +41,7 @@ private Q_SLOTS:
 };
 
 void TestDialogSettingInstance::layoutAndScreenshot() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, QStringLiteral("Instanz-Einstellungen"));
     TInstance inst = test.Core().ActiveInstance();
@@ -79,7 +80,7 @@ void TestDialogSettingInstance::readOnlyRule_data() {
 void TestDialogSettingInstance::readOnlyRule() {
     QFETCH(QString, userID);
     QFETCH(bool, readOnly);
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     const TInstanceData data = DataOf(test.Core(), QStringLiteral("01.02.2024 10:00"), userID);
@@ -93,7 +94,7 @@ void TestDialogSettingInstance::readOnlyRule() {
 }
 
 void TestDialogSettingInstance::typingTheAddress() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     dialog.InitData(nullptr);
@@ -132,7 +133,7 @@ void TestDialogSettingInstance::typingTheAddress() {
 }
 
 void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     int saved = 0;
@@ -170,7 +171,7 @@ void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses
 }
 
 void TestDialogSettingInstance::doneSavesOnlyChanges() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     QList<TInstance> saved;
     {
@@ -201,7 +202,7 @@ void TestDialogSettingInstance::doneSavesOnlyChanges() {
 }
 
 void TestDialogSettingInstance::destructiveActionsFollowTheSynchronisation() {
-    TUiTestCore test(true);
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore().FakeSync());
     TRecordingFormActions actions;
     TInstance inst = test.Core().ActiveInstance();
     inst.FRISURL = QStringLiteral("https://ris.example.de");
@@ -251,7 +252,7 @@ void TestDialogSettingInstance::destructiveActionsFollowTheSynchronisation() {
 }
 
 void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     int deletedCallbacks = 0;
@@ -271,7 +272,7 @@ void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
 }
 
 void TestDialogSettingInstance::deletingAnotherInstanceClosesTheDialog() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     const TInstance second =
         test.Core().CreateNewInstance(QStringLiteral("Zweite"), QString(), QString(), QString());
@@ -295,7 +296,7 @@ void TestDialogSettingInstance::deletingAnotherInstanceClosesTheDialog() {
 
 void TestDialogSettingInstance::connectionTestAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     dialog.InitData(nullptr);

@@ -6,8 +6,8 @@
 #include "fDialogSelectUserDocument.h"
 #include "uAction.h"
 #include "uDemoServerProcess.h"
-#include "uFakeFormActions.h"
-#include "uListTestCore.h"
+#include "uRecordingFormActions.h"
+#include "uLoggedInCore.h"
 #include "uListTestHelpers.h"
 #include "uMessageDialogs.h"
 #include "ui_test_support.h"
@@ -47,9 +47,9 @@ void TestPersonalEndToEnd::pdfInACategoryLinkedToAMeetingReachesTheServer() {
     TDemoServerOptions options;
     options.Scale = QStringLiteral("3,2,1,2000");
     TDemoServerProcess server(options);
-    TListTestCore core;
+    TLoggedInCore core(TLoggedInCoreOptions().ProgramCore().FixedClock());
     TScopedQueuedMessages messages;
-    TFakeFormActions actions;
+    TRecordingFormActions actions;
     TBaseSystem& system = core.Core();
     TInstance instance = system.ActiveInstance();
     instance.FRISURL = server.BaseUrl();

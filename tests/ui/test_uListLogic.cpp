@@ -3,7 +3,8 @@
 #include "uDatabase.h"
 #include "uFilterMeetingsValues.h"
 #include "uSupport.h"
-#include "uListTestCore.h"
+#include "uLoggedInCore.h"
+#include "uTestRecords.h"
 #include "uListViewLines.h"
 #include "uMeetingListGroups.h"
 #include "uNotifyEvents.h"
@@ -65,7 +66,7 @@ QStringList GroupTexts(const QList<TMeetingGroup>& AGroups) {
 class TestListLogic : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { FCore = std::make_unique<TListTestCore>(); }
+    void initTestCase() { FCore = std::make_unique<TLoggedInCore>(TLoggedInCoreOptions().ProgramCore().FixedClock()); }
     void cleanupTestCase() { FCore.reset(); }
 
     void eventListsKeepOneEntryPerBinding();
@@ -86,7 +87,7 @@ private Q_SLOTS:
     void compactMarkers();
 
 private:
-    std::unique_ptr<TListTestCore> FCore;
+    std::unique_ptr<TLoggedInCore> FCore;
 };
 
 void TestListLogic::eventListsKeepOneEntryPerBinding() {
@@ -166,7 +167,7 @@ void TestListLogic::meetingGroups() {
     const TDateTime today = Day(2024, 5, 10, 12, 0);
     TFakeMeetings store;
     for (int i = 0; i < dayOffsets.size(); ++i)
-        store.All << TListTestCore::MakeMeeting(QString::number(i), QStringLiteral("M%1").arg(i),
+        store.All << TestRecords::Meeting(QString::number(i), QStringLiteral("M%1").arg(i),
                                                 today.DateOf().AddDays(dayOffsets[i]));
     const QString suffix = MeetingFilterSuffix(filter);
     const auto groups = BuildMeetingGroups(startView, TMeetingDateBounds::Of(today, daysPast, daysFuture), suffix,
@@ -185,9 +186,9 @@ void TestListLogic::meetingBoundsCoverWholeDays() {
     QCOMPARE(b.FarPast, Day(1941, 1, 10));
     // A meeting at 18:00 on the last current day is current, one a minute after midnight is future.
     TFakeMeetings store;
-    store.All << TListTestCore::MakeMeeting("a", "a", Day(2024, 5, 12, 18, 0))
-              << TListTestCore::MakeMeeting("b", "b", Day(2024, 5, 13, 0, 1))
-              << TListTestCore::MakeMeeting("c", "c", Day(2024, 5, 8, 23, 30));
+    store.All << TestRecords::Meeting("a", "a", Day(2024, 5, 12, 18, 0))
+              << TestRecords::Meeting("b", "b", Day(2024, 5, 13, 0, 1))
+              << TestRecords::Meeting("c", "c", Day(2024, 5, 8, 23, 30));
     QCOMPARE(GroupTexts(BuildMeetingGroups(false, b, QString(), std::ref(store))),
              (QStringList{"Aktuelle Sitzungen (1)", "a", "Zukünftige Sitzungen (1)", "b",
                           "Vergangene Sitzungen, neuere zuerst (1)", "c"}));
@@ -217,7 +218,7 @@ void TestListLogic::webFolderTree() {
         for (const QString& f : std::as_const(folders)) {
             const QStringList p = f.split(u':');
             if (p[1] == ABase)
-                r << TListTestCore::MakeWebFolder(p[0], p[2], p[1]);
+                r << TestRecords::WebFolder(p[0], p[2], p[1]);
         }
         return r;
     };
@@ -282,7 +283,7 @@ void TestListLogic::meetingLines() {
     QFETCH(bool, compact);
     QFETCH(QString, text);
     QFETCH(QString, detail);
-    TMeeting m = TListTestCore::MakeMeeting("m1", "Rat", date, "1", static_cast<TSyncState>(sync));
+    TMeeting m = TestRecords::Meeting("m1", "Rat", date, "1", static_cast<TSyncState>(sync));
     m.FAbsolutestarttime = start;
     const TListViewLine l = ListLines::Meeting(m, compact);
     QCOMPARE(l.Text, text);
@@ -306,7 +307,7 @@ void TestListLogic::agendaItemNumberText() {
     QFETCH(int, mode);
     QFETCH(bool, compact);
     QFETCH(QString, number);
-    TAgendaItem a = TListTestCore::MakeAgendaItem("a1", "m1", "Haushalt\r\n2024", "3.1");
+    TAgendaItem a = TestRecords::AgendaItem("a1", "m1", "Haushalt\r\n2024", "3.1");
     QCOMPARE(ListLines::NumberText(a, static_cast<TGlobalIDMode>(mode), compact), number);
 
     FCore->Core().MutableSettings().GlobalIDMode = static_cast<TGlobalIDMode>(mode);
@@ -328,24 +329,24 @@ void TestListLogic::countsAndIndentation() {
     QCOMPARE(ListLines::CountText(1, "Dokument", "Dokumente"), QStringLiteral("1 Dokument"));
     QCOMPARE(ListLines::CountText(7, "Person", "Personen"), QStringLiteral("7 Personen"));
 
-    TDBData& db = FCore->DB();
-    db.SaveWebFolder(TListTestCore::MakeWebFolder("wf1", "Satzungen", "0", true));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("wd1", "Satzung A", "wf1"));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("wd2", "Satzung B", "wf1"));
-    db.SaveWebDocument(TListTestCore::MakeWebDocument("wd3", "Lose", "-1"));
-    const TListViewLine own = ListLines::WebFolder(TListTestCore::MakeWebFolder("wf1", "Satzungen", "0", true), 2);
+    TDBData& db = FCore->SideDB();
+    db.SaveWebFolder(TestRecords::WebFolder("wf1", "Satzungen", "0", true));
+    db.SaveWebDocument(TestRecords::WebDocument("wd1", "Satzung A", "wf1"));
+    db.SaveWebDocument(TestRecords::WebDocument("wd2", "Satzung B", "wf1"));
+    db.SaveWebDocument(TestRecords::WebDocument("wd3", "Lose", "-1"));
+    const TListViewLine own = ListLines::WebFolder(TestRecords::WebFolder("wf1", "Satzungen", "0", true), 2);
     QCOMPARE(own.Text, QStringLiteral("    Satzungen"));
     QCOMPARE(own.Detail, QStringLiteral("    2 Dokumente"));
     QCOMPARE(own.ImageIndex, 78);
     const TListViewLine all = ListLines::WebFolder(
-        TListTestCore::MakeWebFolder(StandardFolders::AllWebDocuments, "Alle Dokumente", "", false), 0);
+        TestRecords::WebFolder(StandardFolders::AllWebDocuments, "Alle Dokumente", "", false), 0);
     QCOMPARE(all.Detail, QStringLiteral("3 Dokumente"));
     QCOMPARE(all.ImageIndex, 79);
-    const TListViewLine empty = ListLines::WebFolder(TListTestCore::MakeWebFolder("wf9", "Leer", "0"), 1);
+    const TListViewLine empty = ListLines::WebFolder(TestRecords::WebFolder("wf9", "Leer", "0"), 1);
     QCOMPARE(empty.Detail, QStringLiteral("  Leer"));
     QCOMPARE(empty.Identity, (TBaseObject{"wf9", TObjectType::otWebFolder, "-1", TObjectType::otNONE}));
 
-    TWebDocument doc = TListTestCore::MakeWebDocument("wd1", "Satzung A", "wf1");
+    TWebDocument doc = TestRecords::WebDocument("wd1", "Satzung A", "wf1");
     QCOMPARE(ListLines::WebDocument(doc).Detail, QStringLiteral("Dokument-Datum: 01.04.2024"));
     doc.FDescription = QStringLiteral("gültig ab Mai");
     QCOMPARE(ListLines::WebDocument(doc).Detail,
@@ -353,9 +354,9 @@ void TestListLogic::countsAndIndentation() {
 }
 
 void TestListLogic::unreadAndLinkLines() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m7", "Bauausschuss", Day(2024, 5, 20), "4"));
-    TAgendaItem item = TListTestCore::MakeAgendaItem("a7", "m7", "Bebauungsplan", "5");
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m7", "Bauausschuss", Day(2024, 5, 20), "4"));
+    TAgendaItem item = TestRecords::AgendaItem("a7", "m7", "Bebauungsplan", "5");
     item.FCommitteeName = QStringLiteral("Bauausschuss");
     item.FMeetingdate = Day(2024, 5, 20);
     db.SaveAgendaItem(item);
@@ -396,22 +397,22 @@ void TestListLogic::unreadAndLinkLines() {
 }
 
 void TestListLogic::compactMarkers() {
-    TDBData& db = FCore->DB();
-    db.SaveMeeting(TListTestCore::MakeMeeting("m8", "Rat", Day(2024, 5, 21)));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a8", "m8", "TOP ohne alles", "1"));
-    db.SaveAgendaItem(TListTestCore::MakeAgendaItem("a9", "m8", "TOP mit Notiz", "2"));
-    QCOMPARE(ListLines::AgendaItem(TListTestCore::MakeAgendaItem("a8", "m8", "x", "1"), true).Image2Index, -1);
-    QCOMPARE(ListLines::AgendaItem(TListTestCore::MakeAgendaItem("a8", "m8", "x", "1"), true).Image3Index, -1);
+    TDBData& db = FCore->SideDB();
+    db.SaveMeeting(TestRecords::Meeting("m8", "Rat", Day(2024, 5, 21)));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a8", "m8", "TOP ohne alles", "1"));
+    db.SaveAgendaItem(TestRecords::AgendaItem("a9", "m8", "TOP mit Notiz", "2"));
+    QCOMPARE(ListLines::AgendaItem(TestRecords::AgendaItem("a8", "m8", "x", "1"), true).Image2Index, -1);
+    QCOMPARE(ListLines::AgendaItem(TestRecords::AgendaItem("a8", "m8", "x", "1"), true).Image3Index, -1);
 
     FCore->Core().SaveNote(TNote::Create("n9", "", "a9", TObjectType::otAgendaItem, "1", Day(2024, 5, 1),
                                          Day(2024, 5, 2), "merken", false));
-    TListViewLine l = ListLines::AgendaItem(TListTestCore::MakeAgendaItem("a9", "m8", "x", "2"), true);
+    TListViewLine l = ListLines::AgendaItem(TestRecords::AgendaItem("a9", "m8", "x", "2"), true);
     QCOMPARE(l.Image2Index, 4);
     QCOMPARE(l.Image3Index, -1);
     db.SaveAgendaItemDocument(TAgendaItemDocument::Create("ad9", "Vorlage", "1", "m8", "a9", Day(2024, 5, 1), ".pdf",
                                                           "y", 1, Day(2024, 5, 1), Day(2024, 5, 1),
                                                           TSyncState::ssSuccessful));
-    l = ListLines::AgendaItem(TListTestCore::MakeAgendaItem("a9", "m8", "x", "2"), true);
+    l = ListLines::AgendaItem(TestRecords::AgendaItem("a9", "m8", "x", "2"), true);
     QCOMPARE(l.Image3Index, 15); // own documents count for an agenda item
     // A document's own documents do not exist; without links it has no marker.
     QCOMPARE(ListLines::AgendaItemDocument(db.GetAgendaItemDocumentById("ad9"), true).Image3Index, -1);

@@ -3,7 +3,7 @@
 #include "uDatabase.h"
 #include "uPersonDetails.h"
 #include "uSupportLinks.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>
@@ -137,7 +137,7 @@ void TestPersonDetails::printOrderIsText() {
 
 // The detail source reads committee links, functions, parties and chairs through the core.
 void TestPersonDetails::detailsThroughTheCore() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TDBData& db = test.SideDB();
     db.SaveFunction(TFunction::Create(QStringLiteral("f1"), QStringLiteral("Fraktionsvorsitz"), QString(), QString(),
                                       QStringLiteral("Fraktionsvorsitzender"), QStringLiteral("Fraktionsvorsitzende")));

@@ -4,7 +4,8 @@
 #include "uDemoServerProcess.h"
 #include "uInstanceOperations.h"
 #include "uSettingInstanceModel.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 
 #include <QtTest>
 
@@ -232,7 +233,7 @@ void TestSettingInstanceModel::resyncTimeText() {
 }
 
 void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
     QCOMPARE(ops.ReadInstanceList().size(), 1);
@@ -270,7 +271,7 @@ void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
 }
 
 void TestSettingInstanceModel::deletingTheLastInstanceShowsTheCoreError() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
     const TInstance only = test.Core().ActiveInstance();
@@ -297,7 +298,7 @@ void TestSettingInstanceModel::deletingTheLastInstanceShowsTheCoreError() {
 
 void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
 
@@ -328,7 +329,7 @@ void TestSettingInstanceModel::connectionTestAgainstTheDemoServer() {
 
 void TestSettingInstanceModel::oparlInstanceAgainstTheDemoServer() {
     TDemoServerProcess server;
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TInstanceOperations ops(test.Core(), actions);
 

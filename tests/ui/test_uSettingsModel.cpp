@@ -2,7 +2,8 @@
 // switch, saving into the core (and the timer it re-arms), the proxy test; and the log tab's line kinds.
 #include "uSettingLog.h"
 #include "uSettingsModel.h"
-#include "uUiTestCore.h"
+#include "uLoggedInCore.h"
+#include "uRecordingFormActions.h"
 
 #include <QDate>
 #include <QtTest>
@@ -249,7 +250,7 @@ void TestSettingsModel::saveAppliesTheIntervalAndRefreshes_data() {
 
 void TestSettingsModel::saveAppliesTheIntervalAndRefreshes() {
     QFETCH(bool, dayCountChanged);
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TBaseSystem& core = test.Core();
     TRecordingFormActions actions;
     TSettingsModel model;
@@ -280,7 +281,7 @@ void TestSettingsModel::saveAppliesTheIntervalAndRefreshes() {
 
     // Stored: a new login reads the values back.
     core.Logout();
-    core.Login(TUiTestCore::AppPassword);
+    core.Login(test.Password());
     QCOMPARE(core.Settings().Sync.Interval, 15);
     QCOMPARE(core.Settings().Sync.MeetingsDateRange.ByRelativeTimerange, false);
     QCOMPARE(core.Settings().Sync.MeetingsDateRange.DtFrom.Date(), QDate(2021, 3, 1));
@@ -289,7 +290,7 @@ void TestSettingsModel::saveAppliesTheIntervalAndRefreshes() {
 }
 
 void TestSettingsModel::proxyTestReportsTheError() {
-    TUiTestCore test;
+    TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
     TSettingsModel model;
     model.Load(test.Core().Settings(), false);

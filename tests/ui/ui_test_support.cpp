@@ -5,8 +5,7 @@
 #include "eListViewMeeting.h"
 #include "eMainFrame.h"
 #include "uBaseSystem.h"
-#include "uDatabase.h"
-#include "uEncryptionSupport.h"
+#include "uLoggedInCore.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,37 +46,12 @@ QStringList LineTexts(const TListViewFrame& AFrame) {
 }
 
 void PrepareBaseDir(const QString& ABaseDir, const QString& APassword, int AInstances, int AClients) {
-    TBaseSystem core(ABaseDir);
-    core.StartGeneratePassword(APassword, false);
-    if (!ProcessUntil([&] { return core.AppState() == TAppState::asDatabaseCreatedOrReset; }))
-        throw Exception(QStringLiteral("set-up did not finish"));
-    core.SetLoginStartsBackgroundWork(false);
-    core.Login(APassword);
-    TInstanceList instances;
-    core.GetInstanceList(instances);
-    TInstance first = instances.value(0);
-    first.FName = QStringLiteral("Instanz 1");
-    first.FRISURL = QStringLiteral("http://127.0.0.1:1");
-    first.FRISUsername = QStringLiteral("u");
-    first.FRISPassword = QStringLiteral("p");
-    core.SaveInstance(first);
-    for (int i = 2; i <= AInstances; ++i)
-        core.CreateNewInstance(QStringLiteral("Instanz %1").arg(i), QStringLiteral("http://127.0.0.1:1"),
-                               QStringLiteral("u"), QStringLiteral("p"));
-    const QString dataDir = core.DataDir();
-    core.Logout();
-    if (AClients <= 0)
-        return;
-    // Clients come from the server; a second connection writes them as a synchronisation would.
-    TCipherData cipher(1048576);
-    TDBMeta meta(nullptr);
-    meta.SetDatabaseFilename(dataDir + QStringLiteral("meta.s3db"));
-    if (!cipher.DecryptGlobalHeader(APassword, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                   QStringLiteral("GLOBALHEADER"), QString()))))
-        throw Exception(QStringLiteral("header not readable"));
-    TDBData db(first.FID, dataDir, &cipher);
-    for (int c = 1; c <= AClients; ++c)
-        db.SaveClient(TClient::Create(QString::number(100 + c), QStringLiteral("Mandant %1").arg(c)));
+    TLoggedInCore core(TLoggedInCoreOptions()
+                           .Password(APassword)
+                           .BaseDir(ABaseDir)
+                           .Instances(std::max(AInstances, 1))
+                           .Clients(std::max(AClients, 0)));
+    core.Core().Logout();
 }
 
 bool AccessibleNameCarries(const QString& AName, const QString& AText) {

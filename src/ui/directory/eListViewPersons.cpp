@@ -24,6 +24,7 @@ const QString TPersonListViewFrame::NoPhone = QStringLiteral("Kontakt hat keine 
 const QString TPersonListViewFrame::NoMail = QStringLiteral("Kontakt hat keine E-Mail!");
 
 TPersonListViewFrame::TPersonListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
+    fContextObjectID.clear(); // no group chosen yet: an empty ID for the person source
     ListView->setAccessibleName(QStringLiteral("Personen"));
     actPersonCall = new TAction(QStringLiteral("actPersonCall"), QStringLiteral("Anrufen"), this);
     actPersonCall->setIcon(TdmResources::Instance().Icon(CallIcon));

@@ -21,8 +21,6 @@ public:
 
     // Subscribed by the left list; never raised here.
     TNotifyEvents& PersonsChangeEvents() { return fPersonsChangeEvents; }
-    QString ContextObjectID() const { return fContextObjectID; }
-    TObjectType ContextObjectType() const { return fContextObjectType; }
 
     TAction* actPersonCall;
     TAction* actPersonSendMail;
@@ -41,6 +39,4 @@ private:
     void MailPerson();
 
     TNotifyEvents fPersonsChangeEvents;
-    QString fContextObjectID;
-    TObjectType fContextObjectType = TObjectType::otNONE;
 };

@@ -350,6 +350,18 @@ void TListViewFrame::DoubleClickLine(int ARow) {
     fDoubleClickEvents.Notify(ListView, o.ObjectID, o.ObjectType, o.ObjectID2, o.ObjectType2);
 }
 
+bool TListViewFrame::LoadFolder(TObjectType AFolderType, const QString& AObjectID, TObjectType AObjectType,
+                                const QString& AObjectID2, TObjectType AObjectType2) {
+    if (AObjectType != AFolderType)
+        return false;
+    fContextID = AObjectID;
+    fContextObjectID = AObjectID2;
+    fContextObjectType = AObjectType2;
+    InternalLoad();
+    fLoaded = true;
+    return true;
+}
+
 void TListViewFrame::NotifySelectedObject(bool AWithSecondObject) {
     if (fListViewOptions.Contains(TListViewOption::lvoDoNotNotifySubscribers))
         return;
@@ -420,8 +432,7 @@ void TListViewFrame::SwipeDeleteLine(int ARow) {
     // The line shows its delete button while the question is open.
     FModel->SetDeletePending(ARow);
     FModel->InvalidateHeights();
-    bool yes = false;
-    TMessageDialogs::ConfirmYesNo(DeleteOneQuestion, TDialogType::dtConfirmation, nullptr, [&yes] { yes = true; });
+    const bool yes = TMessageDialogs::AskYesNo(DeleteOneQuestion);
     const int row = FModel->DeletePending();
     FModel->SetDeletePending(-1);
     FModel->InvalidateHeights();

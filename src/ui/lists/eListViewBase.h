@@ -115,6 +115,9 @@ public:
     int CheckedCount() const { return FModel->CheckedCount(); }
     bool IsEmpty() const { return FModel->DataCount() == 0; }
     QString ContextID() const { return fContextID; }
+    // The object a document list's folder list was opened for (a meeting, a note ...), with its type.
+    QString ContextObjectID() const { return fContextObjectID; }
+    TObjectType ContextObjectType() const { return fContextObjectType; }
     void SetContextID(const QString& AValue) { fContextID = AValue; }
     bool HasSelectedObject() const { return SelectedRow() >= 0; }
     TBaseObject SelectedObject() const;
@@ -185,6 +188,10 @@ protected:
     void ReloadLines(const std::function<void()>& AFill);
     // Notifies SelectObjectEvents with the selected line (unless lvoDoNotNotifySubscribers).
     void NotifySelectedObject(bool AWithSecondObject);
+    // A folder list's selection: when AObjectType is AFolderType, the list shows the folder AObjectID in the
+    // context of the second object and returns true; another type changes nothing.
+    bool LoadFolder(TObjectType AFolderType, const QString& AObjectID, TObjectType AObjectType,
+                    const QString& AObjectID2, TObjectType AObjectType2);
     QString ClassName() const;
 
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -195,6 +202,8 @@ protected:
     TSelectObjectEvents fSelectObjectEvents;
     bool fLoaded = false;
     QString fContextID = QStringLiteral("-1");
+    QString fContextObjectID = QStringLiteral("-1");
+    TObjectType fContextObjectType = TObjectType::otNONE;
     bool fListItemsActionsVisible = false;
     int fListViewLastItemIndex = -1;
     TListViewOptions fListViewOptions;

@@ -5,6 +5,7 @@
 #include "dResources.h"
 #include "eListViewMeetingObjects.h"
 #include "uAction.h"
+#include "uBareLayout.h"
 #include "uBaseSystem.h"
 #include "uFileViewer.h"
 #include "uFormSupport.h"
@@ -13,6 +14,7 @@
 #include "uMessageDialogs.h"
 #include "uShareButton.h"
 #include "uSupport.h"
+#include "uToolButtons.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,12 +42,9 @@ const bool Registered = [] {
     return true;
 }();
 
+// Named by its hint: the meeting view's actions explain themselves in their tooltips.
 QToolButton* ToolbarButton(QWidget* AParent, TAction* AAction, const QString& AName) {
-    auto* b = new QToolButton(AParent);
-    b->setObjectName(AName);
-    b->setDefaultAction(AAction);
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(22, 22));
+    QToolButton* b = NewActionButton(AParent, AAction, AName, QSize(22, 22));
     b->setAccessibleName(AAction->toolTip().isEmpty() ? AAction->text() : AAction->toolTip());
     return b;
 }
@@ -93,11 +92,7 @@ TMeetingForm::TMeetingForm(TBaseSystem& ACore, IAppFormActions* AFormActions, QW
     view.SetAnnotationModeEnabled = [this](bool AValue) { actPdfAnnMode->setEnabled(AValue); };
     view.VersionsChanged = [this] { VersionsChanged(); };
     view.ShowError = [](const QString& AText) { TMessageDialogs::Error(AText); };
-    view.ConfirmYesNo = [](const QString& AText) {
-        bool yes = false;
-        TMessageDialogs::ConfirmYesNo(AText, TDialogType::dtConfirmation, nullptr, [&yes] { yes = true; });
-        return yes;
-    };
+    view.ConfirmYesNo = [](const QString& AText) { return TMessageDialogs::AskYesNo(AText); };
     FWorkflow = std::make_unique<TPdfVersionWorkflow>(FCore, *FPdfView, std::move(view));
     FShareButton->SetOnRequestFileInfo([this](TShareFileInfo& AInfo) { RequestDocumentFileInfo(AInfo); });
     FShareButtonNote->SetOnRequestFileInfo([this](TShareFileInfo& AInfo) { RequestNoteFileInfo(AInfo); });
@@ -264,21 +259,16 @@ QWidget* TMeetingForm::CreateNavigationColumn() {
     tcList->setObjectName(QStringLiteral("tcList"));
     column->addWidget(tcList, 1);
 
-    tabMeetingMain = new QWidget(tcList);
-    tabMeetingMain->setObjectName(QStringLiteral("tabMeetingMain"));
+    QVBoxLayout* mainLayout = nullptr;
+    tabMeetingMain = NewBarePanel(tcList, QStringLiteral("tabMeetingMain"), &mainLayout);
     tabMeetingMain->setAccessibleName(Texts::Sitzung);
-    auto* mainLayout = new QVBoxLayout(tabMeetingMain);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
     FListView = new TMeetingObjectsListViewFrame(tabMeetingMain);
     tcList->addWidget(tabMeetingMain);
 
-    tabMeetingNote = new QWidget(tcList);
-    tabMeetingNote->setObjectName(QStringLiteral("tabMeetingNote"));
+    QVBoxLayout* noteLayout = nullptr;
+    tabMeetingNote = NewBarePanel(tcList, QStringLiteral("tabMeetingNote"), &noteLayout, 4);
     tabMeetingNote->setAccessibleName(Texts::Notiz);
     tabMeetingNote->setAutoFillBackground(true);
-    auto* noteLayout = new QVBoxLayout(tabMeetingNote);
-    noteLayout->setContentsMargins(0, 0, 0, 0);
-    noteLayout->setSpacing(4);
     toolbarNote = new QWidget(tabMeetingNote);
     toolbarNote->setObjectName(QStringLiteral("toolbarNote"));
     auto* noteBar = ToolbarLayout(toolbarNote, 44);

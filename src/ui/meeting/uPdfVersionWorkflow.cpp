@@ -33,10 +33,8 @@ bool TPdfVersionWorkflow::Report(const std::function<void()>& AAction) {
     try {
         AAction();
         return true;
-    } catch (const Exception& e) {
-        Call(FView.ShowError, e.Message());
     } catch (const std::exception& e) {
-        Call(FView.ShowError, QString::fromUtf8(e.what()));
+        Call(FView.ShowError, ExceptionText(e));
     }
     return false;
 }

@@ -29,14 +29,8 @@ void TWebDocumentListViewFrame::InternalLoad() {
 
 void TWebDocumentListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
                                           const QString& aObjectID2, TObjectType aObjectType2) {
-    if (aObjectType != TObjectType::otWebFolder)
-        return;
-    fContextID = aObjectID;
-    fContextObjectID = aObjectID2;
-    fContextObjectType = aObjectType2;
-    InternalLoad();
-    fLoaded = true;
-    NotifySelectedObject(false);
+    if (LoadFolder(TObjectType::otWebFolder, aObjectID, aObjectType, aObjectID2, aObjectType2))
+        NotifySelectedObject(false);
 }
 
 void TWebDocumentListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,

@@ -15,8 +15,6 @@ public:
                            const QString& aObjectID2, TObjectType aObjectType2);
     // Raised when the documents changed (subscribers: the web folder list).
     TNotifyEvents& WebDocumentsChangeEvents() { return fWebDocumentsChangeEvents; }
-    QString ContextObjectID() const { return fContextObjectID; }
-    TObjectType ContextObjectType() const { return fContextObjectType; }
 
 protected:
     void InternalLoad() override;
@@ -26,6 +24,4 @@ private:
                        TObjectType AObjectType2);
 
     TNotifyEvents fWebDocumentsChangeEvents;
-    QString fContextObjectID = QStringLiteral("-1");
-    TObjectType fContextObjectType = TObjectType::otNONE;
 };

@@ -24,20 +24,29 @@ QDate DateOrToday(TDateTime AValue) {
 
 TDateTime FromDate(const QDate& ADate) { return TDateTime::EncodeDate(ADate.year(), ADate.month(), ADate.day()); }
 
-QDateEdit* NewDateEdit(QWidget* AParent) {
+QDateEdit* NewDateEdit(QWidget* AParent, const QString& AName) {
     auto* edit = new QDateEdit(AParent);
+    edit->setObjectName(AName);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setCalendarPopup(true);
     edit->setMinimumWidth(130);
     return edit;
 }
 
-QSpinBox* NewMonthSpin(QWidget* AParent) {
+QSpinBox* NewMonthSpin(QWidget* AParent, const QString& AName) {
     auto* spin = new QSpinBox(AParent);
+    spin->setObjectName(AName);
     spin->setRange(0, 999);
     spin->setMinimumWidth(90);
     spin->setAlignment(Qt::AlignRight);
     return spin;
+}
+
+TSwitch* NewSwitch(QWidget* AParent, const QString& AName) {
+    auto* s = new TSwitch(AParent);
+    s->setObjectName(AName);
+    s->SetCompactSize();
+    return s;
 }
 
 } // namespace
@@ -49,8 +58,7 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
                                                    const QString& ATitle)
     : TfrmDialogBasic(AOwner, AFormActionsIntf, ATitle) {
     setObjectName(QStringLiteral("frmDialogFilterMeetings"));
-    lbFilterMeetings = new QScrollArea(layoutMain);
-    lbFilterMeetings->setObjectName(QStringLiteral("lbFilterMeetings"));
+    lbFilterMeetings = AddMainWidget<QScrollArea>(QStringLiteral("lbFilterMeetings"));
     lbFilterMeetings->setWidgetResizable(true);
     lbFilterMeetings->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(lbFilterMeetings);
@@ -58,7 +66,6 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
     FListLayout->setContentsMargins(12, 6, 12, 12);
     FListLayout->setSpacing(0);
     lbFilterMeetings->setWidget(content);
-    layoutMain->layout()->addWidget(lbFilterMeetings);
 
     AddGroupHeader(QStringLiteral("Filter nach Gremium"));
     switchFilterByCommittee = new TSwitch(content);
@@ -103,34 +110,27 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
             switchHideMeetingsWithoutContent);
 
     AddGroupHeader(QStringLiteral("Filter nach Sitzungsdatum"));
-    switchFilterByMeetingDate = new TSwitch(content);
-    switchFilterByMeetingDate->setObjectName(QStringLiteral("switchFilterByMeetingDate"));
-    switchFilterByMeetingDate->SetCompactSize();
+    switchFilterByMeetingDate = NewSwitch(content, QStringLiteral("switchFilterByMeetingDate"));
     AddItem(QStringLiteral("Nach Sitzungsdatum filtern"),
             QStringLiteral("Nur Sitzungen innerhalb eines bestimmten Zeitraums anzeigen"), switchFilterByMeetingDate);
-    switchFilterMeetingsByRelativeTimerange = new TSwitch(content);
-    switchFilterMeetingsByRelativeTimerange->setObjectName(QStringLiteral("switchFilterMeetingsByRelativeTimerange"));
-    switchFilterMeetingsByRelativeTimerange->SetCompactSize();
+    switchFilterMeetingsByRelativeTimerange =
+        NewSwitch(content, QStringLiteral("switchFilterMeetingsByRelativeTimerange"));
     AddItem(QStringLiteral("Relative Werte für den Zeitraum"),
             QStringLiteral("Relativ geht vom aktuellen Datum aus, Absolut sind feste Datumswerte"),
             switchFilterMeetingsByRelativeTimerange);
-    spinFilterMeetingsMonthsPast = NewMonthSpin(content);
-    spinFilterMeetingsMonthsPast->setObjectName(QStringLiteral("spinFilterMeetingsMonthsPast"));
+    spinFilterMeetingsMonthsPast = NewMonthSpin(content, QStringLiteral("spinFilterMeetingsMonthsPast"));
     itemMonthsPast = AddItem(QStringLiteral("Anzahl Monate in Vergangenheit"),
                              QStringLiteral("Wie viele vergangene Sitzungen angezeigt werden sollen"),
                              spinFilterMeetingsMonthsPast);
-    spinFilterMeetingsMonthsFuture = NewMonthSpin(content);
-    spinFilterMeetingsMonthsFuture->setObjectName(QStringLiteral("spinFilterMeetingsMonthsFuture"));
+    spinFilterMeetingsMonthsFuture = NewMonthSpin(content, QStringLiteral("spinFilterMeetingsMonthsFuture"));
     itemMonthsFuture = AddItem(QStringLiteral("Anzahl Monate in Zukunft"),
                                QStringLiteral("Wie viele zukünftige Sitzungen angezeigt werden sollen"),
                                spinFilterMeetingsMonthsFuture);
-    dateEditFilterMeetingsFrom = NewDateEdit(content);
-    dateEditFilterMeetingsFrom->setObjectName(QStringLiteral("dateEditFilterMeetingsFrom"));
+    dateEditFilterMeetingsFrom = NewDateEdit(content, QStringLiteral("dateEditFilterMeetingsFrom"));
     itemDateFrom = AddItem(QStringLiteral("Sitzungsdatum Beginn"),
                            QStringLiteral("Startdatum, ab welchem Zeitpunkt Sitzungen angezeigt werden sollen"),
                            dateEditFilterMeetingsFrom);
-    dateEditFilterMeetingsTo = NewDateEdit(content);
-    dateEditFilterMeetingsTo->setObjectName(QStringLiteral("dateEditFilterMeetingsTo"));
+    dateEditFilterMeetingsTo = NewDateEdit(content, QStringLiteral("dateEditFilterMeetingsTo"));
     itemDateTo = AddItem(QStringLiteral("Sitzungsdatum Ende"),
                          QStringLiteral("Enddatum, bis zu welchem Zeitpunkt Sitzungen angezeigt werden sollen"),
                          dateEditFilterMeetingsTo);

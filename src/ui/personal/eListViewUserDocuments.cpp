@@ -192,13 +192,7 @@ void TUserDocumentListViewFrame::InternalLoad() {
 
 void TUserDocumentListViewFrame::OnUserFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
                                                     const QString& aObjectID2, TObjectType aObjectType2) {
-    if (aObjectType != TObjectType::otUserFolder)
-        return;
-    fContextID = aObjectID;
-    fContextObjectID = aObjectID2;
-    fContextObjectType = aObjectType2;
-    InternalLoad();
-    fLoaded = true;
+    LoadFolder(TObjectType::otUserFolder, aObjectID, aObjectType, aObjectID2, aObjectType2);
 }
 
 void TUserDocumentListViewFrame::NotifyDocumentsChanged() {

@@ -30,8 +30,6 @@ public:
     TNotifyEvents& UserDocumentsChangeEvents() { return fUserDocumentsChangeEvents; }
     // Set when a document was deleted through this frame.
     bool DocumentDeleted() const { return FDocumentDeleted; }
-    QString ContextObjectID() const { return fContextObjectID; }
-    TObjectType ContextObjectType() const { return fContextObjectType; }
 
     // The file dialog of "Neues Dokument hinzufügen" (empty when cancelled); tests replace it.
     using TChooseFile = std::function<QString(QWidget* AParent)>;
@@ -90,7 +88,5 @@ private:
     void RemoveLink();
 
     TNotifyEvents fUserDocumentsChangeEvents;
-    QString fContextObjectID = QStringLiteral("-1");
-    TObjectType fContextObjectType = TObjectType::otNONE;
     bool FDocumentDeleted = false;
 };

@@ -34,10 +34,8 @@ TfrmDialogSelectObject::TfrmDialogSelectObject(QWidget* AOwner, IAppFormActions*
                                                const QString& ATitle)
     : TfrmDialogBasic(AOwner, AFormActionsIntf, ATitle) {
     setObjectName(QStringLiteral("frmDialogSelectObject"));
-    TabControl1 = new QTabWidget(layoutMain);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1 = AddMainWidget<QTabWidget>(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::North);
-    layoutMain->layout()->addWidget(TabControl1);
     const TdmResources& icons = TdmResources::Instance();
 
     tabMeetingObjects = new QWidget(TabControl1);

@@ -18,11 +18,10 @@ TfrmDialogSelectUserDocument::TfrmDialogSelectUserDocument(QWidget* AOwner, IApp
                                                            const QString& ATitle)
     : TfrmDialogBasic(AOwner, AFormActionsIntf, ATitle) {
     setObjectName(QStringLiteral("frmDialogSelectUserDocument"));
-    auto* row = new QWidget(layoutMain);
+    auto* row = AddMainWidget<QWidget>(QString());
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
-    layoutMain->layout()->addWidget(row);
     layoutFolders = new QWidget(row);
     layoutFolders->setObjectName(QStringLiteral("layoutFolders"));
     layoutFolders->setFixedWidth(300);

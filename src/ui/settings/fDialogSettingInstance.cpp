@@ -326,11 +326,9 @@ void TfrmDialogSettingInstance::DeleteData() {
 }
 
 void TfrmDialogSettingInstance::DeleteInstance() {
-    bool deleted = false;
     const TInstance instance = FModel.BuildInstance();
-    TMessageDialogs::ConfirmYesNo(Texts::InstanzLoeschenFrage, TDialogType::dtWarning, nullptr, [&] {
-        deleted = GuardedRun([&] { Operations(fFormActionsIntf).DeleteInstance(instance); });
-    });
+    const bool deleted = TMessageDialogs::AskYesNo(Texts::InstanzLoeschenFrage, TDialogType::dtWarning) &&
+                         GuardedRun([&] { Operations(fFormActionsIntf).DeleteInstance(instance); });
     if (!deleted) {
         TAction::UpdateAll(this);
         return;

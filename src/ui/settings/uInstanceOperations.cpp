@@ -1,7 +1,7 @@
 #include "uInstanceOperations.h"
 
 #include "uBaseSystem.h"
-#include "uExceptionText.h"
+#include "uErrors.h"
 #include "uPleaseWait.h"
 
 void TInstanceOperations::Report(const QString& AMessage, TStatusTargets ATargets) {

@@ -1,7 +1,7 @@
 #include "uSettingsModel.h"
 
 #include "uBaseSystem.h"
-#include "uExceptionText.h"
+#include "uErrors.h"
 #include "uPleaseWait.h"
 
 #include <QDate>

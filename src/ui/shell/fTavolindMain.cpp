@@ -5,6 +5,7 @@
 #include "eMainFrame.h"
 #include "fDialogWebBrowser.h"
 #include "uAction.h"
+#include "uBareLayout.h"
 #include "uBaseSystem.h"
 #include "uControlMover.h"
 #include "uFormSupport.h"
@@ -253,10 +254,8 @@ void TfrmTavolindMain::BuildLayout() {
     auto* screensHost = new QWidget(FBackground);
     auto* screens = new QGridLayout(screensHost);
     screens->setContentsMargins(0, 0, 0, 0);
-    FLayoutScreens = new QWidget(screensHost);
-    FLayoutScreens->setObjectName(QStringLiteral("layoutScreens"));
-    auto* screenLayout = new QVBoxLayout(FLayoutScreens);
-    screenLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* screenLayout = nullptr;
+    FLayoutScreens = NewBarePanel(screensHost, QStringLiteral("layoutScreens"), &screenLayout);
     screens->addWidget(FLayoutScreens, 0, 0);
 
     FLoginQueryView = new TLoginQueryFrame(screensHost, Action(QStringLiteral("actLogin")),
