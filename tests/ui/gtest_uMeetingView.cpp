@@ -363,7 +363,7 @@ TEST_F(MeetingViewCore, ObjectRecordsForThePlan) {
     StoreItem("A1", "Eröffnung", "1", true, 1);
     StoreItemDocument("D1", "A1", "Vorlage");
     StoreMeetingDocument("MD1", "Einladung");
-    DB().SaveWebDocument(TListTestCore::MakeWebDocument("W1", "Satzung", "F1"));
+    DB().SaveWebDocument(TestRecords::WebDocument("W1", "Satzung", "F1"));
     DB().SaveUserDocument(TUserDocument::Create("U1", "Eigene Notizen", ".pdf", "u1", FCore->Now(), FCore->Now(),
                                                 TDateTime::EncodeDate(2090, 1, 1), false, QString()));
     StoreNote("X1", "A1", TObjectType::otAgendaItem, "merken");
