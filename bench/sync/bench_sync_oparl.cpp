@@ -92,16 +92,16 @@ QStringList SyncUrls(const QString& ABase, TCipherData& ACipher) {
     pages(OParl::Text(body, "meeting"), [&](const QJsonObject& AMeeting) {
         for (const char* key : {"invitation", "resultsProtocol", "verbatimProtocol"})
             file(AMeeting.value(QLatin1String(key)));
-        for (const QJsonValue& f : AMeeting.value(QLatin1String("auxiliaryFile")).toArray())
+        for (const QJsonArray files = AMeeting.value(QLatin1String("auxiliaryFile")).toArray(); const QJsonValue& f : files)
             file(f);
-        for (const QJsonValue& v : AMeeting.value(QLatin1String("agendaItem")).toArray()) {
+        for (const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray(); const QJsonValue& v : items) {
             const QJsonObject item = v.toObject();
             const QString consultation = OParl::Text(item, "consultation");
             urls.append(consultation);
             const QString paper = OParl::Text(client.GetObject(consultation, QStringLiteral("Consultation")), "paper");
             urls.append(paper);
             file(client.GetObject(paper, QStringLiteral("Paper")).value(QLatin1String("mainFile")));
-            for (const QJsonValue& f : item.value(QLatin1String("auxiliaryFile")).toArray())
+            for (const QJsonArray files = item.value(QLatin1String("auxiliaryFile")).toArray(); const QJsonValue& f : files)
                 file(f);
         }
     });

@@ -74,7 +74,7 @@ QString DateTimeToISO8601UTC(TDateTime AValue) {
     // The offsets in force half a day before and after cover every change; an offset fits when the moment it
     // gives has that offset. Of two fitting ones (the repeated hour in autumn) standard time wins.
     for (const int hours : {-12, 12}) {
-        const int candidate = zone.offsetFromUtc(wall.addSecs(hours * 3600));
+        const int candidate = zone.offsetFromUtc(wall.addSecs(qint64(hours) * 3600));
         const QDateTime moment = wall.addSecs(-candidate);
         if (zone.offsetFromUtc(moment) != candidate)
             continue;

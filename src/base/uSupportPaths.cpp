@@ -124,7 +124,7 @@ QString GetUniqueFileName(const QString& AFileName) {
     const QString stem = parts.ExtStart < 0 ? AFileName : AFileName.left(parts.ExtStart);
     const QString ext = parts.ExtStart < 0 ? QString() : AFileName.mid(parts.ExtStart);
     for (int n = 2;; ++n) {
-        const QString candidate = stem + QString::number(n) + ext;
+        QString candidate = stem + QString::number(n) + ext;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

@@ -11,7 +11,7 @@
 QString GetAppVersion() { return QStringLiteral(TAVOLIND_VERSION_TEXT); }
 
 QString GetPlatformArchitectureText() {
-    const QString arch = QSysInfo::currentCpuArchitecture();
+    QString arch = QSysInfo::currentCpuArchitecture();
     if (arch == QLatin1String("x86_64"))
         return QStringLiteral("Intel x64 (64 Bit)");
     if (arch == QLatin1String("i386"))

@@ -285,7 +285,7 @@ TUserDocument TBaseSystem::SaveNewUserDocument(const QString& AFilename) {
 }
 
 TUserDocument TBaseSystem::SaveNewUserDocumentInUserFolder(const QString& AFilename, const QString& AUserFolderID) {
-    const TUserDocument doc = SaveNewUserDocument(AFilename);
+    TUserDocument doc = SaveNewUserDocument(AFilename);
     AddUserDocumentToUserFolder(doc.FID, AUserFolderID);
     return doc;
 }
@@ -303,7 +303,7 @@ TUserDocument TBaseSystem::SaveNewUserDocumentWithObjectLink(const QString& AFil
         throw EBaseSystem(QStringLiteral("Verknüpfung mit Objekttyp %1 wird nicht unterstützt!")
                               .arg(ObjectTypeCaption(AObjectType)));
     }
-    const TUserDocument doc = SaveNewUserDocument(AFilename);
+    TUserDocument doc = SaveNewUserDocument(AFilename);
     AddUserDocumentLink(doc.FID, AObjectID, AObjectType);
     return doc;
 }
@@ -361,7 +361,7 @@ QString TBaseSystem::DecryptInternalFileAndGetFullname(const QString& AInternalF
         return SubstituteFileFullname(AInternalFilename);
     // The extension comes from the database; it must not lead out of the temporary folder.
     const QString ext = RemoveInvalidFileNameChars(AFileExtension);
-    const QString target = temp + QStringLiteral("file") + ext;
+    QString target = temp + QStringLiteral("file") + ext;
     bool ok = false;
     try {
         ok = FCipher->DecryptFile(AInternalFilename, stored, target);

@@ -40,7 +40,7 @@ QString TBaseSystem::SubstituteFileFullname(const QString& AInternalFilename) co
     if (QFileInfo(AInternalFilename).isFile() && QFileInfo(AInternalFilename).isAbsolute())
         return AInternalFilename;
     // A document shipped with the program, named without folder and extension.
-    const QString shipped = FProgramDir + AInternalFilename + QStringLiteral(".pdf");
+    QString shipped = FProgramDir + AInternalFilename + QStringLiteral(".pdf");
     if (!AInternalFilename.isEmpty() && !AInternalFilename.contains(u'/') && !AInternalFilename.contains(u'\\')
         && QFileInfo(shipped).isFile())
         return shipped;

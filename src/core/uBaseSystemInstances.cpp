@@ -38,7 +38,7 @@ TClient TBaseSystem::AllClients() const { return TClient::Create(QString(), Core
 
 TInstance TBaseSystem::CreateNewInstance(const QString& AName, const QString& ARISURL, const QString& ARISUsername,
                                          const QString& ARISPassword) {
-    const TInstance inst =
+    TInstance inst =
         TInstance::Create(FMetaSQL->GetNextInstanceID(), AName, ARISURL, ARISUsername, ARISPassword, true);
     SaveInstance(inst);
     CreateInstanceDatabase(inst);

@@ -23,7 +23,7 @@ TOParlBody TBaseSystem::ResolveOParlBody(const QString& AUrl, const QString& ACh
 }
 
 TInstance TBaseSystem::CreateNewOParlInstance(const QString& AName, const QString& AUrl, const QString& ABodyUrl) {
-    const TInstance inst = CreateNewInstance(AName, AUrl, QString(), QString());
+    TInstance inst = CreateNewInstance(AName, AUrl, QString(), QString());
     SetInstanceKind(inst, TInstanceKind::ikOParl, ABodyUrl);
     return inst;
 }

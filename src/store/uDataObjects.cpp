@@ -101,7 +101,7 @@ TMeeting TMeeting::Create(const QString& AID, const QString& AName, const QStrin
     r.FCommitteeName = ACommitteeName;
     r.FCommitteeID = ACommitteeID;
     r.FLocationName = ALocationName;
-    const std::array<const QString*, 2 * FreetextCount> freetexts{
+    const std::array<const QString*, std::size_t{2} * FreetextCount> freetexts{
         &AFreetext1Caption,  &AFreetext1Content,  &AFreetext2Caption,  &AFreetext2Content,
         &AFreetext3Caption,  &AFreetext3Content,  &AFreetext4Caption,  &AFreetext4Content,
         &AFreetext5Caption,  &AFreetext5Content,  &AFreetext6Caption,  &AFreetext6Content,

@@ -60,7 +60,7 @@ TDateTime TSQLiteDatabase::GetMetaFieldValueAsDateTime(const QString& ATag, cons
 }
 
 QString TSQLiteDatabase::GetMetaFieldValueDecrypted(const QString& ATag, const QString& ADefaultValue) {
-    const QString stored = GetMetaFieldValue(ATag, ADefaultValue);
+    QString stored = GetMetaFieldValue(ATag, ADefaultValue);
     if (stored == ADefaultValue)
         return stored;
     return DecryptValue(stored);

@@ -47,7 +47,7 @@ public:
     }
 
     qsizetype ObjectCount() const { return qsizetype(FObjects.size()); }
-    qsizetype MappingCount() const { return qsizetype(FBlockObjects.size() + FAddedCount); }
+    qsizetype MappingCount() const { return qsizetype(FBlockObjects.size()) + qsizetype(FAddedCount); }
     // Memory held, in bytes (approximate: containers' capacities).
     size_t Bytes() const;
 

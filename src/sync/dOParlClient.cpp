@@ -30,7 +30,7 @@ QString Text(const QJsonObject& AObject, const char* AKey) {
 
 QStringList Texts(const QJsonObject& AObject, const char* AKey) {
     QStringList out;
-    for (const QJsonValue& v : AObject.value(QLatin1String(AKey)).toArray())
+    for (const QJsonArray values = AObject.value(QLatin1String(AKey)).toArray(); const QJsonValue& v : values)
         if (v.isString())
             out.append(v.toString());
     return out;
@@ -78,7 +78,7 @@ QJsonObject TOParlClient::GetJson(const QString& AUrl) {
 }
 
 QJsonObject TOParlClient::GetObject(const QString& AUrl, const QString& AType) {
-    const QJsonObject object = GetJson(AUrl);
+    QJsonObject object = GetJson(AUrl);
     const QString type = OParl::TypeOf(object);
     if (type != AType)
         throw EOParlError(QStringLiteral("Die Antwort von %1 ist kein OParl-Objekt vom Typ %2 (Typ: \"%3\").")
@@ -129,7 +129,7 @@ void TOParlClient::ReadList(const QString& AFirstUrl, QSet<QString>& APagesSeen,
         const QJsonValue data = page.value(QLatin1String("data"));
         if (!data.isArray())
             throw EOParlError(QStringLiteral("Die Antwort von %1 ist keine OParl-Liste.").arg(Shown(url)));
-        for (const QJsonValue& item : data.toArray())
+        for (const QJsonArray items = data.toArray(); const QJsonValue& item : items)
             if (item.isObject() && !AEach(item.toObject()))
                 return;
         url = page.value(QLatin1String("links")).toObject().value(QLatin1String("next")).toString();

@@ -69,7 +69,7 @@ bool IsLoopbackHost(const QString& AHost);
 class TdmOzkRest {
 public:
     static constexpr int SupportedRISVersion = 9;
-    static constexpr qint64 MaxListAnswerBytes = 64 * 1024 * 1024; // larger list answers fail
+    static constexpr qint64 MaxListAnswerBytes = qint64{64} * 1024 * 1024; // larger list answers fail
     static constexpr int CertificateCacheHours = 720;
 
     // AUrl: instance address ("https://host/path"; http:// only for loopback hosts). ACipher is kept

@@ -198,7 +198,7 @@ bool TUpdateThread::CheckAndDownload(QStringList& ATempFiles) {
 
     QBuffer text;
     text.open(QIODevice::ReadWrite);
-    FRESTConnection->Http().Get(descriptionUrl, text, 64 * 1024);
+    FRESTConnection->Http().Get(descriptionUrl, text, qint64{64} * 1024);
     const TUpdateDescription description = TUpdateDescription::Parse(text.data());
 
     if (CompareVersions(description.Version, FOptions.AppVersion) <= 0) {

@@ -175,7 +175,7 @@ TEST_F(ProgramEntryTest, UpdateListCases) {
         {"path instead of a name", "version=2.0\nfile=../TavolindSetup.bin\n", true, false, false, true},
         {"backslash path", "version=2.0\nfile=x\\TavolindSetup.bin\n", true, false, false, true},
         {"no file", "version=2.0\n", true, false, false, true},
-        {"megabytes", QByteArray(2 * 1024 * 1024, 'v'), true, false, false, true},
+        {"megabytes", QByteArray(qsizetype{2} * 1024 * 1024, 'v'), true, false, false, true},
     };
     for (const TListCase& c : cases) {
         SCOPED_TRACE(c.Name);

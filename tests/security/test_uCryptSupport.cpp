@@ -145,7 +145,7 @@ TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
         EVP_EncryptUpdate(ctx, result.data(), &a, aPlain.data(), int(aPlain.size()));
         EVP_EncryptFinal_ex(ctx, result.data() + a, &b);
         EVP_CIPHER_CTX_free(ctx);
-        result.resize(std::size_t(a + b));
+        result.resize(std::size_t(a) + std::size_t(b));
         return result;
     };
     for (std::size_t length = 0; length <= 50; ++length) {
@@ -198,6 +198,7 @@ TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
     }
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 400; ++i) {

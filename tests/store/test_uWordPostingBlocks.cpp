@@ -11,7 +11,7 @@ namespace {
 using TSlots = std::vector<std::pair<int, std::vector<quint32>>>;
 
 QByteArray Block(const TSlots& ASlots) {
-    std::vector<std::vector<quint32>> objects(size_t(PostingBlock::Words));
+    std::vector<std::vector<quint32>> objects(static_cast<size_t>(PostingBlock::Words));
     for (const auto& [slot, numbers] : ASlots)
         objects[size_t(slot)] = numbers;
     return PostingBlock::Encode(objects);
@@ -29,7 +29,7 @@ void PutNumber(QByteArray& ABlock, qsizetype AIndex, quint32 AValue) { qToLittle
 TEST(PostingBlock, KeepsEachSlotsObjectsAscendingOnce) {
     const QByteArray block = Block({{0, {7, 3, 7}}, {5, {1}}, {63, {9, 2}}});
     ASSERT_TRUE(PostingBlock::Valid(block));
-    EXPECT_EQ(block.size(), PostingBlock::HeaderBytes + 5 * 4);
+    EXPECT_EQ(block.size(), PostingBlock::HeaderBytes + qsizetype{5} * 4);
     EXPECT_EQ(SlotObjects(block, 0), (std::vector<quint32>{3, 7}));
     EXPECT_EQ(SlotObjects(block, 5), (std::vector<quint32>{1}));
     EXPECT_EQ(SlotObjects(block, 63), (std::vector<quint32>{2, 9}));

@@ -53,6 +53,7 @@ TEST(WordPostings, FollowsLoadsAdditionsAndRemovalsLikeAPlainMap) {
         };
         TModel model;
         std::vector<std::pair<qint64, TObjectKey>> rows;
+        rows.reserve(3000);
         for (int i = 0; i < 3000; ++i)
             rows.emplace_back(word(), key());
         std::sort(rows.begin(), rows.end());

@@ -127,7 +127,7 @@ QByteArray MakeDemoPng(int AWidth, int AHeight)
   QByteArray Header = BigEndian32(quint32(AWidth)) + BigEndian32(quint32(AHeight));
   Header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bit, RGB, deflate, no filter, no interlace
   QByteArray Raw;
-  Raw.reserve((AWidth * 3 + 1) * AHeight);
+  Raw.reserve((qsizetype(AWidth) * 3 + 1) * AHeight);
   for (int Y = 0; Y < AHeight; ++Y) {
     Raw.append('\0');
     for (int X = 0; X < AWidth; ++X) {

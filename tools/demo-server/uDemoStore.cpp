@@ -247,7 +247,7 @@ QByteArray TDemoStore::CachedContent(TDemoContentKind AKind, const QJsonObject &
   auto It = FContentCache.constFind(Key);
   if (It != FContentCache.constEnd() && It->Row == ARow)
     return It->Body;
-  const QByteArray Body = GeneratedContent(AKind, ARow, AWordList);
+  QByteArray Body = GeneratedContent(AKind, ARow, AWordList);
   FContentCache.insert(Key, TCachedContent{ARow, Body});
   return Body;
 }
@@ -398,7 +398,7 @@ TDemoReply TDemoStore::DeleteUnread(const QByteArray &ABody)
   if (!Doc.isArray())
     return Status(400, QStringLiteral("body is not a JSON array"));
   QSet<QString> Ids;
-  for (const QJsonValue &V : Doc.array()) {
+  for (const QJsonArray Rows = Doc.array(); const QJsonValue &V : Rows) {
     if (!V.isString())
       return Status(400, QStringLiteral("array holds a non-string"));
     Ids.insert(V.toString());
@@ -526,7 +526,7 @@ QString TDemoStore::AddScenario(const QString &AScenario)
 QString TDemoStore::AddScenarioLocked(const QString &AScenario)
 {
   QString Name, Value;
-  const QString Error = ParseDemoScenario(AScenario, Name, Value);
+  QString Error = ParseDemoScenario(AScenario, Name, Value);
   if (!Error.isEmpty())
     return Error;
   for (const TDemoScenarioInfo &Info : DemoScenarioCatalogue())
@@ -543,7 +543,7 @@ QString TDemoStore::SetScenarios(const QStringList &AScenarios)
   std::lock_guard Guard(FLock);
   QString Name, Value;
   for (const QString &S : AScenarios) {
-    const QString Error = ParseDemoScenario(S, Name, Value);
+    QString Error = ParseDemoScenario(S, Name, Value);
     if (!Error.isEmpty())
       return Error;
   }

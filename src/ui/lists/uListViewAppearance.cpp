@@ -290,7 +290,7 @@ QMap<QString, TFactory>& Registry() {
 }
 } // namespace
 
-void Register(const QString& AName, TFactory AFactory) { Registry().insert(AName, std::move(AFactory)); }
+void Register(const QString& AName, const TFactory& AFactory) { Registry().insert(AName, AFactory); }
 
 TListItemAppearance* Create(const QString& AName, QObject* AParent) {
     const auto it = Registry().constFind(AName);

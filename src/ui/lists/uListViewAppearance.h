@@ -120,7 +120,7 @@ public:
 // The registry of appearances by name (filled at start-up with the five above).
 namespace ListViewAppearances {
 using TFactory = std::function<TListItemAppearance*(QObject* AParent)>;
-void Register(const QString& AName, TFactory AFactory);
+void Register(const QString& AName, const TFactory& AFactory);
 // A new appearance of that name, or nullptr for an unknown name.
 TListItemAppearance* Create(const QString& AName, QObject* AParent);
 QStringList Names();

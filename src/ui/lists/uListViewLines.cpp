@@ -268,7 +268,7 @@ TListViewLine WebFolder(const TWebFolder& AFolder, int ALevel) {
         BaseSystem().GetWebDocumentList(docs);
     else
         BaseSystem().GetWebDocumentListByWebFolderID(docs, AFolder.FID);
-    const QString indent(2 * qMax(0, ALevel), QLatin1Char(' '));
+    const QString indent(qsizetype{2} * qMax(0, ALevel), QLatin1Char(' '));
     return DataLine(AFolder.FIsProtected ? ListIcons::WebFolderProtected : ListIcons::WebFolder,
                     indent + AFolder.FName,
                     indent + CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"),
