@@ -2,11 +2,10 @@
 
 namespace {
 // Options that take a value, and flags.
-const QStringList ValueOptions = {QStringLiteral("--name"),   QStringLiteral("--url"),
-                                  QStringLiteral("--user"),   QStringLiteral("--sync-enabled"),
-                                  QStringLiteral("--link"),   QStringLiteral("--folder"),
-                                  QStringLiteral("--from"),   QStringLiteral("--until"),
-                                  QStringLiteral("--oparl"),  QStringLiteral("--body")};
+const QStringList ValueOptions = {
+    QStringLiteral("--name"),  QStringLiteral("--url"),    QStringLiteral("--user"), QStringLiteral("--sync-enabled"),
+    QStringLiteral("--link"),  QStringLiteral("--folder"), QStringLiteral("--from"), QStringLiteral("--until"),
+    QStringLiteral("--oparl"), QStringLiteral("--body")};
 } // namespace
 
 QString TCliArgs::Word(int AIndex, const char* AWhat) const {

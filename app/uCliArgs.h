@@ -15,10 +15,10 @@ public:
 };
 
 struct TCliArgs {
-    QString DataDir;            // --data-dir
-    QString InstanceID;         // --instance (global or after "sync")
-    bool PasswordStdin = false; // --password-stdin
-    QStringList Words;          // command words and positional arguments
+    QString DataDir;                // --data-dir
+    QString InstanceID;             // --instance (global or after "sync")
+    bool PasswordStdin = false;     // --password-stdin
+    QStringList Words;              // command words and positional arguments
     QMap<QString, QString> Options; // command options with a value (--name, --url, ...)
     bool Json = false;
     bool AndSearch = false;

@@ -46,8 +46,7 @@ TObjectType ParseType(const QString& AText) {
     return type;
 }
 
-template <typename TList>
-QJsonArray ToJsonArray(const TList& AList) {
+template <typename TList> QJsonArray ToJsonArray(const TList& AList) {
     QJsonArray a;
     for (const auto& r : AList)
         a.append(ToJson(r));
@@ -55,16 +54,14 @@ QJsonArray ToJsonArray(const TList& AList) {
 }
 
 // Plain output: one line per object, "id<TAB>name".
-template <typename TList>
-QByteArray ToLines(const TList& AList) {
+template <typename TList> QByteArray ToLines(const TList& AList) {
     QByteArray out;
     for (const auto& r : AList)
         out += (r.FID + u'\t' + QJsonValue(ToJson(r).value(QStringLiteral("name"))).toString() + u'\n').toUtf8();
     return out;
 }
 
-template <typename TList>
-void Print(const TList& AList, bool AJson, QByteArray& AOut) {
+template <typename TList> void Print(const TList& AList, bool AJson, QByteArray& AOut) {
     AOut += AJson ? QJsonDocument(ToJsonArray(AList)).toJson(QJsonDocument::Indented) : ToLines(AList);
 }
 
@@ -159,10 +156,9 @@ int CmdInstance(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         if (!AArgs.HasOption(QStringLiteral("--name")) || !AArgs.HasOption(QStringLiteral("--url")) ||
             !AArgs.HasOption(QStringLiteral("--user")))
             throw ECliUsage(QStringLiteral("instance add needs --name, --url and --user"));
-        const TInstance inst =
-            ACore.CreateNewInstance(AArgs.Option(QStringLiteral("--name")), AArgs.Option(QStringLiteral("--url")),
-                                    AArgs.Option(QStringLiteral("--user")),
-                                    ReadSecretFromEnvironment("TAVOLIND_SERVER_PASSWORD"));
+        const TInstance inst = ACore.CreateNewInstance(
+            AArgs.Option(QStringLiteral("--name")), AArgs.Option(QStringLiteral("--url")),
+            AArgs.Option(QStringLiteral("--user")), ReadSecretFromEnvironment("TAVOLIND_SERVER_PASSWORD"));
         // The following commands work on it without --instance, as after adding it in the desktop program.
         ACore.SetActiveInstance(inst);
         AOut += (inst.FID + u'\n').toUtf8();
@@ -369,8 +365,8 @@ int CmdExport(TBaseSystem& ACore, const TCliArgs& AArgs) {
     if (internal.isEmpty() || !ACore.ObjectExists(id, type))
         throw Exception(QStringLiteral("Zu %1 %2 ist keine Datei vorhanden.").arg(ObjectTypeCaption(type), id));
     if (!ACore.ExportInternalFile(internal, outFile))
-        throw Exception(QStringLiteral("Die Datei zu %1 %2 konnte nicht entschlüsselt werden.")
-                            .arg(ObjectTypeCaption(type), id));
+        throw Exception(
+            QStringLiteral("Die Datei zu %1 %2 konnte nicht entschlüsselt werden.").arg(ObjectTypeCaption(type), id));
     return 0;
 }
 
@@ -392,10 +388,10 @@ int CmdCalendar(TBaseSystem& ACore, const TCliArgs& AArgs) {
         throw ECliUsage(QStringLiteral("unexpected argument: %1").arg(AArgs.Words[2]));
     const TDateRangeSettings& range = ACore.Settings().Filter.MeetingsDateRange;
     const QString fromOption = QStringLiteral("--from"), untilOption = QStringLiteral("--until");
-    const TDateTime from = AArgs.HasOption(fromOption) ? ParseCliDate(AArgs.Option(fromOption), fromOption)
-                                                       : range.CalculateFrom();
-    const TDateTime until = AArgs.HasOption(untilOption) ? ParseCliDate(AArgs.Option(untilOption), untilOption)
-                                                         : range.CalculateUntil();
+    const TDateTime from =
+        AArgs.HasOption(fromOption) ? ParseCliDate(AArgs.Option(fromOption), fromOption) : range.CalculateFrom();
+    const TDateTime until =
+        AArgs.HasOption(untilOption) ? ParseCliDate(AArgs.Option(untilOption), untilOption) : range.CalculateUntil();
     if (until.Date() < from.Date())
         throw ECliUsage(QStringLiteral("the range ends before it begins: %1 to %2")
                             .arg(FormatDateText(from), FormatDateText(until)));
@@ -491,7 +487,7 @@ int CmdStatus(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
                     .arg(o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("name")).toString(),
                          o.value(QStringLiteral("lastsync")).toString(),
                          o.value(QStringLiteral("indexstate")).toInt() == 2 ? QStringLiteral("complete")
-                                                                           : QStringLiteral("incomplete"),
+                                                                            : QStringLiteral("incomplete"),
                          o.value(QStringLiteral("accessdenied")).toInt() ? QStringLiteral("\tblocked") : QString())
                     .toUtf8();
     }
@@ -516,8 +512,8 @@ int RunCliCommand(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         GenerateHeader(ACore, ReadSecretFromEnvironment("TAVOLIND_NEW_PASSWORD"), true, AArgs.AllowWeakPassword);
         return 0;
     }
-    static const QStringList known = {QStringLiteral("instance"), QStringLiteral("sync"),  QStringLiteral("index"),
-                                      QStringLiteral("search"),   QStringLiteral("list"),  QStringLiteral("export"),
+    static const QStringList known = {QStringLiteral("instance"), QStringLiteral("sync"),    QStringLiteral("index"),
+                                      QStringLiteral("search"),   QStringLiteral("list"),    QStringLiteral("export"),
                                       QStringLiteral("note"),     QStringLiteral("userdoc"), QStringLiteral("password"),
                                       QStringLiteral("status"),   QStringLiteral("calendar")};
     if (!known.contains(cmd))

@@ -24,24 +24,20 @@ public:
     explicit TObjectMembers(QJsonObject& AObject) : FObject(AObject) {}
     void Text(const char* AName, const QString& AValue) override { FObject.insert(QLatin1String(AName), AValue); }
     void Number(const char* AName, int AValue) override { FObject.insert(QLatin1String(AName), AValue); }
-    void Date(const char* AName, TDateTime AValue) override {
-        FObject.insert(QLatin1String(AName), IsoDate(AValue));
-    }
+    void Date(const char* AName, TDateTime AValue) override { FObject.insert(QLatin1String(AName), IsoDate(AValue)); }
 
 private:
     QJsonObject& FObject;
 };
 
-template <typename TRecord>
-QJsonObject ObjectOf(const TRecord& A) {
+template <typename TRecord> QJsonObject ObjectOf(const TRecord& A) {
     QJsonObject o;
     TObjectMembers members(o);
     JsonMembers(A, members);
     return o;
 }
 
-template <typename TGroup>
-QJsonObject ChairedGroup(const TGroup& A) {
+template <typename TGroup> QJsonObject ChairedGroup(const TGroup& A) {
     return {{"id", A.FID},
             {"name", A.FName},
             {"clientid", A.FClientID},
@@ -158,13 +154,9 @@ void JsonMembers(const TAgendaItemDocument& A, TJsonMembers& AOut) {
 }
 
 QJsonObject ToJson(const TUnreadItem& A) {
-    return {{"id", A.FID},
-            {"objecttype", Ord(A.FObjectType)},
-            {"name", A.FName},
-            {"clientid", A.FClientID},
-            {"op", A.FOp},
-            {"opdatetime", IsoDate(A.FOpDateTime)},
-            {"read", A.FIsRead ? 1 : 0}};
+    return {
+        {"id", A.FID}, {"objecttype", Ord(A.FObjectType)},     {"name", A.FName},          {"clientid", A.FClientID},
+        {"op", A.FOp}, {"opdatetime", IsoDate(A.FOpDateTime)}, {"read", A.FIsRead ? 1 : 0}};
 }
 
 void JsonMembers(const TNote& A, TJsonMembers& AOut) {

@@ -37,13 +37,27 @@ void AppendJsonString(QByteArray& AOut, QStringView AText) {
             }
             *p++ = '\\';
             switch (u) {
-            case u'"': *p++ = '"'; break;
-            case u'\\': *p++ = '\\'; break;
-            case u'\b': *p++ = 'b'; break;
-            case u'\f': *p++ = 'f'; break;
-            case u'\n': *p++ = 'n'; break;
-            case u'\r': *p++ = 'r'; break;
-            case u'\t': *p++ = 't'; break;
+            case u'"':
+                *p++ = '"';
+                break;
+            case u'\\':
+                *p++ = '\\';
+                break;
+            case u'\b':
+                *p++ = 'b';
+                break;
+            case u'\f':
+                *p++ = 'f';
+                break;
+            case u'\n':
+                *p++ = 'n';
+                break;
+            case u'\r':
+                *p++ = 'r';
+                break;
+            case u'\t':
+                *p++ = 't';
+                break;
             default:
                 *p++ = 'u';
                 *p++ = '0';
@@ -142,9 +156,15 @@ void TCliJsonArrayWriter::EndObject() {
         FOut += m.Name;
         FOut += "\": ";
         switch (m.Kind) {
-        case TKind::Text: AppendJsonString(FOut, *m.Text); break;
-        case TKind::Number: AppendNumber(FOut, m.Number); break;
-        case TKind::Date: WriteDate(m.Date); break;
+        case TKind::Text:
+            AppendJsonString(FOut, *m.Text);
+            break;
+        case TKind::Number:
+            AppendNumber(FOut, m.Number);
+            break;
+        case TKind::Date:
+            WriteDate(m.Date);
+            break;
         }
         FOut += i + 1 < FSorted.size() ? ",\n" : "\n";
     }

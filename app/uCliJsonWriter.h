@@ -19,8 +19,7 @@ public:
 
     // The next object: the record's members, then any extra ones, then EndObject writes it. The record and
     // the extra texts must live until EndObject.
-    template <typename TRecord>
-    void BeginObject(const TRecord& A) {
+    template <typename TRecord> void BeginObject(const TRecord& A) {
         FMembers.clear();
         JsonMembers(A, *this);
         static const std::vector<quint16> order = SortedOrder(FMembers); // a record lists fixed names

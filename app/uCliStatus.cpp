@@ -109,7 +109,8 @@ void TCliStatus::ClearProgress() {
 }
 
 TCliStatus& CliStatus() {
-    static TCliStatus status(false, 0, [](const QByteArray&) {}, [] { return qint64(0); });
+    static TCliStatus status(
+        false, 0, [](const QByteArray&) {}, [] { return qint64(0); });
     return status;
 }
 

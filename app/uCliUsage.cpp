@@ -9,7 +9,7 @@ namespace {
 
 struct TCliCommand {
     QString Word;
-    QStringList Forms;  // synopsis lines, each starting with the command word
+    QStringList Forms;   // synopsis lines, each starting with the command word
     QString Description; // lines of the detailed help, without indentation
 };
 
@@ -25,8 +25,7 @@ const QList<TCliCommand>& Commands() {
          QStringLiteral("State, instances, last synchronisation and index state; the active instance stays as\n"
                         "it is.")},
         {QStringLiteral("instance"),
-         {QStringLiteral("instance list [--json]"),
-          QStringLiteral("instance add --name N --url URL --user U"),
+         {QStringLiteral("instance list [--json]"), QStringLiteral("instance add --name N --url URL --user U"),
           QStringLiteral("instance add --name N --oparl URL [--body BODY]"),
           QStringLiteral("instance set ID [--name N] [--url URL] [--user U] [--oparl URL [--body BODY]] "
                          "[--sync-enabled 0|1]"),
@@ -93,9 +92,9 @@ const TCliCommand* FindCommand(const QString& AWord) {
     return nullptr;
 }
 
-const QString Invocation = QStringLiteral(
-    "usage: tavolind-cli [--data-dir DIR] [--instance ID] [--password-stdin] COMMAND ...\n"
-    "       tavolind-cli --help | help [COMMAND] | --version\n");
+const QString Invocation =
+    QStringLiteral("usage: tavolind-cli [--data-dir DIR] [--instance ID] [--password-stdin] COMMAND ...\n"
+                   "       tavolind-cli --help | help [COMMAND] | --version\n");
 
 QString Indented(const QString& ALines, const QString& AIndent) {
     QString out;
@@ -118,12 +117,12 @@ QString CliUsageText() {
 }
 
 QString CliHelpText() {
-    return Invocation + QStringLiteral(
-        "\n"
-        "Every command logs in with the app password, does one thing and logs out. Results go to\n"
-        "standard output, status lines (I:, W:, E:) to standard error.\n"
-        "\n"
-        "Commands (tavolind-cli help COMMAND for details):\n") +
+    return Invocation +
+           QStringLiteral("\n"
+                          "Every command logs in with the app password, does one thing and logs out. Results go to\n"
+                          "standard output, status lines (I:, W:, E:) to standard error.\n"
+                          "\n"
+                          "Commands (tavolind-cli help COMMAND for details):\n") +
            Synopsis() +
            QStringLiteral(
                "\n"

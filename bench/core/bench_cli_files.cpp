@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
     });
     QFile::remove(work.filePath(QStringLiteral("openssl.bin")));
     const TRun dgst = Best([&] {
-        return RunProcess(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"),
-                                                      QStringLiteral("-hmac"), key, source});
+        return RunProcess(QStringLiteral("openssl"),
+                          {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-hmac"), key, source});
     });
     const double pair = enc.Seconds + dgst.Seconds;
     std::printf("openssl pair: enc %.3f s + dgst %.3f s = %.3f s -> %.0f MiB/s\n", enc.Seconds, dgst.Seconds, pair,
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     });
     const QString id = QString::fromUtf8(add.Out).trimmed();
     const TRun exportRun = Best([&] {
-        return RunProcess(cli, dataDir + QStringList{QStringLiteral("export"), QStringLiteral("otUserDocument"), id,
-                                                     exported});
+        return RunProcess(
+            cli, dataDir + QStringList{QStringLiteral("export"), QStringLiteral("otUserDocument"), id, exported});
     });
     const bool same = FileHash(exported) == FileHash(source);
 

@@ -33,8 +33,8 @@ QByteArray RunCli(const QStringList& AArgs, const QProcessEnvironment& AEnv) {
     p.setProcessEnvironment(AEnv);
     p.start(QStringLiteral(TAVOLIND_CLI), AArgs);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("tavolind-cli " + AArgs.join(u' ').toStdString() + " failed: " +
-                                 p.readAllStandardError().toStdString());
+        throw std::runtime_error("tavolind-cli " + AArgs.join(u' ').toStdString() +
+                                 " failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput();
 }
 
@@ -76,13 +76,13 @@ int main(int argc, char* argv[]) {
         const QStringList dataDir{QStringLiteral("--data-dir"), base};
 
         RunCli(dataDir + QStringList{QStringLiteral("init")}, env);
-        const QString id = QString::fromUtf8(RunCli(dataDir + QStringList{QStringLiteral("instance"),
-                                                                          QStringLiteral("add"), QStringLiteral("--name"),
-                                                                          QStringLiteral("Demo"), QStringLiteral("--url"),
-                                                                          server.BaseUrl(), QStringLiteral("--user"),
-                                                                          server.User()},
-                                                    env))
-                               .trimmed();
+        const QString id =
+            QString::fromUtf8(
+                RunCli(dataDir + QStringList{QStringLiteral("instance"), QStringLiteral("add"),
+                                             QStringLiteral("--name"), QStringLiteral("Demo"), QStringLiteral("--url"),
+                                             server.BaseUrl(), QStringLiteral("--user"), server.User()},
+                       env))
+                .trimmed();
         RunCli(dataDir + QStringList{QStringLiteral("sync"), QStringLiteral("--instance"), id}, env);
 
         // The synchronised instance gets the large word list, encrypted as the program stores it.
@@ -186,8 +186,7 @@ int main(int argc, char* argv[]) {
         const auto above = std::count_if(beyond.begin(), beyond.end(), [](double ABeyond) { return ABeyond > 0; });
         std::printf("  beyond load + search, per round: median %+.1f ms, middle half %+.1f to %+.1f ms, %d of %d "
                     "rounds above (target: not more: %s)\n",
-                    beyondMs, beyondLow, beyondHigh, int(above), int(beyond.size()),
-                    verdict(above < 16));
+                    beyondMs, beyondLow, beyondHigh, int(above), int(beyond.size()), verdict(above < 16));
         return loaded == words ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_core: %s\n", e.what());

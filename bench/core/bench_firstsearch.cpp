@@ -18,8 +18,8 @@
 //     meetings, as the search page shows them; timed from the login's end.
 // In turns over the rounds (the machine's speed drifts); medians. Targets: broad, OR and AND at most
 // 3 x FTS5's time above the baseline, rare at most 10 ms above it (`search --json`, which reads and prints
-// every column of the records, is shown against the same limits but not counted in the verdict). The objects found are compared with
-// FTS5's.
+// every column of the records, is shown against the same limits but not counted in the verdict). The objects found are
+// compared with FTS5's.
 
 #include "uBaseSystem.h"
 #include "uBenchMemory.h"
@@ -54,7 +54,7 @@ struct TQuestion {
     const char* Label;
     QString Text; // as typed into the search
     bool And;
-    QString Fts;  // the same question for FTS5
+    QString Fts; // the same question for FTS5
 };
 // "mein" and "wehr" are syllables (each in about 7 % of all words, so nearly every object matches);
 // "meisterweg" only occurs across three syllables (a few words, 17 objects).
@@ -89,8 +89,9 @@ void BuildFts(const QString& AFile, TDBData& ADB) {
     QFile::remove(AFile);
     sqlite3* db = nullptr;
     Check(sqlite3_open(AFile.toUtf8().constData(), &db), db, "open");
-    Check(sqlite3_exec(db, "create virtual table objects using fts5(type unindexed, id unindexed, words, "
-                           "tokenize='trigram'); begin",
+    Check(sqlite3_exec(db,
+                       "create virtual table objects using fts5(type unindexed, id unindexed, words, "
+                       "tokenize='trigram'); begin",
                        nullptr, nullptr, nullptr),
           db, "create");
     sqlite3_stmt* insert = nullptr;
@@ -108,16 +109,17 @@ void BuildFts(const QString& AFile, TDBData& ADB) {
         sqlite3_reset(insert);
         text.clear();
     };
-    ADB.Query(QStringLiteral("select objecttype, objectid, wordid from wordobjectmapping order by objecttype, objectid"),
-              {}, [&](const TSQLiteRow& r) {
-                  const QByteArray rowID = r.Utf8(1).toByteArray();
-                  if (int(r.Int(0)) != type || rowID != id) {
-                      flush();
-                      type = int(r.Int(0));
-                      id = rowID;
-                  }
-                  text += words.value(r.Int(2)) + ' ';
-              });
+    ADB.Query(
+        QStringLiteral("select objecttype, objectid, wordid from wordobjectmapping order by objecttype, objectid"), {},
+        [&](const TSQLiteRow& r) {
+            const QByteArray rowID = r.Utf8(1).toByteArray();
+            if (int(r.Int(0)) != type || rowID != id) {
+                flush();
+                type = int(r.Int(0));
+                id = rowID;
+            }
+            text += words.value(r.Int(2)) + ' ';
+        });
     flush();
     sqlite3_finalize(insert);
     Check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
@@ -282,8 +284,8 @@ int Parent(int argc, char** argv) {
         TCipherData cipher(1048576);
         TDBMeta meta(nullptr);
         meta.SetDatabaseFilename(base + QStringLiteral("/data/meta.s3db"));
-        if (!cipher.DecryptGlobalHeader(Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                      QStringLiteral("GLOBALHEADER"), QString()))))
+        if (!cipher.DecryptGlobalHeader(
+                Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()))))
             throw std::runtime_error("header not readable");
         TDBData db(id, base + QStringLiteral("/data/"), &cipher);
         t.restart();
@@ -300,7 +302,8 @@ int Parent(int argc, char** argv) {
     TouchMemory(1);
     // Once each, untimed: the files in the page cache, as for a user who searched before.
     for (const TQuestion& q : Questions) {
-        Run(cli, dataDir + QStringList{QStringLiteral("search"), q.Text} + (q.And ? QStringList{"--and"} : QStringList()),
+        Run(cli,
+            dataDir + QStringList{QStringLiteral("search"), q.Text} + (q.And ? QStringList{"--and"} : QStringList()),
             env);
         Run(self, {QStringLiteral("--fts5-child"), ftsFile, q.Fts}, env);
     }
@@ -324,14 +327,14 @@ int Parent(int argc, char** argv) {
                                       (q.And ? QStringList{QStringLiteral("--and")} : QStringList()),
                                   env);
             const TRun fts = Run(self, {QStringLiteral("--fts5-child"), ftsFile, q.Fts}, env);
-            const TRun lists = Run(self,
-                                   {QStringLiteral("--lists-child"), base, q.Text,
-                                    q.And ? QStringLiteral("and") : QStringLiteral("or")},
-                                   env);
-            const TRun desktop = Run(self,
-                                     {QStringLiteral("--desktop-child"), base, q.Text,
-                                      q.And ? QStringLiteral("and") : QStringLiteral("or")},
-                                     env);
+            const TRun lists = Run(
+                self,
+                {QStringLiteral("--lists-child"), base, q.Text, q.And ? QStringLiteral("and") : QStringLiteral("or")},
+                env);
+            const TRun desktop = Run(
+                self,
+                {QStringLiteral("--desktop-child"), base, q.Text, q.And ? QStringLiteral("and") : QStringLiteral("or")},
+                env);
             cliMs[i].push_back(ours.Ms);
             jsonMs[i].push_back(json.Ms);
             jsonCpu[i].push_back(json.CpuMs);
@@ -375,8 +378,8 @@ int Parent(int argc, char** argv) {
         allSame = allSame && same[i];
         std::printf("| %s | %lld | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s | %.0f ms (%.0f ms): "
                     "%s | %s |\n",
-                    Questions[i].Label, static_cast<long long>(cliObjects[i]), fts, limit, ours,
-                    verdict(ours <= limit), json, verdict(json <= limit), lists, verdict(lists <= limit), desktop, desktop + desktopBaseline,
+                    Questions[i].Label, static_cast<long long>(cliObjects[i]), fts, limit, ours, verdict(ours <= limit),
+                    json, verdict(json <= limit), lists, verdict(lists <= limit), desktop, desktop + desktopBaseline,
                     verdict(desktop <= limit), same[i] ? "yes" : "NO");
         if (!same[i])
             std::printf("  objects: tavolind-cli %lld, desktop %lld, FTS5 %lld\n",
@@ -385,8 +388,9 @@ int Parent(int argc, char** argv) {
     }
     // The same in CPU time (user and system of the whole process; FTS5's from the open to the last line):
     // other processes on the machine stretch the elapsed times of both sides, the CPU times much less.
-    std::printf("\nCPU times (medians)\n| question | FTS5 trigram | target above baseline | tavolind-cli above "
-                "baseline | search --json | without the output | desktop first search |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\nCPU times (medians)\n| question | FTS5 trigram | target above baseline | tavolind-cli above "
+        "baseline | search --json | without the output | desktop first search |\n|---|---|---|---|---|---|---|\n");
     std::printf("| %s | %.1f ms | | %.0f ms | %.0f ms | %.0f ms | %.0f ms |\n", Questions[0].Label, Median(ftsCpu[0]),
                 Median(cliCpu[0]), Median(jsonCpu[0]), Median(listsCpu[0]), Median(desktopCpu[0]));
     bool allMetCpu = true;
@@ -397,8 +401,8 @@ int Parent(int argc, char** argv) {
         const double limit = i == 1 ? 10 : 3 * fts;
         allMetCpu = allMetCpu && ours <= limit && lists <= limit && desktop <= limit;
         std::printf("| %s | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s |\n",
-                    Questions[i].Label, fts, limit, ours, verdict(ours <= limit), json, verdict(json <= limit), lists, verdict(lists <= limit), desktop,
-                    verdict(desktop <= limit));
+                    Questions[i].Label, fts, limit, ours, verdict(ours <= limit), json, verdict(json <= limit), lists,
+                    verdict(lists <= limit), desktop, verdict(desktop <= limit));
     }
     std::printf("targets in CPU time: %s\n", verdict(allMetCpu));
     std::printf("\ntargets (broad, OR, AND <= 3 x FTS5 above the baseline, rare <= 10 ms above it; search --json not "

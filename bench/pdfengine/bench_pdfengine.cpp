@@ -24,8 +24,7 @@ namespace {
 constexpr int Dpi = 150;
 constexpr int Rounds = 5; // interleaved; the best round of each counts (the machine is shared)
 
-QString WriteDocument(const QTemporaryDir& aDir, const QString& aName, int aPages, int aLines)
-{
+QString WriteDocument(const QTemporaryDir& aDir, const QString& aName, int aPages, int aLines) {
     QList<TTestPage> pages;
     for (int i = 0; i < aPages; ++i)
         pages << MakeTextPage(i + 1, aLines);
@@ -36,15 +35,13 @@ QString WriteDocument(const QTemporaryDir& aDir, const QString& aName, int aPage
     return path;
 }
 
-TFPdfRenderGeometry AtDpi(const TFPdf& aPdf, int aPage, int aDpi)
-{
+TFPdfRenderGeometry AtDpi(const TFPdf& aPdf, int aPage, int aDpi) {
     return TFPdfRenderGeometry{0, 0, int(std::lround(aPdf.PageWidth(aPage) * aDpi / 72)),
                                int(std::lround(aPdf.PageHeight(aPage) * aDpi / 72)), rot0};
 }
 
 // One round: milliseconds per page for the engine, the document opened before the clock starts.
-double EngineMsPerPage(const QString& aFile, int& aPages)
-{
+double EngineMsPerPage(const QString& aFile, int& aPages) {
     TFPdf pdf;
     pdf.SetFileName(aFile);
     pdf.SetActive(true);
@@ -60,11 +57,11 @@ double EngineMsPerPage(const QString& aFile, int& aPages)
 }
 
 // One round: mutool's own total drawing time per page (-s t), PNM output to /dev/null.
-double MutoolMsPerPage(const QString& aFile, int aPages)
-{
+double MutoolMsPerPage(const QString& aFile, int aPages) {
     QProcess mutool;
     mutool.setProcessChannelMode(QProcess::MergedChannels); // the timings go to stderr
-    mutool.start("mutool", {"draw", "-q", "-s", "t", "-r", QString::number(Dpi), "-F", "pnm", "-o", "/dev/null", aFile});
+    mutool.start("mutool",
+                 {"draw", "-q", "-s", "t", "-r", QString::number(Dpi), "-F", "pnm", "-o", "/dev/null", aFile});
     if (!mutool.waitForFinished(120000) || mutool.exitCode() != 0)
         qFatal("mutool draw failed");
     const QByteArray output = mutool.readAll();
@@ -75,8 +72,7 @@ double MutoolMsPerPage(const QString& aFile, int aPages)
 }
 
 // One round of the plainest MuPDF loop: load, white RGB pixmap, draw, drop. Errors abort the benchmark.
-double BareMuPdfMsPerPage(const QString& aFile)
-{
+double BareMuPdfMsPerPage(const QString& aFile) {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     pdf_document* doc = pdf_open_document(ctx, aFile.toUtf8().constData());
     const int pages = pdf_count_pages(ctx, doc);
@@ -85,8 +81,8 @@ double BareMuPdfMsPerPage(const QString& aFile)
     for (int i = 0; i < pages; ++i) {
         fz_page* page = fz_load_page(ctx, &doc->super, i);
         const fz_matrix ctm = fz_scale(Dpi / 72.0f, Dpi / 72.0f);
-        fz_pixmap* pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx),
-                                                    fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm)), nullptr, 0);
+        fz_pixmap* pixmap = fz_new_pixmap_with_bbox(
+            ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm)), nullptr, 0);
         fz_clear_pixmap_with_value(ctx, pixmap, 255);
         fz_device* device = fz_new_draw_device(ctx, fz_identity, pixmap);
         fz_run_page(ctx, page, device, ctm, nullptr);
@@ -103,8 +99,7 @@ double BareMuPdfMsPerPage(const QString& aFile)
 
 } // namespace
 
-int main()
-{
+int main() {
     QTemporaryDir dir;
     const QString text = WriteDocument(dir, "text.pdf", 40, 60);
     int pages = 0;
@@ -114,8 +109,9 @@ int main()
         mutool = std::min(mutool, MutoolMsPerPage(text, pages));
         bare = std::min(bare, BareMuPdfMsPerPage(text));
     }
-    std::printf("render %d text pages at %d dpi: engine %.2f ms/page, mutool draw %.2f ms/page, ratio %.3f (target <= 1.15)\n",
-                pages, Dpi, engine, mutool, engine / mutool);
+    std::printf(
+        "render %d text pages at %d dpi: engine %.2f ms/page, mutool draw %.2f ms/page, ratio %.3f (target <= 1.15)\n",
+        pages, Dpi, engine, mutool, engine / mutool);
     std::printf("  bare MuPDF loop on the linked archive %.2f ms/page, engine / bare %.3f\n", bare, engine / bare);
 
     const QString big = WriteDocument(dir, "big.pdf", 500, 40);

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir temp(app.arguments().size() > 1 ? app.arguments().at(1) + QStringLiteral("/bench_pdftext-XXXXXX")
-                                                   : QDir::tempPath() + QStringLiteral("/bench_pdftext-XXXXXX"));
+                                                  : QDir::tempPath() + QStringLiteral("/bench_pdftext-XXXXXX"));
     if (!temp.isValid())
         qFatal("no work folder");
     QDir(temp.path()).mkpath(QStringLiteral("ours"));

@@ -75,7 +75,8 @@ QByteArray LargeDocument(const QTemporaryDir& aDir) {
     p.open(QIODevice::WriteOnly);
     p.write(noise);
     p.close();
-    if (RunTool(QStringLiteral("qpdf"), {plain, QStringLiteral("--add-attachment"), padding, QStringLiteral("--"), large}) != 0)
+    if (RunTool(QStringLiteral("qpdf"),
+                {plain, QStringLiteral("--add-attachment"), padding, QStringLiteral("--"), large}) != 0)
         qFatal("qpdf could not attach the padding");
     QFile l(large);
     l.open(QIODevice::ReadOnly);
@@ -238,7 +239,7 @@ void Print(TSetup& s) {
         timer.start();
         pdf.RemoveAnnotationsForPrinting();
         if (!TPrinterSupport::SendPdf(pdf.SaveToBytes(), TPrinterSupport::PdfJobArguments(choice, pdf.PageCount(),
-                                                                                           QStringLiteral("Haushalt"))))
+                                                                                          QStringLiteral("Haushalt"))))
             std::printf("  the stand-in lp refused the job\n");
         jobs << Ms(timer);
         TFPdf reference;
@@ -275,10 +276,10 @@ void Print(TSetup& s) {
     ref.start();
     for (int p : pages) {
         const double scale = std::min(paper.width() / pdf.PageWidth(p - 1), paper.height() / pdf.PageHeight(p - 1));
-        const QImage image = pdf.RenderPage(p - 1,
-                                            TFPdfRenderGeometry{0, 0, int(pdf.PageWidth(p - 1) * scale),
-                                                                int(pdf.PageHeight(p - 1) * scale), rot0},
-                                            TFPdfRenderOptions(rePrinting));
+        const QImage image = pdf.RenderPage(
+            p - 1,
+            TFPdfRenderGeometry{0, 0, int(pdf.PageWidth(p - 1) * scale), int(pdf.PageHeight(p - 1) * scale), rot0},
+            TFPdfRenderOptions(rePrinting));
         Q_UNUSED(image);
     }
     const double reference = Ms(ref) / pages.size();
@@ -369,8 +370,9 @@ void Hit(TSetup& s) {
             TFPdf pdf;
             pdf.SetBytes(content.Content);
             pdf.SetActive(true);
-            const QImage image = pdf.RenderPage(hitPage - 1, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
-                                                TFPdfRenderOptions(reAnnotations | reLcdText | reScreenFormat));
+            const QImage image =
+                pdf.RenderPage(hitPage - 1, TFPdfRenderGeometry{0, 0, size.width(), size.height(), rot0},
+                               TFPdfRenderOptions(reAnnotations | reLcdText | reScreenFormat));
             references << Ms(ref);
             referenceCpu << ProcessCpuMs() - refCpu;
             Q_UNUSED(image);
@@ -381,8 +383,8 @@ void Hit(TSetup& s) {
                     "that page %.1f ms (decryption %.1f ms besides); ratio %.2f (targets <= 150 ms, <= 2); "
                     "CPU time of all threads %.1f ms against %.1f ms\n",
                     hitPage, knownPage ? ", its page known from the result line" : "", bytes.size() / 1048576.0,
-                    size.width(), size.height(), open, reference,
-                    Median(decryptions), open / reference, Median(openCpu), Median(referenceCpu));
+                    size.width(), size.height(), open, reference, Median(decryptions), open / reference,
+                    Median(openCpu), Median(referenceCpu));
         std::printf("    phases (median ms from the start): document loaded %.1f, search started %.1f, page painted "
                     "%.1f, hit highlighted %.1f\n",
                     Median(loads), Median(starts), Median(paints), Median(hits));

@@ -23,8 +23,8 @@ const QString Committee = QStringLiteral("c1");
 void FillDirectory(TDBData& ADB) {
     ADB.ExecuteSQL(QStringLiteral("BEGIN"));
     for (int f = 0; f < 20; ++f)
-        ADB.SaveFunction(TFunction::Create(QStringLiteral("f%1").arg(f), QStringLiteral("Funktion %1").arg(f), QString(),
-                                           QString::number(f), QStringLiteral("Mitglied %1").arg(f),
+        ADB.SaveFunction(TFunction::Create(QStringLiteral("f%1").arg(f), QStringLiteral("Funktion %1").arg(f),
+                                           QString(), QString::number(f), QStringLiteral("Mitglied %1").arg(f),
                                            QStringLiteral("Mitgliedin %1").arg(f)));
     for (int p = 0; p < 8; ++p)
         ADB.SaveParty(TParty::Create(QStringLiteral("p%1").arg(p), QStringLiteral("Fraktion %1").arg(p), QString(),
@@ -36,10 +36,10 @@ void FillDirectory(TDBData& ADB) {
         const QString id = QStringLiteral("m%1").arg(i);
         ADB.SavePerson(TPerson::Create(
             id, QStringLiteral("Person %1").arg(i), QStringLiteral("Vorname"), QStringLiteral("Nachname %1").arg(i),
-            QString(), i % 2 ? QStringLiteral("Frau") : QStringLiteral("Herr"), QString(), QStringLiteral("Musterstadt"),
-            QStringLiteral("Marktplatz %1").arg(i), QStringLiteral("12345"), QStringLiteral("p%1@example.de").arg(i),
-            QString(), QString(), QString(), QStringLiteral("0170 %1").arg(i), QString(),
-            QStringLiteral("0123 %1").arg(i), QString()));
+            QString(), i % 2 ? QStringLiteral("Frau") : QStringLiteral("Herr"), QString(),
+            QStringLiteral("Musterstadt"), QStringLiteral("Marktplatz %1").arg(i), QStringLiteral("12345"),
+            QStringLiteral("p%1@example.de").arg(i), QString(), QString(), QString(), QStringLiteral("0170 %1").arg(i),
+            QString(), QStringLiteral("0123 %1").arg(i), QString()));
         ADB.SavePersonCommitteeLink(TPersonCommitteeLink::Create(id, Committee, QStringLiteral("f%1").arg(i % 20),
                                                                  QStringLiteral("p%1").arg(i % 8)));
     }

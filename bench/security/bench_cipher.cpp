@@ -20,8 +20,7 @@ namespace {
 constexpr qint64 MiB = 1048576;
 constexpr int Rounds = 3;
 
-void MakeFile(const QString& aPath, qint64 aSize)
-{
+void MakeFile(const QString& aPath, qint64 aSize) {
     QFile file(aPath);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot create %s", qPrintable(aPath));
@@ -33,8 +32,7 @@ void MakeFile(const QString& aPath, qint64 aSize)
 }
 
 // Best wall time in seconds of aRounds runs.
-double BestSeconds(const std::function<void()>& aRun, int aRounds = Rounds)
-{
+double BestSeconds(const std::function<void()>& aRun, int aRounds = Rounds) {
     double best = 1e30;
     for (int i = 0; i < aRounds; ++i) {
         QElapsedTimer timer;
@@ -45,8 +43,7 @@ double BestSeconds(const std::function<void()>& aRun, int aRounds = Rounds)
     return best;
 }
 
-void RunOpenssl(const QStringList& aArguments)
-{
+void RunOpenssl(const QStringList& aArguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(QStringLiteral("openssl"), aArguments);
@@ -54,8 +51,7 @@ void RunOpenssl(const QStringList& aArguments)
         qFatal("openssl %s failed", qPrintable(aArguments.join(u' ')));
 }
 
-qint64 StatusKiB(const char* aField)
-{
+qint64 StatusKiB(const char* aField) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -65,8 +61,7 @@ qint64 StatusKiB(const char* aField)
     return -1;
 }
 
-void ResetPeakRss()
-{
+void ResetPeakRss() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -74,8 +69,7 @@ void ResetPeakRss()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp"))
                                .filePath(QStringLiteral("tavolind-bench-cipher"));
@@ -101,8 +95,8 @@ int main(int argc, char** argv)
     cipher.EncryptFile(key, plain, encrypted);
     const qint64 peak = StatusKiB("VmHWM:");
     const double extra = double(peak - baseline) / 1024;
-    std::printf("1 GiB encryption: baseline %.1f MiB, peak %.1f MiB, +%.1f MiB (target < 32)%s\n",
-                baseline / 1024.0, peak / 1024.0, extra, extra < 32 ? "" : "  MISSED");
+    std::printf("1 GiB encryption: baseline %.1f MiB, peak %.1f MiB, +%.1f MiB (target < 32)%s\n", baseline / 1024.0,
+                peak / 1024.0, extra, extra < 32 ? "" : "  MISSED");
     ok = ok && extra < 32 && baseline > 0;
     QFile::remove(encrypted);
 
@@ -128,8 +122,8 @@ int main(int argc, char** argv)
     std::printf("256 MiB: openssl enc %.3f s + dgst %.3f s -> limit %.0f MiB/s\n", opensslEnc, opensslMac, limit);
     for (const auto& [name, seconds] : {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}}) {
         const double ratio = (mb / seconds) / limit;
-        std::printf("%s: %.3f s, %.0f MiB/s, ratio to limit %.2f (target >= 0.80)%s\n", name, seconds,
-                    mb / seconds, ratio, ratio >= 0.8 ? "" : "  MISSED");
+        std::printf("%s: %.3f s, %.0f MiB/s, ratio to limit %.2f (target >= 0.80)%s\n", name, seconds, mb / seconds,
+                    ratio, ratio >= 0.8 ? "" : "  MISSED");
         ok = ok && ratio >= 0.8;
     }
     for (const QString& file : {encrypted, decrypted, reference})

@@ -9,28 +9,24 @@
 
 namespace {
 
-const QString& TypicalText()
-{
+const QString& TypicalText() {
     static const QString text = QStringLiteral("Sitzung des Ausschusses für Bürgerfragen");
     return text;
 }
 
 // Keyed in main, before any timed thread starts.
-TCipherData& KeyedCipher()
-{
+TCipherData& KeyedCipher() {
     static TCipherData cipher(1048576);
     return cipher;
 }
 
-void EncryptString(benchmark::State& aState)
-{
+void EncryptString(benchmark::State& aState) {
     const TCipherData& cipher = KeyedCipher();
     for (auto _ : aState)
         benchmark::DoNotOptimize(cipher.EncryptString(TypicalText()));
 }
 
-void DecryptString(benchmark::State& aState)
-{
+void DecryptString(benchmark::State& aState) {
     const TCipherData& cipher = KeyedCipher();
     const QString encrypted = cipher.EncryptString(TypicalText());
     for (auto _ : aState)
@@ -43,8 +39,7 @@ BENCHMARK(EncryptString);
 BENCHMARK(DecryptString);
 BENCHMARK(DecryptString)->Threads(2)->UseRealTime();
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     KeyedCipher().NewGlobalHeader(QStringLiteral("Kennwort für Messungen"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -54,8 +54,9 @@ double ReferenceInsertMs(const QString& AFile, const TCipherData& ACipher) {
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     for (int i = 0; i < ItemCount; ++i) {
         const TAgendaItem a = Item(i);
-        const QByteArray texts[] = {a.FID.toUtf8(), ACipher.EncryptString(a.FName).toUtf8(), a.FClientID.toUtf8(),
-                                    a.FMeetingID.toUtf8(), a.FNumbering.toUtf8(), a.FConordertype.toUtf8()};
+        const QByteArray texts[] = {a.FID.toUtf8(),        ACipher.EncryptString(a.FName).toUtf8(),
+                                    a.FClientID.toUtf8(),  a.FMeetingID.toUtf8(),
+                                    a.FNumbering.toUtf8(), a.FConordertype.toUtf8()};
         for (int c = 0; c < 6; ++c)
             sqlite3_bind_text(stmt, c + 1, texts[c].constData(), int(texts[c].size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(stmt, 7, a.FRestricted);
@@ -64,9 +65,13 @@ double ReferenceInsertMs(const QString& AFile, const TCipherData& ACipher) {
         sqlite3_bind_int(stmt, 9, a.FConorder_order);
         sqlite3_bind_text(stmt, 10, more[2].constData(), int(more[2].size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(stmt, 11, a.FOrderinmeeting);
-        const QByteArray rest[] = {a.FCommitteeName.toUtf8(), a.FCommitteeID.toUtf8(), a.FAgendaitemtype.toUtf8(),
-                                   TSQLiteDatabase::DateParam(a.FMeetingdate).toUtf8(), a.FGlobalid.toUtf8(),
-                                   a.FInternalFilename.toUtf8(), TSQLiteDatabase::DateParam(a.FSnapdatetime).toUtf8(),
+        const QByteArray rest[] = {a.FCommitteeName.toUtf8(),
+                                   a.FCommitteeID.toUtf8(),
+                                   a.FAgendaitemtype.toUtf8(),
+                                   TSQLiteDatabase::DateParam(a.FMeetingdate).toUtf8(),
+                                   a.FGlobalid.toUtf8(),
+                                   a.FInternalFilename.toUtf8(),
+                                   TSQLiteDatabase::DateParam(a.FSnapdatetime).toUtf8(),
                                    TSQLiteDatabase::DateParam(a.FLastSync).toUtf8()};
         for (int c = 0; c < 8; ++c)
             sqlite3_bind_text(stmt, c + 12, rest[c].constData(), int(rest[c].size()), SQLITE_TRANSIENT);

@@ -21,8 +21,7 @@ inline std::vector<double> SortedTimesMs(int ARuns, const std::function<void()>&
 }
 
 // The value at AShare (0 to 1) of AValues in ascending order, 0.5 the median; 0 without values.
-template <typename TValues>
-double Percentile(TValues AValues, double AShare) {
+template <typename TValues> double Percentile(TValues AValues, double AShare) {
     if (AValues.empty())
         return 0;
     std::sort(AValues.begin(), AValues.end());
@@ -30,12 +29,7 @@ double Percentile(TValues AValues, double AShare) {
     return AValues[std::min(count - 1, size_t(double(count) * AShare))];
 }
 
-template <typename TValues>
-double Median(TValues AValues) {
-    return Percentile(std::move(AValues), 0.5);
-}
+template <typename TValues> double Median(TValues AValues) { return Percentile(std::move(AValues), 0.5); }
 
 // The median of ARuns runs of AWork, in milliseconds.
-inline double MedianMs(int ARuns, const std::function<void()>& AWork) {
-    return Median(SortedTimesMs(ARuns, AWork));
-}
+inline double MedianMs(int ARuns, const std::function<void()>& AWork) { return Median(SortedTimesMs(ARuns, AWork)); }

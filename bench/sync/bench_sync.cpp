@@ -84,7 +84,8 @@ QStringList ContentUrls(TDemoServerProcess& AServer) {
             urls << api + AContent.arg(id) << api + AWords.arg(id);
         }
     };
-    add(QStringLiteral("agendaitems"), QStringLiteral("/agendaitems/%1/pdf"), QStringLiteral("/agendaitems/%1/indexwords"));
+    add(QStringLiteral("agendaitems"), QStringLiteral("/agendaitems/%1/pdf"),
+        QStringLiteral("/agendaitems/%1/indexwords"));
     add(QStringLiteral("agendaitems/documents"), QStringLiteral("/agendaitems/documents/%1"),
         QStringLiteral("/agendaitems/documents/%1/indexwords"));
     add(QStringLiteral("meetings/documents"), QStringLiteral("/meetings/documents/%1"),
@@ -203,7 +204,8 @@ bool Loopback(const QString& AScale, bool ATls, bool AStatic, TCipherData& ACiph
     bool ok = curl.Ok && first.Ok && second.Ok;
     if (!curl.Ok || curlRate < MinReferenceRate) {
         std::printf("%s ratio refused: curl read at %.0f MB/s, below %.0f MB/s (the reference would measure the "
-                    "server)\n", name, curlRate / 1e6, MinReferenceRate / 1e6);
+                    "server)\n",
+                    name, curlRate / 1e6, MinReferenceRate / 1e6);
         return false;
     }
     std::printf("%s ratio first sync / curl: %.2f (target <= %.1f)\n", name, first.Seconds / curl.Seconds, ATarget);
@@ -231,7 +233,8 @@ bool Distant(const QString& AScale, TCipherData& ACipher) {
         std::printf("latency ratio refused: curl took more than twice the floor (the reference is slowed down)\n");
         return false;
     }
-    std::printf("latency ratio first sync / curl --parallel-max 4: %.2f (target <= 1.5)\n", first.Seconds / curl.Seconds);
+    std::printf("latency ratio first sync / curl --parallel-max 4: %.2f (target <= 1.5)\n",
+                first.Seconds / curl.Seconds);
     return first.Ok;
 }
 
@@ -262,8 +265,8 @@ int main(int argc, char** argv) {
     }
     const QString scale = args.size() >= 5 ? QStringLiteral("%1,%2,%3,%4").arg(args[1], args[2], args[3], args[4])
                                            : QStringLiteral("200,8,3,204800");
-    const QString latencyScale = QStringLiteral("%1,%2").arg(args.size() >= 6 ? args[5] : QStringLiteral("50"),
-                                                              scale.section(u',', 1));
+    const QString latencyScale =
+        QStringLiteral("%1,%2").arg(args.size() >= 6 ? args[5] : QStringLiteral("50"), scale.section(u',', 1));
     std::printf("scale %s (meetings, items, documents, bytes)\n", qPrintable(scale));
 
     TCipherData cipher(1048576);

@@ -80,7 +80,8 @@ QStringList SyncUrls(const QString& ABase, TCipherData& ACipher) {
     const auto pages = [&](const QString& AList, const std::function<void(const QJsonObject&)>& AEach) {
         QString url = OParl::WithParameter(AList, QStringLiteral("limit"), QString::number(TOParlClient::PageLimit));
         QSet<QString> seen;
-        client.ReadList(url, seen, [&](const QJsonObject& AObject) { return AEach(AObject), true; }, [](const QString&) {});
+        client.ReadList(
+            url, seen, [&](const QJsonObject& AObject) { return AEach(AObject), true; }, [](const QString&) {});
         urls += QStringList(seen.cbegin(), seen.cend());
     };
     const auto file = [&](const QJsonValue& AFile) {
@@ -92,16 +93,19 @@ QStringList SyncUrls(const QString& ABase, TCipherData& ACipher) {
     pages(OParl::Text(body, "meeting"), [&](const QJsonObject& AMeeting) {
         for (const char* key : {"invitation", "resultsProtocol", "verbatimProtocol"})
             file(AMeeting.value(QLatin1String(key)));
-        for (const QJsonArray files = AMeeting.value(QLatin1String("auxiliaryFile")).toArray(); const QJsonValue& f : files)
+        for (const QJsonArray files = AMeeting.value(QLatin1String("auxiliaryFile")).toArray();
+             const QJsonValue& f : files)
             file(f);
-        for (const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray(); const QJsonValue& v : items) {
+        for (const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray();
+             const QJsonValue& v : items) {
             const QJsonObject item = v.toObject();
             const QString consultation = OParl::Text(item, "consultation");
             urls.append(consultation);
             const QString paper = OParl::Text(client.GetObject(consultation, QStringLiteral("Consultation")), "paper");
             urls.append(paper);
             file(client.GetObject(paper, QStringLiteral("Paper")).value(QLatin1String("mainFile")));
-            for (const QJsonArray files = item.value(QLatin1String("auxiliaryFile")).toArray(); const QJsonValue& f : files)
+            for (const QJsonArray files = item.value(QLatin1String("auxiliaryFile")).toArray();
+                 const QJsonValue& f : files)
                 file(f);
         }
     });
@@ -194,6 +198,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = first.Seconds / curl.Seconds;
-    std::printf("ratio first sync / curl: %.2f (target <= %.1f) %s\n", ratio, Target, ratio <= Target ? "met" : "MISSED");
+    std::printf("ratio first sync / curl: %.2f (target <= %.1f) %s\n", ratio, Target,
+                ratio <= Target ? "met" : "MISSED");
     return 0;
 }

@@ -56,8 +56,8 @@ void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
     for (int i = 0; i < AMeetings; ++i) {
         // Spread over three years around today, about two a day.
         TMeeting m = TestRecords::Meeting(QStringLiteral("bm%1").arg(i),
-                                                QStringLiteral("Sitzung %1 des Ausschusses für Stadtentwicklung").arg(i),
-                                                today.AddDays(i / 2 - AMeetings / 4), QString::number(i % 20));
+                                          QStringLiteral("Sitzung %1 des Ausschusses für Stadtentwicklung").arg(i),
+                                          today.AddDays(i / 2 - AMeetings / 4), QString::number(i % 20));
         db.SaveMeeting(m);
     }
     db.ExecuteSQL(QStringLiteral("commit"));
@@ -124,8 +124,8 @@ void BenchSearch(TLoggedInCore& ACore, QWidget& AWindow, int AObjects, int AWord
     for (int i = 0; i < AObjects; ++i) {
         const QString id = QStringLiteral("ba%1").arg(i);
         db.SaveAgendaItem(TestRecords::AgendaItem(id, QStringLiteral("bm%1").arg(i % 2000),
-                                                        QStringLiteral("Beratung über Vorlage %1").arg(i),
-                                                        QString::number(i % 40 + 1)));
+                                                  QStringLiteral("Beratung über Vorlage %1").arg(i),
+                                                  QString::number(i % 40 + 1)));
         QStringList words;
         for (int k = 0; k < wordsPerObject; ++k)
             words << UniqueWord(++word);

@@ -111,8 +111,8 @@ void WriteWordList(const QString& ABase, const QString& AInstanceID, int AWords)
     TDBMeta meta(nullptr);
     meta.SetDatabaseFilename(dataFolder + QStringLiteral("meta.s3db"));
     TCipherData cipher(1048576);
-    if (!cipher.DecryptGlobalHeader(Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(
-                                                   QStringLiteral("GLOBALHEADER"), QString()))))
+    if (!cipher.DecryptGlobalHeader(
+            Password, TCipherData::HexToTBytes(meta.GetMetaFieldValue(QStringLiteral("GLOBALHEADER"), QString()))))
         throw std::runtime_error("header not readable");
     QBuffer plain(&text);
     plain.open(QIODevice::ReadOnly);

@@ -42,17 +42,18 @@ void FillMeeting(TLoggedInCore& ACore, int AItems, int ADocs) {
     for (int i = 0; i < AItems; ++i) {
         const QString id = QStringLiteral("BA%1").arg(i);
         TAgendaItem a = TestRecords::AgendaItem(id, QStringLiteral("BM"),
-                                                      QStringLiteral("Tagesordnungspunkt %1 über die Entwicklung des "
-                                                                     "Stadtteils und seine Finanzierung").arg(i),
-                                                      QString::number(i + 1));
+                                                QStringLiteral("Tagesordnungspunkt %1 über die Entwicklung des "
+                                                               "Stadtteils und seine Finanzierung")
+                                                    .arg(i),
+                                                QString::number(i + 1));
         a.FRestricted = i % 4 == 3 ? 1 : 0;
         a.FOrderinmeeting = i;
         db.SaveAgendaItem(a);
         for (int d = 0; d < ADocs; ++d)
             db.SaveAgendaItemDocument(TAgendaItemDocument::Create(
                 QStringLiteral("BD%1_%2").arg(i).arg(d), QStringLiteral("Anlage %1").arg(d + 1), QStringLiteral("1"),
-                QStringLiteral("BM"), id, now, QStringLiteral(".pdf"), QStringLiteral("bd%1_%2").arg(i).arg(d), d,
-                now, now, TSyncState::ssSuccessful));
+                QStringLiteral("BM"), id, now, QStringLiteral(".pdf"), QStringLiteral("bd%1_%2").arg(i).arg(d), d, now,
+                now, TSyncState::ssSuccessful));
         if (i % 3 == 0) {
             db.SaveNote(TNote::Create(QStringLiteral("BN%1").arg(i), QStringLiteral("Notiz"), id,
                                       TObjectType::otAgendaItem, QStringLiteral("1"), now, now,
@@ -69,8 +70,8 @@ void FillMeeting(TLoggedInCore& ACore, int AItems, int ADocs) {
             db.SaveUserDocument(TUserDocument::Create(QStringLiteral("BU%1").arg(i), QStringLiteral("Eigenes"),
                                                       QStringLiteral(".pdf"), QStringLiteral("bu%1").arg(i), now, now,
                                                       TDateTime::EncodeDate(2090, 1, 1), false, QString()));
-            db.SaveUserDocumentLink(TUserDocumentLink::Create(QStringLiteral("BU%1").arg(i), id,
-                                                              TObjectType::otAgendaItem, now, false));
+            db.SaveUserDocumentLink(
+                TUserDocumentLink::Create(QStringLiteral("BU%1").arg(i), id, TObjectType::otAgendaItem, now, false));
         }
     }
     db.ExecuteSQL(QStringLiteral("commit"));

@@ -141,7 +141,7 @@ private:
 
 struct TCaseResult {
     double Busy = 0, BusyCpu = 0, FirstLine = -1, AllFilled = -1, PeakMiB = 0;
-    double UiCpu = 0, OtherCpu = 0; // from the last key to all groups filled
+    double UiCpu = 0, OtherCpu = 0;  // from the last key to all groups filled
     double AnonMiB = 0, FileMiB = 0; // sampled highest during the case
     int Lines = 0;
 };
@@ -195,13 +195,15 @@ TCaseResult RunCase(TSearchListViewFrame& AFrame, TProbe& AProbe, const std::fun
 
 void Report(const char* ALabel, const TCaseResult& AR) {
     const auto verdict = [](bool AMet) { return AMet ? "met" : "MISSED"; };
-    std::printf("%s:\n  busy %.1f ms (<= 50: %s; CPU of the thread in its busiest stretch %.1f ms), first line %.1f ms (<= 300: %s), all groups %.1f ms (<= 1000: %s), "
-                "%d lines, peak %.0f MiB (<= 200: %s; sampled highest: anonymous %.0f MiB, mapped files %.0f MiB)\n  CPU until all groups: user-interface thread %.0f ms, other "
+    std::printf("%s:\n  busy %.1f ms (<= 50: %s; CPU of the thread in its busiest stretch %.1f ms), first line %.1f ms "
+                "(<= 300: %s), all groups %.1f ms (<= 1000: %s), "
+                "%d lines, peak %.0f MiB (<= 200: %s; sampled highest: anonymous %.0f MiB, mapped files %.0f MiB)\n  "
+                "CPU until all groups: user-interface thread %.0f ms, other "
                 "threads %.0f ms; load average %s\n",
                 ALabel, AR.Busy, verdict(AR.Busy <= 50), AR.BusyCpu, AR.FirstLine,
                 verdict(AR.FirstLine >= 0 && AR.FirstLine <= 300), AR.AllFilled,
-                verdict(AR.AllFilled >= 0 && AR.AllFilled <= 1000), AR.Lines, AR.PeakMiB, verdict(AR.PeakMiB <= 200), AR.AnonMiB, AR.FileMiB,
-                AR.UiCpu, AR.OtherCpu, qPrintable(LoadAverage()));
+                verdict(AR.AllFilled >= 0 && AR.AllFilled <= 1000), AR.Lines, AR.PeakMiB, verdict(AR.PeakMiB <= 200),
+                AR.AnonMiB, AR.FileMiB, AR.UiCpu, AR.OtherCpu, qPrintable(LoadAverage()));
 }
 
 // Types AText key by key, AGapMs apart, into AEdit (which has the focus); the time of the last key.
@@ -243,7 +245,8 @@ void SynchronousReference(TBaseSystem& ACore, const QString& AText, bool AAnd) {
     group(TMeetingList(), TObjectType::otMeeting, [](const TMeeting& r) { return ListLines::Meeting(r, false); });
     group(TAgendaItemList(), TObjectType::otAgendaItem,
           [](const TAgendaItem& r) { return ListLines::AgendaItem(r, false); });
-    group(TWebDocumentList(), TObjectType::otWebDocument, [](const TWebDocument& r) { return ListLines::WebDocument(r); });
+    group(TWebDocumentList(), TObjectType::otWebDocument,
+          [](const TWebDocument& r) { return ListLines::WebDocument(r); });
     group(TMeetingDocumentList(), TObjectType::otMeetingDocument,
           [](const TMeetingDocument& r) { return ListLines::MeetingDocument(r, false); });
     group(TAgendaItemDocumentList(), TObjectType::otAgendaItemDocument,
@@ -321,14 +324,12 @@ int WindowChild(int argc, char** argv, const QString& ABase) {
     main.edtSearch->setFocus();
     main.edtSearch->clear();
     main.swSearchAnd->setChecked(true);
-    Report("search page, \"wehr\" typed", RunCase(*frame, probe, [&] {
-               return TypeSlowly(main.edtSearch, QStringLiteral("wehr"), 120, probe);
-           }));
+    Report("search page, \"wehr\" typed",
+           RunCase(*frame, probe, [&] { return TypeSlowly(main.edtSearch, QStringLiteral("wehr"), 120, probe); }));
     // 3. Search page: an AND of both.
     main.edtSearch->clear();
-    Report("search page, \"mein wehr\" typed (AND)", RunCase(*frame, probe, [&] {
-               return TypeSlowly(main.edtSearch, QStringLiteral("mein wehr"), 120, probe);
-           }));
+    Report("search page, \"mein wehr\" typed (AND)",
+           RunCase(*frame, probe, [&] { return TypeSlowly(main.edtSearch, QStringLiteral("mein wehr"), 120, probe); }));
     if (!boxes->Shown().isEmpty())
         std::printf("message boxes shown: %s\n", qPrintable(boxes->ShownTexts().join(QStringLiteral(" | "))));
     window.Core().StopThreads(true);

@@ -24,8 +24,7 @@
 namespace {
 
 // Resident set size now and its peak, in KiB (Linux /proc).
-qint64 StatusKiB(const char* aField)
-{
+qint64 StatusKiB(const char* aField) {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -35,8 +34,7 @@ qint64 StatusKiB(const char* aField)
     return -1;
 }
 
-void ResetPeakMemory()
-{
+void ResetPeakMemory() {
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
@@ -44,15 +42,13 @@ void ResetPeakMemory()
 
 // Handles events for aMs milliseconds, sleeping while there are none (no busy loop that would take
 // the processor from the render thread).
-void WaitEvents(int aMs)
-{
+void WaitEvents(int aMs) {
     QEventLoop loop;
     QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-QByteArray TextDocument(int aPages, int aLines)
-{
+QByteArray TextDocument(int aPages, int aLines) {
     QList<TTestPage> pages;
     for (int i = 0; i < aPages; ++i)
         pages << MakeTextPage(i + 1, aLines);
@@ -60,8 +56,7 @@ QByteArray TextDocument(int aPages, int aLines)
 }
 
 struct TBench {
-    explicit TBench(QSize aBox)
-    {
+    explicit TBench(QSize aBox) {
         auto* layout = new QHBoxLayout(&Window);
         layout->setContentsMargins(0, 0, 0, 0);
         Host = new QWidget;
@@ -75,12 +70,10 @@ struct TBench {
         if (!QTest::qWaitForWindowExposed(&Window))
             std::printf("window not exposed\n");
     }
-    bool WaitRendered(int aTimeoutMs = 60000)
-    {
+    bool WaitRendered(int aTimeoutMs = 60000) {
         return QTest::qWaitFor([&] { return Ctrl->PdfView()->VisibleTilesReady(); }, aTimeoutMs);
     }
-    void WaitIdle()
-    {
+    void WaitIdle() {
         if (!QTest::qWaitFor([&] { return !Ctrl->PdfView()->TilesPending(); }, 60000))
             std::printf("render thread still busy after a minute\n");
     }
@@ -90,8 +83,7 @@ struct TBench {
     TPdfViewCtrl* Ctrl;
 };
 
-void PageTurn()
-{
+void PageTurn() {
     const int pages = 40;
     const QByteArray bytes = TextDocument(pages, 60);
     TBench bench(QSize(1600, 1000));
@@ -130,14 +122,14 @@ void PageTurn()
     const double turn = Median(turns);
     const double render = Median(renders);
     std::printf("page turn, fit width, 1600 x 1000 box, page %d x %d px:\n", size.width(), size.height());
-    std::printf("  control: median %.2f ms (%.1f pages/s), slowest %.2f ms\n", turn, 1000 / turn, Percentile(turns, 1.0));
+    std::printf("  control: median %.2f ms (%.1f pages/s), slowest %.2f ms\n", turn, 1000 / turn,
+                Percentile(turns, 1.0));
     std::printf("  engine alone (reference): median %.2f ms (%.1f pages/s, %.1f Mpx/s)\n", render, 1000 / render,
                 size.width() * double(size.height()) / render / 1000);
     std::printf("  ratio %.2f (target <= 1.25)\n\n", turn / render);
 }
 
-void Panning()
-{
+void Panning() {
     TBench bench(QSize(1600, 1000));
     bench.Ctrl->LoadFromBytes(TextDocument(2, 60));
     bench.WaitRendered();
@@ -182,21 +174,22 @@ void Panning()
                     Median(frames), Percentile(frames, 0.95), Percentile(frames, 1.0));
         if (zoom == 800) {
             const qint64 peak = StatusKiB("VmHWM:");
-            std::printf("  peak memory %.1f MiB above the baseline at fit width (target < 150 MiB); tile cache %.1f MiB\n",
-                        (peak - baseline) / 1024.0, view->Tiles().Bytes() / 1048576.0);
+            std::printf(
+                "  peak memory %.1f MiB above the baseline at fit width (target < 150 MiB); tile cache %.1f MiB\n",
+                (peak - baseline) / 1024.0, view->Tiles().Bytes() / 1048576.0);
         }
         std::printf("\n");
     }
 }
 
-void AnnotationList()
-{
+void AnnotationList() {
     // 500 pages, two notes on every page.
     QList<TTestPage> pages;
     for (int i = 0; i < 500; ++i) {
         TTestPage page = MakeTextPage(i + 1, 10);
         page.AnnotsValue = "[ << /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (Notiz " +
-                           QByteArray::number(i) + ") >> << /Type /Annot /Subtype /Highlight /Rect [72 600 300 612] "
+                           QByteArray::number(i) +
+                           ") >> << /Type /Annot /Subtype /Highlight /Rect [72 600 300 612] "
                            "/QuadPoints [72 612 300 612 72 600 300 600] >> ]";
         pages << page;
     }
@@ -217,8 +210,7 @@ void AnnotationList()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

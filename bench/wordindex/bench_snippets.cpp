@@ -94,8 +94,8 @@ qint64 WritePageTexts(TDBData& ADB, const TCipherData& ACipher) {
     const auto write = [&](TObjectType AType, const QString& AID, const QString& AObjectFile) {
         TPageTexts texts;
         texts.PageCount = 3;
-        texts.Pages = {{1, filler}, {2, filler + objectWords.value({int(AType), AID}).join(u' ') + u' ' + filler},
-                       {3, filler}};
+        texts.Pages = {
+            {1, filler}, {2, filler + objectWords.value({int(AType), AID}).join(u' ') + u' ' + filler}, {3, filler}};
         WritePageTextFile(ACipher, ADB.GetInstanceDir(), PageTextFilename(AObjectFile), texts);
         ++files;
     };

@@ -122,8 +122,8 @@ QSet<QString> IdSet(const QString& AText) {
 }
 
 void WriteWordFile(const TCipherData& ACipher, const QString& AFile, const QStringList& AWords) {
-    QByteArray plain = EncodeWindows1252(AWords.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
-                                         WordFileMarker + QStringLiteral("\r\nSitzung des Rates"));
+    QByteArray plain = EncodeWindows1252(AWords.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + WordFileMarker +
+                                         QStringLiteral("\r\nSitzung des Rates"));
     QBuffer buffer(&plain);
     buffer.open(QIODevice::ReadOnly);
     ACipher.EncryptStreamToFile(QFileInfo(AFile).completeBaseName(), buffer, AFile);
@@ -290,8 +290,8 @@ int main(int argc, char** argv) {
             return 1;
     }
     std::printf("counts from: %s\n", fromTable    ? "the mapping table (--table)"
-                                      : fromBlocks ? "the posting blocks (--blocks)"
-                                                   : "the mappings in memory");
+                                     : fromBlocks ? "the posting blocks (--blocks)"
+                                                  : "the mappings in memory");
     // The search page: counts of all groups and the first 50 lines (the first group, meetings), with its steps.
     TMeetingList meetings;
     const auto firstSlice = [&](const TQuery& q) {

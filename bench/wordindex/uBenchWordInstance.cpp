@@ -44,7 +44,8 @@ void SaveObject(TDBData& ADB, TObjectType AType, const QString& AID, int ANumber
     }
     case TObjectType::otAgendaItemDocument: {
         TAgendaItemDocument d;
-        d.FID = AID, d.FName = "Anlage " + AID, d.FClientID = client, d.FAgendaitemid = QString::number(ANumber % 20000);
+        d.FID = AID, d.FName = "Anlage " + AID, d.FClientID = client,
+        d.FAgendaitemid = QString::number(ANumber % 20000);
         ADB.SaveAgendaItemDocument(d);
         break;
     }
@@ -61,12 +62,12 @@ void SaveObject(TDBData& ADB, TObjectType AType, const QString& AID, int ANumber
 
 // German-looking distinct words from syllables (some with umlauts and ß inside).
 QStringList MakeVocabulary(QRandomGenerator& ARandom) {
-    const QStringList syllables = {"haus", "rat", "schul", "bau", "plan", "stra", "ße", "weg", "amt", "ord",
-                                   "nung", "ge", "mein", "de", "kreis", "tag", "sit", "zung", "ver", "wal",
-                                   "tung", "müll", "ab", "fuhr", "wirt", "schaft", "för", "der", "mit", "tel",
-                                   "kin", "gar", "ten", "sport", "hal", "le", "feu", "er", "wehr", "brü",
-                                   "cke", "markt", "platz", "bür", "ger", "meis", "ter", "an", "trag", "be",
-                                   "schluss", "haus", "halt", "sat", "ent", "wurf", "park", "licht", "net", "ö"};
+    const QStringList syllables = {
+        "haus", "rat",    "schul",   "bau",  "plan", "stra",  "ße",    "weg",  "amt",  "ord",   "nung", "ge",
+        "mein", "de",     "kreis",   "tag",  "sit",  "zung",  "ver",   "wal",  "tung", "müll",  "ab",   "fuhr",
+        "wirt", "schaft", "för",     "der",  "mit",  "tel",   "kin",   "gar",  "ten",  "sport", "hal",  "le",
+        "feu",  "er",     "wehr",    "brü",  "cke",  "markt", "platz", "bür",  "ger",  "meis",  "ter",  "an",
+        "trag", "be",     "schluss", "haus", "halt", "sat",   "ent",   "wurf", "park", "licht", "net",  "ö"};
     QSet<QString> seen;
     QStringList words;
     words.reserve(WordCount);

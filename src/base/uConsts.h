@@ -95,8 +95,7 @@ enum class TAppState : std::uint8_t {
 inline constexpr int AppStateCount = 6;
 
 // A set of enumeration values held as a bit mask in one byte: element with ordinal n is bit n.
-template <typename E>
-class TEnumSet {
+template <typename E> class TEnumSet {
 public:
     constexpr TEnumSet() = default;
     constexpr TEnumSet(std::initializer_list<E> values) {
@@ -297,9 +296,9 @@ inline const QString SuchindizierungUnvollstaendig = QStringLiteral(
     "Die Suchindizierung der Inhalte ist noch nicht vollständig abgeschlossen. Neu heruntergeladene Dateien werden "
     "möglicherweise über die Suchfunktion noch nicht gefunden. Die Indizierung wird automatisch nach dem Anmelden "
     "und nach einer erfolgreichen Synchronisierung gestartet.");
-inline const QString WarnungenAufgetreten = QStringLiteral(
-    "Es sind Warnungen aufgetreten. Für weitere Details überprüfen Sie bitte das Protokoll unter den "
-    "Einstellungen.");
+inline const QString WarnungenAufgetreten =
+    QStringLiteral("Es sind Warnungen aufgetreten. Für weitere Details überprüfen Sie bitte das Protokoll unter den "
+                   "Einstellungen.");
 inline const QString FehlerAufgetreten = QStringLiteral(
     "Es sind Fehler aufgetreten. Für weitere Details überprüfen Sie bitte das Protokoll unter den Einstellungen.");
 } // namespace Texts

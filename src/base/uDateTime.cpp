@@ -42,8 +42,7 @@ TDateTime TDateTime::EncodeTime(int hour, int minute, int second, int msec) {
     return TDateTime(static_cast<double>(ms) / MSecsPerDay);
 }
 
-TDateTime TDateTime::EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                                    int msec) {
+TDateTime TDateTime::EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     const QDate date(year, month, day);
     if (!date.isValid())
         return TDateTime();

@@ -19,8 +19,7 @@ public:
     static TDateTime FromQDateTime(const QDateTime& value);
     static TDateTime EncodeDate(int year, int month, int day);
     static TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
-    static TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                                    int msec = 0);
+    static TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
     static TDateTime Now();
     static TDateTime Today();
 
@@ -30,8 +29,8 @@ public:
     QDate Date() const;
     QTime Time() const;
 
-    TDateTime DateOf() const;   // midnight of the same day
-    TDateTime TimeOf() const;   // time of day on 30.12.1899
+    TDateTime DateOf() const; // midnight of the same day
+    TDateTime TimeOf() const; // time of day on 30.12.1899
     TDateTime WithoutMilliseconds() const;
 
     TDateTime AddDays(double days) const { return TDateTime(FValue + days); }

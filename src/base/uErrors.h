@@ -41,10 +41,9 @@ public:
 };
 
 // Raises EAssertionFailed with "<message> (<unit>)" when the condition does not hold.
-#define TAVOLIND_ASSERT(cond, message)                                                              \
-    do {                                                                                            \
-        if (!(cond))                                                                                \
-            throw EAssertionFailed(QStringLiteral("%1 (%2, Zeile %3)")                              \
-                                       .arg(QString(message), QStringLiteral(__FILE__))             \
-                                       .arg(__LINE__));                                             \
+#define TAVOLIND_ASSERT(cond, message)                                                                                 \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            throw EAssertionFailed(                                                                                    \
+                QStringLiteral("%1 (%2, Zeile %3)").arg(QString(message), QStringLiteral(__FILE__)).arg(__LINE__));    \
     } while (false)

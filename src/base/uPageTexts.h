@@ -11,8 +11,8 @@ struct TPageText {
 };
 
 struct TPageTexts {
-    int PageCount = 0;       // pages of the document (pages without text are not listed)
-    QList<TPageText> Pages;  // ascending page numbers
+    int PageCount = 0;      // pages of the document (pages without text are not listed)
+    QList<TPageText> Pages; // ascending page numbers
 };
 
 // The text of one document as the extraction leaves it.

@@ -136,8 +136,8 @@ inline constexpr int ExecuteStillActive = 259;
 // otherwise the calling thread blocks until it ends (AExitCode its exit code). Raises
 // EExecuteFileWAIT_TIMEOUT when it runs longer (it is then ended) and EExecuteFileWAIT_FAILED when the
 // wait fails.
-bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QString& AParameters,
-                        int& AExitCode, int ATimeoutMs);
+bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QString& AParameters, int& AExitCode,
+                        int ATimeoutMs);
 
 // --- Diagnostic trace ---
 
@@ -145,7 +145,6 @@ bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QS
 // their input (the user-visible log is the status log of the main window).
 inline void Log(const QString&) {}
 // Variant with a format ("%1" ... filled from AArgs).
-template <typename... TArgs>
-inline void Log(const QString&, const TArgs&...) {}
+template <typename... TArgs> inline void Log(const QString&, const TArgs&...) {}
 // Variant that would prefix the time "HH:mm:ss.zzz ".
 inline void LogWithTime(const QString&) {}

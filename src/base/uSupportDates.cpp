@@ -115,12 +115,11 @@ QString FormatTimeText(bool AWithSeconds, TDateTime AValue) {
     return AValue.IsEmpty() ? QString() : AValue.Time().toString(TimeFormat(AWithSeconds));
 }
 
-QString FormatDateText(TDateTime AValue) {
-    return AValue.IsEmpty() ? QString() : AValue.Date().toString(DateFormat);
-}
+QString FormatDateText(TDateTime AValue) { return AValue.IsEmpty() ? QString() : AValue.Date().toString(DateFormat); }
 
 QString FormatDateTimeText(bool AWithSeconds, TDateTime AValue) {
-    return AValue.IsEmpty() ? QString() : FormatDateText(AValue) + QLatin1Char(' ') + FormatTimeText(AWithSeconds, AValue);
+    return AValue.IsEmpty() ? QString()
+                            : FormatDateText(AValue) + QLatin1Char(' ') + FormatTimeText(AWithSeconds, AValue);
 }
 
 bool IsCentralEuropeanTimeZone() {

@@ -143,7 +143,8 @@ QString RemoveInvalidFileNameChars(const QString& AText) {
 
 QString FileNameWithoutExt(const QString& APath) {
     const TNameParts parts = SplitName(APath);
-    return parts.ExtStart < 0 ? APath.mid(parts.NameStart) : APath.mid(parts.NameStart, parts.ExtStart - parts.NameStart);
+    return parts.ExtStart < 0 ? APath.mid(parts.NameStart)
+                              : APath.mid(parts.NameStart, parts.ExtStart - parts.NameStart);
 }
 
 QString NewGUIDText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }

@@ -36,8 +36,8 @@ QString GetProcessorName(const QString& ACpuInfoPath) {
     return QString();
 }
 
-bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QString& AParameters,
-                        int& AExitCode, int ATimeoutMs) {
+bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QString& AParameters, int& AExitCode,
+                        int ATimeoutMs) {
     // A name beginning with '-' must not be read as an option by the helper program.
     const QString file = AFileName.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + AFileName : AFileName;
     QString program;
@@ -82,7 +82,8 @@ bool ExecuteFileAndWait(const QString& AFileName, const QString& AVerb, const QS
             throw EExecuteFileWAIT_TIMEOUT(
                 (QStringLiteral("ExecuteFileAndWaitShellExecuteEx: Wait Timeout") + detail).trimmed());
         }
-        throw EExecuteFileWAIT_FAILED((QStringLiteral("ExecuteFileAndWaitShellExecuteEx: Wait Failed") + detail).trimmed());
+        throw EExecuteFileWAIT_FAILED(
+            (QStringLiteral("ExecuteFileAndWaitShellExecuteEx: Wait Failed") + detail).trimmed());
     }
     AExitCode = process.exitCode();
     return true;

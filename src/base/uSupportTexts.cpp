@@ -37,7 +37,6 @@ bool RegExMatches(const QString& AText, const QString& APattern, bool AIgnoreCas
     const QRegularExpression re(APattern, AIgnoreCase ? QRegularExpression::CaseInsensitiveOption
                                                       : QRegularExpression::NoPatternOption);
     if (!re.isValid())
-        throw EConvertError(
-            QStringLiteral("Ungültiger regulärer Ausdruck \"%1\": %2").arg(APattern, re.errorString()));
+        throw EConvertError(QStringLiteral("Ungültiger regulärer Ausdruck \"%1\": %2").arg(APattern, re.errorString()));
     return re.match(AText).hasMatch();
 }

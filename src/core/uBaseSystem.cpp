@@ -23,11 +23,9 @@ QString WithSlash(const QString& ADir) { return ADir.endsWith(u'/') ? ADir : ADi
 } // namespace
 
 TBaseSystem::TBaseSystem(const QString& ABaseDir)
-    : FCipher(std::make_unique<TCipherData>(CipherStreamBlockSize)),
-      FMetaSQL(std::make_unique<TDBMeta>(FCipher.get())),
+    : FCipher(std::make_unique<TCipherData>(CipherStreamBlockSize)), FMetaSQL(std::make_unique<TDBMeta>(FCipher.get())),
       FBaseDir(ABaseDir.isEmpty() ? QString() : WithSlash(ABaseDir)),
-      FProgramDir(GetShippedFilesDir(QCoreApplication::applicationDirPath())),
-      FFactories(TThreadFactories::Default()),
+      FProgramDir(GetShippedFilesDir(QCoreApplication::applicationDirPath())), FFactories(TThreadFactories::Default()),
       FNow(&TDateTime::Now) {
     FSyncTimer.setSingleShot(false);
     connect(&FSyncTimer, &QTimer::timeout, this, [this] { SyncTimerTick(); });
@@ -119,18 +117,18 @@ void TBaseSystem::LoadGlobalSettings() {
         r.DtUntil = m.GetMetaFieldValueAsDateTime(to, today);
         r.ByRelativeTimerange = m.GetMetaFieldValueAsBool(relative, true);
     };
-    range(FSettings.Sync.MeetingsDateRange, K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture,
-          K::SyncMeetingsFrom, K::SyncMeetingsTo, K::SyncMeetingsByRelativeTimerange);
-    range(FSettings.Sync.DocsDateRange, K::SyncDocsMonthsPast, K::SyncDocsMonthsFuture, K::SyncDocsFrom,
-          K::SyncDocsTo, K::SyncDocsByRelativeTimerange);
+    range(FSettings.Sync.MeetingsDateRange, K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture, K::SyncMeetingsFrom,
+          K::SyncMeetingsTo, K::SyncMeetingsByRelativeTimerange);
+    range(FSettings.Sync.DocsDateRange, K::SyncDocsMonthsPast, K::SyncDocsMonthsFuture, K::SyncDocsFrom, K::SyncDocsTo,
+          K::SyncDocsByRelativeTimerange);
     FSettings.ShowMeetingsDaysPast = m.GetMetaFieldValueAsInt(K::ShowMeetingsDaysPast, 14);
     FSettings.ShowMeetingsDaysFuture = m.GetMetaFieldValueAsInt(K::ShowMeetingsDaysFuture, 14);
     FSettings.Sync.WithoutWifi = m.GetMetaFieldValueAsBool(K::SyncWithoutWifi, true);
     FSettings.Sync.OnLogin = m.GetMetaFieldValueAsBool(K::SyncOnLogin, true);
     FSettings.Sync.IntervalEnabled = m.GetMetaFieldValueAsBool(K::SyncIntervalEnabled, true);
     FSettings.Sync.Interval = m.GetMetaFieldValueAsInt(K::SyncInterval, 60);
-    FSettings.Sync.ParallelTransfers = std::clamp(m.GetMetaFieldValueAsInt(K::SyncParallelTransfers, 4), 1,
-                                                  TSyncSettings::MaxParallelTransfers);
+    FSettings.Sync.ParallelTransfers =
+        std::clamp(m.GetMetaFieldValueAsInt(K::SyncParallelTransfers, 4), 1, TSyncSettings::MaxParallelTransfers);
     FSettings.LockAppTimeout = m.GetMetaFieldValueAsInt(K::LockAppTimeout, 10);
     FSettings.ShowSynchronizedBackground = m.GetMetaFieldValueAsBool(K::ShowSynchronizedBackground, true);
     FSettings.UseTouchID = m.GetMetaFieldValueAsBool(K::UseTouchID, false);
@@ -175,10 +173,10 @@ void TBaseSystem::SaveGlobalSettings() {
         m.SetMetaFieldValue(to, r.DtUntil);
         m.SetMetaFieldValue(relative, r.ByRelativeTimerange);
     };
-    range(FSettings.Sync.MeetingsDateRange, K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture,
-          K::SyncMeetingsFrom, K::SyncMeetingsTo, K::SyncMeetingsByRelativeTimerange);
-    range(FSettings.Sync.DocsDateRange, K::SyncDocsMonthsPast, K::SyncDocsMonthsFuture, K::SyncDocsFrom,
-          K::SyncDocsTo, K::SyncDocsByRelativeTimerange);
+    range(FSettings.Sync.MeetingsDateRange, K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture, K::SyncMeetingsFrom,
+          K::SyncMeetingsTo, K::SyncMeetingsByRelativeTimerange);
+    range(FSettings.Sync.DocsDateRange, K::SyncDocsMonthsPast, K::SyncDocsMonthsFuture, K::SyncDocsFrom, K::SyncDocsTo,
+          K::SyncDocsByRelativeTimerange);
     m.SetMetaFieldValue(K::ShowMeetingsDaysPast, FSettings.ShowMeetingsDaysPast);
     m.SetMetaFieldValue(K::ShowMeetingsDaysFuture, FSettings.ShowMeetingsDaysFuture);
     m.SetMetaFieldValue(K::SyncWithoutWifi, FSettings.Sync.WithoutWifi);

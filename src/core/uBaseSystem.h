@@ -73,20 +73,17 @@ struct TThreadFactories {
 namespace CoreTexts {
 inline const QString AllClientsName = QStringLiteral("[Alle]");
 inline const QString FirstInstanceName = QStringLiteral("Mandantenbezeichnung");
-inline const QString LoginFailed =
-    QStringLiteral("Fehler beim Anmelden - bitte überprüfen Sie die Anmeldedaten.");
+inline const QString LoginFailed = QStringLiteral("Fehler beim Anmelden - bitte überprüfen Sie die Anmeldedaten.");
 inline const QString UnsupportedVersion = QStringLiteral(
     "Eine oder mehrere Datenbanken sind in einer nicht unterstützten Version. Setzen Sie die Daten zurück oder "
     "installieren Sie die App neu.");
 inline const QString UpdateFailed = QStringLiteral(
     "Fehler beim Update einer Datenbank. Setzen Sie die Daten zurück oder installieren Sie die App neu.");
 inline const QString LastInstance = QStringLiteral("Die letzte Instanz kann nicht gelöscht werden.");
-inline const QString EmptyCredentials = QStringLiteral(
-    "RIS-URL, Benutzername oder Passwort sind leer, bitte Instanz-Einstellungen überprüfen.");
-inline const QString VirtualFolderNoChange =
-    QStringLiteral("Die virtuellen Kategorien können nicht geändert werden.");
-inline const QString VirtualFolderNoDelete =
-    QStringLiteral("Die virtuellen Kategorien können nicht gelöscht werden.");
+inline const QString EmptyCredentials =
+    QStringLiteral("RIS-URL, Benutzername oder Passwort sind leer, bitte Instanz-Einstellungen überprüfen.");
+inline const QString VirtualFolderNoChange = QStringLiteral("Die virtuellen Kategorien können nicht geändert werden.");
+inline const QString VirtualFolderNoDelete = QStringLiteral("Die virtuellen Kategorien können nicht gelöscht werden.");
 inline const QString FolderNotEmpty =
     QStringLiteral("Diese Kategorie enthält Dokumente und kann nicht gelöscht werden.");
 } // namespace CoreTexts
@@ -241,8 +238,7 @@ public:
     void GetAgendaItemListByFulltextSearchResult(TAgendaItemList& AList, const QString& ASearchResult);
     void GetWebDocumentListByFulltextSearchResult(TWebDocumentList& AList, const QString& ASearchResult);
     void GetMeetingDocumentListByFulltextSearchResult(TMeetingDocumentList& AList, const QString& ASearchResult);
-    void GetAgendaItemDocumentListByFulltextSearchResult(TAgendaItemDocumentList& AList,
-                                                         const QString& ASearchResult);
+    void GetAgendaItemDocumentListByFulltextSearchResult(TAgendaItemDocumentList& AList, const QString& ASearchResult);
     void GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                                           TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                                           TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
@@ -271,10 +267,10 @@ public:
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
-    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
-                                qsizetype AFrom, qsizetype ACount);
-    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
-                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
     void GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
@@ -394,7 +390,6 @@ Q_SIGNALS:
     void ThreadStateChanged();
 
 private:
-
     // state and events
     void SetAppState(TAppState AState);
     void DoStatus(const QString& AMessage, TStatusType AStatusType = TStatusType::stInfo,
@@ -484,7 +479,7 @@ private:
     QStringList FFailedSyncs;    // instance IDs whose last synchronisation run failed
     QStringList FFailedWordRuns; // instance IDs whose last word-index run failed
     bool FLoginStartsBackgroundWork = true;
-    TFileWiper FWiper; // old contents of replaced files; finishes its queue when the core goes
+    TFileWiper FWiper;           // old contents of replaced files; finishes its queue when the core goes
     TSearchWorker FSearchWorker; // stopped before a database goes (StopThreads)
 };
 

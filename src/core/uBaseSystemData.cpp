@@ -300,8 +300,8 @@ TUserDocument TBaseSystem::SaveNewUserDocumentWithObjectLink(const QString& AFil
     case TObjectType::otUserFolder:
         break;
     default:
-        throw EBaseSystem(QStringLiteral("Verknüpfung mit Objekttyp %1 wird nicht unterstützt!")
-                              .arg(ObjectTypeCaption(AObjectType)));
+        throw EBaseSystem(
+            QStringLiteral("Verknüpfung mit Objekttyp %1 wird nicht unterstützt!").arg(ObjectTypeCaption(AObjectType)));
     }
     TUserDocument doc = SaveNewUserDocument(AFilename);
     AddUserDocumentLink(doc.FID, AObjectID, AObjectType);

@@ -41,8 +41,8 @@ QString TBaseSystem::SubstituteFileFullname(const QString& AInternalFilename) co
         return AInternalFilename;
     // A document shipped with the program, named without folder and extension.
     QString shipped = FProgramDir + AInternalFilename + QStringLiteral(".pdf");
-    if (!AInternalFilename.isEmpty() && !AInternalFilename.contains(u'/') && !AInternalFilename.contains(u'\\')
-        && QFileInfo(shipped).isFile())
+    if (!AInternalFilename.isEmpty() && !AInternalFilename.contains(u'/') && !AInternalFilename.contains(u'\\') &&
+        QFileInfo(shipped).isFile())
         return shipped;
     return FProgramDir + QStringLiteral("FileNotFound.pdf");
 }
@@ -71,8 +71,8 @@ TStoredFileContent TBaseSystem::ReadInternalFile(const QString& AInternalFilenam
     }
     if (!authentic) {
         WipeBytes(content);
-        QString message = QStringLiteral("Die Datei \"%1\" konnte nicht entschlüsselt werden.")
-                              .arg(QDir::toNativeSeparators(stored));
+        QString message =
+            QStringLiteral("Die Datei \"%1\" konnte nicht entschlüsselt werden.").arg(QDir::toNativeSeparators(stored));
         if (!reason.isEmpty())
             message += QStringLiteral(" (%1)").arg(reason);
         throw EBaseSystem(message);

@@ -38,8 +38,7 @@ TClient TBaseSystem::AllClients() const { return TClient::Create(QString(), Core
 
 TInstance TBaseSystem::CreateNewInstance(const QString& AName, const QString& ARISURL, const QString& ARISUsername,
                                          const QString& ARISPassword) {
-    TInstance inst =
-        TInstance::Create(FMetaSQL->GetNextInstanceID(), AName, ARISURL, ARISUsername, ARISPassword, true);
+    TInstance inst = TInstance::Create(FMetaSQL->GetNextInstanceID(), AName, ARISURL, ARISUsername, ARISPassword, true);
     SaveInstance(inst);
     CreateInstanceDatabase(inst);
     return inst;
@@ -153,8 +152,7 @@ QString TBaseSystem::GetInstanceUserID(const TInstance& AInst) {
 void TBaseSystem::CheckInstanceAccess(TInstance& AInst) {
     const TDateTime lastSync = GetInstanceLastSyncDate(AInst);
     const int timeout = GetInstanceSessionTimeout(AInst);
-    AInst.FAccessDenied = FNow() > lastSync.AddHours(timeout * 24.0) &&
-                          lastSync > TDateTime::EncodeDate(1950, 1, 1);
+    AInst.FAccessDenied = FNow() > lastSync.AddHours(timeout * 24.0) && lastSync > TDateTime::EncodeDate(1950, 1, 1);
 }
 
 void TBaseSystem::SetActiveInstance(const TInstance& AInst) {

@@ -51,12 +51,15 @@ void TBaseSystem::StartGeneratePassword(const QString& aNewPassword, bool aReset
     StopThreads(false);
     DoStatus(QStringLiteral("Verschlüsselungsdaten generieren... Bitte warten..."));
     auto* thread = new TGenGlobalHeaderThread(aNewPassword, aResetAllData);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        const QString header = thread->GlobalHeader();
-        const bool reset = thread->ResetAllDataOnTerminate();
-        thread->deleteLater();
-        GlobalHeaderGenerated(header, reset);
-    }, Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            const QString header = thread->GlobalHeader();
+            const bool reset = thread->ResetAllDataOnTerminate();
+            thread->deleteLater();
+            GlobalHeaderGenerated(header, reset);
+        },
+        Qt::QueuedConnection);
     thread->start();
 }
 

@@ -39,8 +39,7 @@ void TBaseSystem::GetAgendaItemDocumentListByFulltextSearchResult(TAgendaItemDoc
 void TBaseSystem::GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
                                                    TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
                                                    TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
-                                                   TUserDocumentList& AUserDocumentList,
-                                                   const QString& ASearchResult) {
+                                                   TUserDocumentList& AUserDocumentList, const QString& ASearchResult) {
     ReadIndexState();
     AMeetingList.clear();
     AAgendaItemList.clear();
@@ -50,8 +49,8 @@ void TBaseSystem::GetListsByByFulltextSearchResult(TMeetingList& AMeetingList, T
     ANoteList.clear();
     AUserDocumentList.clear();
     if (!AccessDenied())
-        ActiveDB().GetListsByWordIDList(AMeetingList, AAgendaItemList, ADocList, ADocMeetingList, ADocAIList,
-                                        ANoteList, AUserDocumentList, ASearchResult, ClientFilter());
+        ActiveDB().GetListsByWordIDList(AMeetingList, AAgendaItemList, ADocList, ADocMeetingList, ADocAIList, ANoteList,
+                                        AUserDocumentList, ASearchResult, ClientFilter());
 }
 
 void TBaseSystem::GetSearchHitsByFulltextSearchResult(TSearchHitGroups& AGroups, const QString& ASearchResult) {
@@ -90,15 +89,15 @@ void TBaseSystem::GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltex
         ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
 }
 
-void TBaseSystem::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
-                                         qsizetype ACount) {
+void TBaseSystem::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
+                                         qsizetype AFrom, qsizetype ACount) {
     AList.clear();
     if (!AccessDenied())
         ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
 }
 
-void TBaseSystem::GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
-                                         qsizetype ACount) {
+void TBaseSystem::GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
+                                         qsizetype AFrom, qsizetype ACount) {
     AList.clear();
     if (!AccessDenied())
         ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
@@ -111,8 +110,8 @@ void TBaseSystem::GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearch
         ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);
 }
 
-void TBaseSystem::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
-                                         qsizetype ACount) {
+void TBaseSystem::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult,
+                                         qsizetype AFrom, qsizetype ACount) {
     AList.clear();
     if (!AccessDenied())
         ActiveDB().GetFulltextSearchSlice(AList, AResult, AFrom, ACount);

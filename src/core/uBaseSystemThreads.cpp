@@ -17,8 +17,7 @@ void TBaseSystem::SynchronizeAllInstances(TSyncRequest ARequest) {
     FMetaSQL->GetInstanceList(list);
     for (const TDBData* db : QList<TDBData*>(FDBList))
         for (const TInstance& inst : std::as_const(list))
-            if (inst.FID == db->InstanceID() &&
-                (ARequest == TSyncRequest::srUser || !inst.FRISURL.trimmed().isEmpty()))
+            if (inst.FID == db->InstanceID() && (ARequest == TSyncRequest::srUser || !inst.FRISURL.trimmed().isEmpty()))
                 SynchronizeInstance(inst);
 }
 
@@ -46,13 +45,13 @@ void TBaseSystem::SynchronizeInstance(const TInstance& AInst) {
         NoteFailedRun(FFailedSyncs, AInst.FID);
         return;
     }
-    TBaseThread* t = FFactories.Sync(AInst, db, FSettings, FCipher.get(),
-                                     [this](TRefreshType ARefreshType, const QString& AInstanceID) {
-                                         DoRefresh(ARefreshType, AInstanceID);
-                                     });
+    TBaseThread* t = FFactories.Sync(
+        AInst, db, FSettings, FCipher.get(),
+        [this](TRefreshType ARefreshType, const QString& AInstanceID) { DoRefresh(ARefreshType, AInstanceID); });
     BindThreadStatus(t, FFailedSyncs);
     QPointer<QThread> guard(t);
-    connect(t, &QThread::finished, this, [this, guard] { SyncThreadDone(guard.data()); }, Qt::QueuedConnection);
+    connect(
+        t, &QThread::finished, this, [this, guard] { SyncThreadDone(guard.data()); }, Qt::QueuedConnection);
     FSyncThreadList.append(t);
     if (!FSyncThreadRunning) {
         t->start();
@@ -112,7 +111,8 @@ void TBaseSystem::StartWordThreadForInstance(const TInstance& AInst) {
     TBaseThread* t = FFactories.Word(AInst, db, FSettings, FCipher.get());
     BindThreadStatus(t, FFailedWordRuns);
     QPointer<QThread> guard(t);
-    connect(t, &QThread::finished, this, [this, guard] { WordThreadDone(guard.data()); }, Qt::QueuedConnection);
+    connect(
+        t, &QThread::finished, this, [this, guard] { WordThreadDone(guard.data()); }, Qt::QueuedConnection);
     FWordThreadList.append(t);
     if (!FWordThreadRunning) {
         t->start();

@@ -92,15 +92,23 @@ QString EscapeCalendarText(const QString& AText) {
     for (qsizetype i = 0; i < AText.size(); ++i) {
         const QChar c = AText[i];
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u';': out += QStringLiteral("\\;"); break;
-        case u',': out += QStringLiteral("\\,"); break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u';':
+            out += QStringLiteral("\\;");
+            break;
+        case u',':
+            out += QStringLiteral("\\,");
+            break;
         case u'\r':
             if (i + 1 < AText.size() && AText[i + 1] == u'\n')
                 ++i;
             out += QStringLiteral("\\n");
             break;
-        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
         default:
             out += (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ? QChar(u' ') : c;
         }

@@ -54,8 +54,7 @@ QString InstanceSocketFolder(const QString& ARuntimeDir, const QString& AShortRo
         if (QFile::encodeName(folder).size() + ANameLength <= MaxInstanceSocketPath)
             return EnsurePrivateFolder(folder);
     }
-    const QString folder =
-        QDir::cleanPath(AShortRoot) + QStringLiteral("/Tavolind-instance-%1/").arg(::geteuid());
+    const QString folder = QDir::cleanPath(AShortRoot) + QStringLiteral("/Tavolind-instance-%1/").arg(::geteuid());
     if (QFile::encodeName(folder).size() + ANameLength > MaxInstanceSocketPath)
         throw EInOutError(QStringLiteral("Der Ordner \"%1\" ist für eine Socket-Adresse zu lang.").arg(folder));
     return EnsurePrivateFolder(folder);

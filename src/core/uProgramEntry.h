@@ -76,8 +76,7 @@ struct TInstallUpdateOptions {
     std::function<void(const QString& AMessage)> LogWarning;
     // Starts the checked copy of the installer with its arguments in the working folder; returns false
     // and sets AError when it cannot be started. Default: a detached process (no shell).
-    std::function<bool(const QString& AProgram, const QStringList& AArguments, const QString& AWorkDir,
-                       int& AError)>
+    std::function<bool(const QString& AProgram, const QStringList& AArguments, const QString& AWorkDir, int& AError)>
         Start;
 };
 

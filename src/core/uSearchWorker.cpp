@@ -22,8 +22,7 @@ struct TReadRecords {
     QHash<QString, TMeeting> Meetings;
     QHash<QString, TAgendaItem> AgendaItems;
 
-    template <typename TRecord>
-    static void Note(QHash<QString, TRecord>& AKnown, const QList<TRecord>& ARows) {
+    template <typename TRecord> static void Note(QHash<QString, TRecord>& AKnown, const QList<TRecord>& ARows) {
         for (const TRecord& r : ARows)
             AKnown.insert(r.FID, r);
     }
@@ -73,8 +72,10 @@ TSearchSlice ReadSlice(TDBData& ADB, const TFulltextSearchResult& AResult, TObje
         QStringList ids;
         for (const TMeetingDocument& d : std::as_const(s.MeetingDocuments))
             ids.append(d.FMeetingID);
-        s.DocumentMeetings = TReadRecords::Named(
-            ARead.Meetings, ids, [&](TMeetingList& AList, const QStringList& AIDs) { ADB.GetMeetingListByIDs(AList, AIDs); });
+        s.DocumentMeetings =
+            TReadRecords::Named(ARead.Meetings, ids, [&](TMeetingList& AList, const QStringList& AIDs) {
+                ADB.GetMeetingListByIDs(AList, AIDs);
+            });
         break;
     }
     case TObjectType::otAgendaItemDocument: {
@@ -82,10 +83,10 @@ TSearchSlice ReadSlice(TDBData& ADB, const TFulltextSearchResult& AResult, TObje
         QStringList ids;
         for (const TAgendaItemDocument& d : std::as_const(s.AgendaItemDocuments))
             ids.append(d.FAgendaitemid);
-        s.DocumentAgendaItems = TReadRecords::Named(ARead.AgendaItems, ids,
-                                                    [&](TAgendaItemList& AList, const QStringList& AIDs) {
-                                                        ADB.GetAgendaItemListByIDs(AList, AIDs);
-                                                    });
+        s.DocumentAgendaItems =
+            TReadRecords::Named(ARead.AgendaItems, ids, [&](TAgendaItemList& AList, const QStringList& AIDs) {
+                ADB.GetAgendaItemListByIDs(AList, AIDs);
+            });
         break;
     }
     case TObjectType::otNote:

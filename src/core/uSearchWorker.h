@@ -107,7 +107,7 @@ private:
     std::mutex FLock; // guards the members below
     std::condition_variable FWake;
     std::optional<TJob> FNext;
-    bool FSliceOut = false;   // a slice was handed over and not yet taken in
+    bool FSliceOut = false; // a slice was handed over and not yet taken in
     bool FQuit = false;
     std::thread FThread;
 };

@@ -219,7 +219,7 @@ QString Seconds(int AMilliseconds) { return QString::number(AMilliseconds / 1000
 } // namespace
 
 TPageTextExtraction ExtractPdfText(const QByteArray& APdf, const TPdfTextLimits& ALimits,
-                              const std::function<bool()>& AStop) {
+                                   const std::function<bool()>& AStop) {
     TPageTextExtraction result;
     TMemoryBudget budget{0, ALimits.MemoryBytes, false};
     const fz_alloc_context alloc{&budget, BudgetMalloc, BudgetRealloc, BudgetFree};
@@ -230,8 +230,10 @@ TPageTextExtraction ExtractPdfText(const QByteArray& APdf, const TPdfTextLimits&
         return result;
     }
     // MuPDF prints its errors and warnings to stderr by default; here they become the Problem.
-    fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
-    fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        ctx, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        ctx, [](void*, const char*) {}, nullptr);
     char error[256] = {0};
     fz_document* doc = nullptr;
     int pages = 0;

@@ -23,15 +23,13 @@ namespace CryptSupport {
 
 namespace {
 
-[[noreturn]] void Fail()
-{
+[[noreturn]] void Fail() {
     // Library failures are not expected with valid arguments; the generic text is the system's own.
     throw ECipherError(QStringLiteral("Error Message"));
 }
 
 // Algorithms are fetched once per process; fetched objects are immutable and shared by all threads.
-EVP_MAC* HmacAlgorithm()
-{
+EVP_MAC* HmacAlgorithm() {
     static EVP_MAC* mac = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
     if (!mac)
         Fail();
@@ -40,16 +38,21 @@ EVP_MAC* HmacAlgorithm()
 
 constexpr std::size_t Sha256BlockSize = 64;
 
-const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode)
-{
+const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode) {
     static EVP_CIPHER* cbc256 = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
     static EVP_CIPHER* ctr128 = EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr);
     static EVP_CIPHER* ecb128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
     const EVP_CIPHER* result = nullptr;
     switch (aMode) {
-    case TAes::TMode::Cbc256NoPadding: result = cbc256; break;
-    case TAes::TMode::Ctr128: result = ctr128; break;
-    case TAes::TMode::Ecb128: result = ecb128; break;
+    case TAes::TMode::Cbc256NoPadding:
+        result = cbc256;
+        break;
+    case TAes::TMode::Ctr128:
+        result = ctr128;
+        break;
+    case TAes::TMode::Ecb128:
+        result = ecb128;
+        break;
     }
     if (!result)
         Fail();
@@ -58,8 +61,7 @@ const EVP_CIPHER* CipherAlgorithm(TAes::TMode aMode)
 
 } // namespace
 
-void Wipe(void* p, std::size_t n)
-{
+void Wipe(void* p, std::size_t n) {
     volatile std::uint8_t* bytes = static_cast<volatile std::uint8_t*>(p);
     for (std::uint8_t pattern : {std::uint8_t(0xFF), std::uint8_t(0xAA), std::uint8_t(0x55)})
         for (std::size_t i = 0; i < n; ++i)
@@ -69,8 +71,7 @@ void Wipe(void* p, std::size_t n)
 
 namespace {
 
-void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount)
-{
+void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount) {
     if (aCount > std::size_t(std::numeric_limits<int>::max()) || RAND_bytes(aOut, int(aCount)) != 1)
         Fail();
 }
@@ -80,8 +81,7 @@ void GeneratorBytes(std::uint8_t* aOut, std::size_t aCount)
 // (several per downloaded object).
 std::atomic<unsigned> Forks{0};
 
-unsigned ForkCount()
-{
+unsigned ForkCount() {
     static const bool registered = [] {
         return pthread_atfork(nullptr, nullptr, [] { Forks.fetch_add(1, std::memory_order_relaxed); }) == 0;
     }();
@@ -92,8 +92,7 @@ unsigned ForkCount()
 
 } // namespace
 
-std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
-{
+std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut) {
     static constexpr std::array<std::int8_t, 256> Values = [] {
         std::array<std::int8_t, 256> v{};
         v.fill(-1);
@@ -119,7 +118,8 @@ std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
             const int a = Values[std::uint8_t(data[i])], b = Values[std::uint8_t(data[i + 1])],
                       c = Values[std::uint8_t(data[i + 2])], d = Values[std::uint8_t(data[i + 3])];
             if ((a | b | c | d) >= 0) {
-                const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+                const std::uint32_t group =
+                    std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
                 aOut[size++] = std::uint8_t(group >> 16);
                 aOut[size++] = std::uint8_t(group >> 8);
                 aOut[size++] = std::uint8_t(group);
@@ -141,8 +141,7 @@ std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut)
     return size;
 }
 
-void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
-{
+void RandomBytes(std::uint8_t* aOut, std::size_t aCount) {
     // Small requests (a file header's keys and counter, an IV) come from a reserve per thread that one
     // generator call fills: a call costs far more than the few bytes (two files per downloaded object).
     // Bytes handed out are wiped from the reserve, the rest when the thread ends; a process made by
@@ -168,22 +167,16 @@ void RandomBytes(std::uint8_t* aOut, std::size_t aCount)
 }
 
 void Pbkdf2Sha256(const QByteArray& aPassword, const std::uint8_t* aSalt, std::size_t aSaltLen,
-                  std::uint32_t aIterations, std::uint8_t* aOut, std::size_t aOutLen)
-{
-    if (aIterations > std::uint32_t(std::numeric_limits<int>::max())
-        || PKCS5_PBKDF2_HMAC(aPassword.constData(), int(aPassword.size()), aSalt, int(aSaltLen),
-                             int(aIterations), EVP_sha256(), int(aOutLen), aOut) != 1)
+                  std::uint32_t aIterations, std::uint8_t* aOut, std::size_t aOutLen) {
+    if (aIterations > std::uint32_t(std::numeric_limits<int>::max()) ||
+        PKCS5_PBKDF2_HMAC(aPassword.constData(), int(aPassword.size()), aSalt, int(aSaltLen), int(aIterations),
+                          EVP_sha256(), int(aOutLen), aOut) != 1)
         Fail();
 }
 
-bool SameBytes(const void* a, const void* b, std::size_t n)
-{
-    return CRYPTO_memcmp(a, b, n) == 0;
-}
+bool SameBytes(const void* a, const void* b, std::size_t n) { return CRYPTO_memcmp(a, b, n) == 0; }
 
-THmac::THmac(THash aHash, const std::uint8_t* aKey, std::size_t aKeyLen)
-    : FCtx(EVP_MAC_CTX_new(HmacAlgorithm()))
-{
+THmac::THmac(THash aHash, const std::uint8_t* aKey, std::size_t aKeyLen) : FCtx(EVP_MAC_CTX_new(HmacAlgorithm())) {
     if (!FCtx)
         Fail();
     char digest[8] = "SHA256";
@@ -197,19 +190,14 @@ THmac::THmac(THash aHash, const std::uint8_t* aKey, std::size_t aKeyLen)
     }
 }
 
-THmac::~THmac()
-{
-    EVP_MAC_CTX_free(FCtx);
-}
+THmac::~THmac() { EVP_MAC_CTX_free(FCtx); }
 
-void THmac::Update(const void* aData, std::size_t aLen)
-{
+void THmac::Update(const void* aData, std::size_t aLen) {
     if (aLen > 0 && EVP_MAC_update(FCtx, static_cast<const unsigned char*>(aData), aLen) != 1)
         Fail();
 }
 
-void THmac::Final(std::uint8_t* aOut, std::size_t aOutSize)
-{
+void THmac::Final(std::uint8_t* aOut, std::size_t aOutSize) {
     std::size_t written = 0;
     if (EVP_MAC_final(FCtx, aOut, &written, aOutSize) != 1)
         Fail();
@@ -221,8 +209,7 @@ struct THmacSha256Key::TStates {
     ~TStates() { OPENSSL_cleanse(this, sizeof *this); }
 };
 
-THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen) : FStates(std::make_unique<TStates>())
-{
+THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen) : FStates(std::make_unique<TStates>()) {
     // RFC 2104: a key longer than the block is hashed first, a shorter one padded with zeros.
     TKeyBuffer<Sha256BlockSize> block;
     if (aKeyLen > block.size())
@@ -241,8 +228,7 @@ THmacSha256Key::THmacSha256Key(const std::uint8_t* aKey, std::size_t aKeyLen) : 
 
 THmacSha256Key::~THmacSha256Key() = default;
 
-void THmacSha256Key::Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const
-{
+void THmacSha256Key::Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[16]) const {
     struct TWork {
         SHA256_CTX Ctx;
         std::uint8_t Hash[SHA256_DIGEST_LENGTH];
@@ -258,38 +244,33 @@ void THmacSha256Key::Tag(const void* aData, std::size_t aLen, std::uint8_t aTag[
 }
 
 void HmacSha256Tag(const std::uint8_t* aKey, std::size_t aKeyLen, const void* aData, std::size_t aLen,
-                   std::uint8_t aTag[16])
-{
+                   std::uint8_t aTag[16]) {
     THmacSha256Key(aKey, aKeyLen).Tag(aData, aLen, aTag);
 }
 
 TAes::TAes(TMode aMode, bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16])
-    : FCtx(EVP_CIPHER_CTX_new())
-{
+    : FCtx(EVP_CIPHER_CTX_new()) {
     if (!FCtx)
         Fail();
-    if (EVP_CipherInit_ex2(FCtx, CipherAlgorithm(aMode), aKey, aMode == TMode::Ecb128 ? nullptr : aIv,
-                           aEncrypt ? 1 : 0, nullptr) != 1
-        || EVP_CIPHER_CTX_set_padding(FCtx, 0) != 1) {
+    if (EVP_CipherInit_ex2(FCtx, CipherAlgorithm(aMode), aKey, aMode == TMode::Ecb128 ? nullptr : aIv, aEncrypt ? 1 : 0,
+                           nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(FCtx, 0) != 1) {
         EVP_CIPHER_CTX_free(FCtx);
         Fail();
     }
 }
 
-TAes::TAes() : FCtx(EVP_CIPHER_CTX_new())
-{
+TAes::TAes() : FCtx(EVP_CIPHER_CTX_new()) {
     if (!FCtx)
         Fail();
 }
 
-TAes::~TAes()
-{
+TAes::~TAes() {
     // Frees and cleanses the key schedule.
     EVP_CIPHER_CTX_free(FCtx);
 }
 
-std::size_t TAes::Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut)
-{
+std::size_t TAes::Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t* aOut) {
     std::size_t total = 0;
     // EVP takes int lengths; feed very large buffers in slices.
     constexpr std::size_t slice = std::size_t(1) << 30;
@@ -308,8 +289,7 @@ std::size_t TAes::Update(const std::uint8_t* aIn, std::size_t aLen, std::uint8_t
 namespace {
 std::atomic<std::uint64_t> NextTextKeyGeneration{1};
 
-void XorBlock(std::uint8_t* aInOut, const std::uint8_t* aOther)
-{
+void XorBlock(std::uint8_t* aInOut, const std::uint8_t* aOther) {
     for (std::size_t i = 0; i < AesBlockSize; ++i)
         aInOut[i] ^= aOther[i];
 }
@@ -323,17 +303,14 @@ struct TAesCbcText::TThreadCopy {
 
 TAesCbcText::TAesCbcText(const std::uint8_t aKey[16])
     : FEncrypt(TAes::TMode::Ecb128, true, aKey, nullptr), FDecrypt(TAes::TMode::Ecb128, false, aKey, nullptr),
-      FGeneration(NextTextKeyGeneration.fetch_add(1))
-{
-}
+      FGeneration(NextTextKeyGeneration.fetch_add(1)) {}
 
-TAesCbcText::TThreadCopy& TAesCbcText::ThreadCopy() const
-{
+TAesCbcText::TThreadCopy& TAesCbcText::ThreadCopy() const {
     thread_local TThreadCopy copy;
     if (copy.Generation != FGeneration) {
         // Copies the key schedule and settings; the previous ones are freed and cleansed.
-        if (EVP_CIPHER_CTX_copy(copy.Encrypt.FCtx, FEncrypt.FCtx) != 1
-            || EVP_CIPHER_CTX_copy(copy.Decrypt.FCtx, FDecrypt.FCtx) != 1) {
+        if (EVP_CIPHER_CTX_copy(copy.Encrypt.FCtx, FEncrypt.FCtx) != 1 ||
+            EVP_CIPHER_CTX_copy(copy.Decrypt.FCtx, FDecrypt.FCtx) != 1) {
             copy.Generation = 0;
             Fail();
         }
@@ -343,8 +320,7 @@ TAesCbcText::TThreadCopy& TAesCbcText::ThreadCopy() const
 }
 
 std::size_t TAesCbcText::Encrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen,
-                                 std::uint8_t* aOut) const
-{
+                                 std::uint8_t* aOut) const {
     TAes& aes = ThreadCopy().Encrypt;
     const std::size_t size = (aLen / AesBlockSize + 1) * AesBlockSize;
     const std::uint8_t pad = std::uint8_t(size - aLen);
@@ -362,8 +338,7 @@ std::size_t TAesCbcText::Encrypt(const std::uint8_t aIv[16], const std::uint8_t*
 }
 
 long TAesCbcText::Decrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, std::size_t aLen,
-                          std::uint8_t* aOut) const
-{
+                          std::uint8_t* aOut) const {
     if (aLen == 0 || aLen % AesBlockSize != 0)
         return -1;
     ThreadCopy().Decrypt.Update(aIn, aLen, aOut);
@@ -381,8 +356,7 @@ long TAesCbcText::Decrypt(const std::uint8_t aIv[16], const std::uint8_t* aIn, s
 }
 
 void WrapKey32(bool aEncrypt, const std::uint8_t* aKey, const std::uint8_t aIv[16], const std::uint8_t* aIn,
-               std::uint8_t* aOut)
-{
+               std::uint8_t* aOut) {
     TKeyBuffer<32 + AesBlockSize> buffer;
     TAes aes(TAes::TMode::Cbc256NoPadding, aEncrypt, aKey, aIv);
     aes.Update(aIn, 32, buffer.data());

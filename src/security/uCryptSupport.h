@@ -22,8 +22,7 @@ constexpr std::size_t AesBlockSize = 16;
 void Wipe(void* p, std::size_t n);
 
 // Fixed-size key buffer, wiped when it goes out of scope.
-template <std::size_t N>
-class TKeyBuffer {
+template <std::size_t N> class TKeyBuffer {
 public:
     TKeyBuffer() { Bytes.fill(0); }
     ~TKeyBuffer() { Wipe(Bytes.data(), N); }

@@ -33,12 +33,10 @@ QString NoKeys() { return QStringLiteral("Der Schlüssel ist nicht geladen."); }
 
 // 64-byte key of a header: HMAC-SHA-512 keyed with PBKDF2(password, salt) over the salt (header bytes
 // 0-31); iterations 2^(byte 4 mod 32).
-void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBuffer<64>& aKey)
-{
+void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBuffer<64>& aKey) {
     QByteArray password = aPassword.toUtf8();
     TKeyBuffer<32> stretched;
-    Pbkdf2Sha256(password, aSalt, SaltSize, std::uint32_t(1) << (aSalt[4] % 32), stretched.data(),
-                 stretched.size());
+    Pbkdf2Sha256(password, aSalt, SaltSize, std::uint32_t(1) << (aSalt[4] % 32), stretched.data(), stretched.size());
     Wipe(password.data(), std::size_t(password.size()));
     THmac mac(THmac::THash::Sha512, stretched.data(), stretched.size());
     mac.Update(aSalt, SaltSize);
@@ -48,8 +46,7 @@ void DeriveHeaderKey(const QString& aPassword, const std::uint8_t* aSalt, TKeyBu
 // The KEK wrapping of the header: zero IV.
 constexpr std::uint8_t HeaderWrapIv[AesBlockSize] = {};
 
-int HexDigitValue(QChar c)
-{
+int HexDigitValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
@@ -71,20 +68,15 @@ struct TCipherData::TContentKeys {
     THmacSha256Key Mac;
 };
 
-TCipherData::TCipherData(int aStreamBlockSize) : fStreamBlockSize(aStreamBlockSize)
-{
+TCipherData::TCipherData(int aStreamBlockSize) : fStreamBlockSize(aStreamBlockSize) {
     // A block size of 0 would make the file loops read nothing forever.
     if (aStreamBlockSize <= 0 || aStreamBlockSize % int(AesBlockSize) != 0)
         throw ECipherError(ErrorMessage());
 }
 
-TCipherData::~TCipherData()
-{
-    WipeKeys();
-}
+TCipherData::~TCipherData() { WipeKeys(); }
 
-void TCipherData::WipeKeys()
-{
+void TCipherData::WipeKeys() {
     Wipe(fKEK.data(), fKEK.size());
     std::shared_ptr<const TContentKeys> old;
     {
@@ -94,13 +86,9 @@ void TCipherData::WipeKeys()
     fHasKeys = false;
 }
 
-void TCipherData::RequireKeys() const
-{
-    TAVOLIND_ASSERT(fHasKeys, NoKeys());
-}
+void TCipherData::RequireKeys() const { TAVOLIND_ASSERT(fHasKeys, NoKeys()); }
 
-std::shared_ptr<const TCipherData::TContentKeys> TCipherData::ContentKeys() const
-{
+std::shared_ptr<const TCipherData::TContentKeys> TCipherData::ContentKeys() const {
     std::shared_ptr<const TContentKeys> keys;
     {
         std::lock_guard guard(fContentKeysLock);
@@ -110,8 +98,7 @@ std::shared_ptr<const TCipherData::TContentKeys> TCipherData::ContentKeys() cons
     return keys;
 }
 
-void TCipherData::SetKEK(const std::array<std::uint8_t, 32>& aKEK)
-{
+void TCipherData::SetKEK(const std::array<std::uint8_t, 32>& aKEK) {
     TKeyBuffer<ContentKeySize> cek;
     TKeyBuffer<ContentKeySize> cak;
     HmacSha256Tag(aKEK.data(), aKEK.size(), CekLabel, 3, cek.data());
@@ -126,8 +113,7 @@ void TCipherData::SetKEK(const std::array<std::uint8_t, 32>& aKEK)
     fHasKeys = true;
 }
 
-QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK)
-{
+QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::uint8_t* aKEK) {
     std::uint8_t header[GlobalHeaderSize] = {};
     header[0] = HeaderVersion;
     std::memcpy(header + 1, Magic, 3);
@@ -140,8 +126,7 @@ QByteArray TCipherData::MakeGlobalHeader(const QString& aPassword, const std::ui
     return QByteArray(reinterpret_cast<const char*>(header), GlobalHeaderSize);
 }
 
-QByteArray TCipherData::NewGlobalHeader(const QString& aPassword)
-{
+QByteArray TCipherData::NewGlobalHeader(const QString& aPassword) {
     TKeyBuffer<32> kek;
     RandomBytes(kek.data(), kek.size());
     QByteArray header = MakeGlobalHeader(aPassword, kek.data());
@@ -149,8 +134,7 @@ QByteArray TCipherData::NewGlobalHeader(const QString& aPassword)
     return header;
 }
 
-bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray& aGlobalHeader)
-{
+bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray& aGlobalHeader) {
     if (aGlobalHeader.size() < GlobalHeaderSize)
         throw ECipherError(ErrorMessage());
     const auto* header = reinterpret_cast<const std::uint8_t*>(aGlobalHeader.constData());
@@ -172,28 +156,24 @@ bool TCipherData::DecryptGlobalHeader(const QString& aPassword, const QByteArray
     return true;
 }
 
-QByteArray TCipherData::ChangePassword(const QString& aNewPassword) const
-{
+QByteArray TCipherData::ChangePassword(const QString& aNewPassword) const {
     RequireKeys();
     return MakeGlobalHeader(aNewPassword, fKEK.data());
 }
 
-bool TCipherData::HeaderNeedsStrengthening(const QByteArray& aGlobalHeader)
-{
-    if (aGlobalHeader.size() < GlobalHeaderSize || std::memcmp(aGlobalHeader.constData() + 1, Magic, 3) != 0
-        || aGlobalHeader[0] != char(HeaderVersion))
+bool TCipherData::HeaderNeedsStrengthening(const QByteArray& aGlobalHeader) {
+    if (aGlobalHeader.size() < GlobalHeaderSize || std::memcmp(aGlobalHeader.constData() + 1, Magic, 3) != 0 ||
+        aGlobalHeader[0] != char(HeaderVersion))
         return false;
     return std::uint8_t(aGlobalHeader[4]) % 32 < WrittenIterationExponent.load(std::memory_order_relaxed);
 }
 
-void TCipherData::SetWrittenIterationExponentForTests(int aExponent)
-{
+void TCipherData::SetWrittenIterationExponentForTests(int aExponent) {
     TAVOLIND_ASSERT(aExponent >= 1 && aExponent <= DefaultIterationExponent, QStringLiteral("Iterationsexponent"));
     WrittenIterationExponent.store(aExponent, std::memory_order_relaxed);
 }
 
-QString TCipherData::EncryptString(const QString& aValue) const
-{
+QString TCipherData::EncryptString(const QString& aValue) const {
     const std::shared_ptr<const TContentKeys> keys = ContentKeys();
     const QByteArray plain = aValue.toUtf8();
     const std::size_t plainSize = std::size_t(plain.size());
@@ -202,22 +182,20 @@ QString TCipherData::EncryptString(const QString& aValue) const
     auto* out = reinterpret_cast<std::uint8_t*>(result.data());
     RandomBytes(out, AesBlockSize);
     const std::size_t size =
-        AesBlockSize
-        + keys->Text.Encrypt(out, reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize, out + AesBlockSize);
+        AesBlockSize + keys->Text.Encrypt(out, reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize,
+                                          out + AesBlockSize);
     keys->Mac.Tag(out, size, out + size);
     result.truncate(qsizetype(size + TagSize));
     return QString::fromLatin1(result.toBase64());
 }
 
-QString TCipherData::DecryptString(const QString& aValue) const
-{
+QString TCipherData::DecryptString(const QString& aValue) const {
     // Characters outside Latin-1 become '?', which the decoding skips like every character outside the
     // Base64 alphabet.
     return DecryptStringBytes(aValue.toLatin1());
 }
 
-QString TCipherData::DecryptStringBytes(QByteArrayView aValue) const
-{
+QString TCipherData::DecryptStringBytes(QByteArrayView aValue) const {
     const std::shared_ptr<const TContentKeys> keys = ContentKeys();
     // Stored names and texts are short: both buffers on the stack for them.
     QVarLengthArray<std::uint8_t, 512> data(aValue.size() * 3 / 4 + 1);
@@ -240,13 +218,9 @@ QString TCipherData::DecryptStringBytes(QByteArrayView aValue) const
     return QString::fromUtf8(reinterpret_cast<const char*>(out), qsizetype(plainSize));
 }
 
-QString TCipherData::TBytesToHex(const QByteArray& aBytes)
-{
-    return QString::fromLatin1(aBytes.toHex().toUpper());
-}
+QString TCipherData::TBytesToHex(const QByteArray& aBytes) { return QString::fromLatin1(aBytes.toHex().toUpper()); }
 
-QByteArray TCipherData::HexToTBytes(const QString& aString)
-{
+QByteArray TCipherData::HexToTBytes(const QString& aString) {
     QByteArray result;
     result.reserve(aString.size() / 2 + 1);
     int pending = -1;

@@ -130,8 +130,8 @@ private:
 };
 
 // Deletes the ".part" files below aFolder whose writing process no longer runs (left by a crash or a kill
-// during a write) and returns their names. For folders of encrypted files: the files are deleted, not wiped. Files of this process and of running
-// processes stay; so do ".part" names that no writer of ours makes.
+// during a write) and returns their names. For folders of encrypted files: the files are deleted, not wiped. Files of
+// this process and of running processes stay; so do ".part" names that no writer of ours makes.
 QStringList RemoveStalePartFiles(const QString& aFolder);
 
 // An encrypted file written in one pass: every write is encrypted and authenticated in cache-sized

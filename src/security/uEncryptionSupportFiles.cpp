@@ -70,13 +70,11 @@ constexpr std::size_t CacheBlock = 64 * 1024;
 constexpr std::size_t WriteBlock = 256 * 1024;
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
 
-[[noreturn]] void RaiseIo(const QString& aText, const QIODevice& aDevice, const QString& aName)
-{
+[[noreturn]] void RaiseIo(const QString& aText, const QIODevice& aDevice, const QString& aName) {
     throw EInOutError(aText.arg(aName, aDevice.errorString()));
 }
 
-QString NameOf(const QIODevice& aDevice)
-{
+QString NameOf(const QIODevice& aDevice) {
     if (auto* part = dynamic_cast<const TPartFile*>(&aDevice))
         return QDir::toNativeSeparators(part->Name());
     if (auto* file = qobject_cast<const QFileDevice*>(&aDevice))
@@ -85,8 +83,7 @@ QString NameOf(const QIODevice& aDevice)
 }
 
 // Reads until aSize bytes or the end of the data; returns the bytes read.
-qint64 ReadChunk(QIODevice& aIn, std::uint8_t* aBuffer, qint64 aSize)
-{
+qint64 ReadChunk(QIODevice& aIn, std::uint8_t* aBuffer, qint64 aSize) {
     qint64 total = 0;
     while (total < aSize) {
         const qint64 n = aIn.read(reinterpret_cast<char*>(aBuffer) + total, aSize - total);
@@ -99,26 +96,20 @@ qint64 ReadChunk(QIODevice& aIn, std::uint8_t* aBuffer, qint64 aSize)
     return total;
 }
 
-void WriteAll(QIODevice& aOut, const std::uint8_t* aData, qint64 aSize)
-{
+void WriteAll(QIODevice& aOut, const std::uint8_t* aData, qint64 aSize) {
     if (aOut.write(reinterpret_cast<const char*>(aData), aSize) != aSize)
         RaiseIo(QStringLiteral("\"%1\" konnte nicht geschrieben werden: %2"), aOut, NameOf(aOut));
 }
 
-void OpenSource(QFile& aFile)
-{
+void OpenSource(QFile& aFile) {
     if (!aFile.open(QIODevice::ReadOnly))
         RaiseIo(QStringLiteral("Die Datei \"%1\" konnte nicht geöffnet werden: %2"), aFile,
                 QDir::toNativeSeparators(aFile.fileName()));
 }
 
-bool IsExistingFile(const QString& aFullname)
-{
-    return QFileInfo::exists(aFullname);
-}
+bool IsExistingFile(const QString& aFullname) { return QFileInfo::exists(aFullname); }
 
-void SyncToDisk(QFile& aFile, const QString& aName)
-{
+void SyncToDisk(QFile& aFile, const QString& aName) {
     if (!aFile.flush() || ::fsync(aFile.handle()) != 0)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht auf den Datenträger geschrieben werden.")
                               .arg(QDir::toNativeSeparators(aName)));
@@ -129,15 +120,14 @@ std::atomic<std::uint32_t> PartCounter{0};
 
 } // namespace
 
-TPartFile::TPartFile(const QString& aTarget)
-{
+TPartFile::TPartFile(const QString& aTarget) {
     // One exclusive create, the folder only when it is missing: a download creates two files per object,
     // so this is on the hot path (a temporary-file class costs a link and several lookups more).
     static const QString process = QString::number(::getpid(), 36) + u'-';
     const QString prefix = aTarget + u'.' + process;
     for (bool folderMade = false;;) {
-        FName = prefix + QString::number(PartCounter.fetch_add(1, std::memory_order_relaxed), 36)
-                + QStringLiteral(".part");
+        FName =
+            prefix + QString::number(PartCounter.fetch_add(1, std::memory_order_relaxed), 36) + QStringLiteral(".part");
         const int fd = ::open(QFile::encodeName(FName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -163,8 +153,7 @@ TPartFile::TPartFile(const QString& aTarget)
     }
 }
 
-TPartFile::~TPartFile()
-{
+TPartFile::~TPartFile() {
     if (!FRenamed) {
         close();
         ::unlink(QFile::encodeName(FName).constData());
@@ -172,8 +161,7 @@ TPartFile::~TPartFile()
 }
 
 // The writing process of a ".part" name, or 0 when the name is not one of ours.
-static qint64 PartFileProcess(const QString& aFileName)
-{
+static qint64 PartFileProcess(const QString& aFileName) {
     static const QString suffix = QStringLiteral(".part");
     if (!aFileName.endsWith(suffix))
         return 0;
@@ -191,8 +179,7 @@ static qint64 PartFileProcess(const QString& aFileName)
     return ok ? process : 0;
 }
 
-QStringList RemoveStalePartFiles(const QString& aFolder)
-{
+QStringList RemoveStalePartFiles(const QString& aFolder) {
     QStringList removed;
     QDirIterator it(aFolder, {QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
@@ -209,8 +196,7 @@ QStringList RemoveStalePartFiles(const QString& aFolder)
     return removed;
 }
 
-qint64 TPartFile::writeData(const char* aData, qint64 aLength)
-{
+qint64 TPartFile::writeData(const char* aData, qint64 aLength) {
     const qint64 n = QFile::writeData(aData, aLength);
     if (FWritebackEarly && n > 0 && (FUnstarted += n) >= WritebackStep) {
         ::sync_file_range(handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -219,15 +205,15 @@ qint64 TPartFile::writeData(const char* aData, qint64 aLength)
     return n;
 }
 
-void TPartFile::RenameInto(const QString& aTarget, bool aSyncFolder)
-{
+void TPartFile::RenameInto(const QString& aTarget, bool aSyncFolder) {
     close();
     if (std::rename(QFile::encodeName(FName).constData(), QFile::encodeName(aTarget).constData()) != 0)
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
                               .arg(QDir::toNativeSeparators(aTarget), QString::fromLocal8Bit(std::strerror(errno))));
     FRenamed = true;
     if (aSyncFolder) {
-        const int folder = ::open(QFile::encodeName(QFileInfo(aTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        const int folder =
+            ::open(QFile::encodeName(QFileInfo(aTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
@@ -252,8 +238,7 @@ using TSlotStep = std::function<void(std::uint8_t*, std::size_t)>;
 // then aFinish take each filled slot on their own threads; every step sees the slots in file order. An
 // exception in any step ends all three and is raised here (the calling thread's first).
 void RunPipeline(std::size_t aSlotSize, const std::function<std::size_t(std::uint8_t*, std::size_t)>& aProduce,
-                 const TSlotStep& aMac, const TSlotStep& aFinish)
-{
+                 const TSlotStep& aMac, const TSlotStep& aFinish) {
     std::array<std::unique_ptr<std::uint8_t[]>, PipelineSlots> slots;
     std::array<std::size_t, PipelineSlots> sizes{};
     for (auto& slot : slots)
@@ -333,8 +318,7 @@ void RunPipeline(std::size_t aSlotSize, const std::function<std::size_t(std::uin
 }
 
 // CTR over aData in place, in cache blocks.
-void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize)
-{
+void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize) {
     for (std::size_t done = 0; done < aSize;) {
         const std::size_t m = std::min(CacheBlock, aSize - done);
         aCtr.Update(aData + done, m, aData + done);
@@ -344,8 +328,7 @@ void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize)
 
 // Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
 // decrypted in place. Stops after the first short chunk. Large files go through the pipeline.
-void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aPipelined)
-{
+void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aPipelined) {
     if (aPipelined) {
         // The MAC reads each slot as ciphertext; CTR then decrypts it in place before it is written.
         RunPipeline(
@@ -393,8 +376,7 @@ namespace {
 
 // Ciphertext on its way to a file: one block per thread, reused by every writer of the thread (a block
 // per writer would be new memory for each file, and each of its pages a fault).
-std::uint8_t* ThreadWriteBlock()
-{
+std::uint8_t* ThreadWriteBlock() {
     thread_local std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[WriteBlock + AesBlockSize]);
     return block.get();
 }
@@ -402,8 +384,7 @@ std::uint8_t* ThreadWriteBlock()
 } // namespace
 
 TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QString& AKey, const QString& ATarget)
-    : FState(std::make_unique<TState>()), FTarget(ATarget)
-{
+    : FState(std::make_unique<TState>()), FTarget(ATarget) {
     ACipher.RequireKeys();
     TState& s = *FState;
     // Bytes 16-79 random; 76-79 version and magic, so the counter block ends with them.
@@ -426,13 +407,9 @@ TEncryptedFileWriter::TEncryptedFileWriter(const TCipherData& ACipher, const QSt
 // An uncommitted ".part" file is removed with its TPartFile.
 TEncryptedFileWriter::~TEncryptedFileWriter() = default;
 
-QString TEncryptedFileWriter::PartFileName() const
-{
-    return FPart->Name();
-}
+QString TEncryptedFileWriter::PartFileName() const { return FPart->Name(); }
 
-qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength)
-{
+qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength) {
     // After a failed write the content on disk no longer matches the MAC: the writer takes nothing more.
     if (FFinished || FFailed)
         return -1;
@@ -459,13 +436,13 @@ qint64 TEncryptedFileWriter::writeData(const char* AData, qint64 ALength)
     return ALength;
 }
 
-void TEncryptedFileWriter::Finish(bool ASyncToDisk)
-{
+void TEncryptedFileWriter::Finish(bool ASyncToDisk) {
     if (FFinished)
         return;
     const QString name = QDir::toNativeSeparators(FTarget);
     if (FFailed)
-        throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(name, errorString()));
+        throw EInOutError(
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(name, errorString()));
     std::uint8_t fullTag[32];
     FState->Mac->Final(fullTag, sizeof fullTag);
     if (!FPart->seek(0))
@@ -482,21 +459,19 @@ void TEncryptedFileWriter::Finish(bool ASyncToDisk)
     FSynced = ASyncToDisk;
 }
 
-void TEncryptedFileWriter::Commit()
-{
+void TEncryptedFileWriter::Commit() {
     Finish(false);
     FPart->RenameInto(FTarget, FSynced);
     FCommitted = true;
 }
 
 std::unique_ptr<TEncryptedFileWriter> TCipherData::NewFileWriter(const QString& AKey,
-                                                                 const QString& AFullnameEncryptedTo) const
-{
+                                                                 const QString& AFullnameEncryptedTo) const {
     return std::unique_ptr<TEncryptedFileWriter>(new TEncryptedFileWriter(*this, AKey, AFullnameEncryptedTo));
 }
 
-void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const
-{
+void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream,
+                                      const QString& AFullnameEncryptedTo) const {
     RequireKeys();
     TAVOLIND_ASSERT(AStream.isReadable(), QStringLiteral("Der Datenstrom ist nicht lesbar."));
     if (!AStream.isSequential() && !AStream.seek(0))
@@ -539,8 +514,8 @@ void TCipherData::EncryptStreamToFile(const QString& AKey, QIODevice& AStream, c
     writer->Commit();
 }
 
-bool TCipherData::EncryptFile(const QString& AKey, const QString& AFullnameFrom, const QString& AFullnameEncryptedTo) const
-{
+bool TCipherData::EncryptFile(const QString& AKey, const QString& AFullnameFrom,
+                              const QString& AFullnameEncryptedTo) const {
     RequireKeys();
     if (!IsExistingFile(AFullnameFrom))
         return false;
@@ -557,11 +532,10 @@ namespace {
 // Decrypts an encrypted file (open for reading) into aOut; true when the tag matches. The plaintext is
 // written in any case. Errors: ECipherError "Unknown format" for a short or foreign header.
 bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, const QString& aKey, QIODevice& aIn,
-                   QIODevice& aOut, bool aPipelined = false)
-{
+                   QIODevice& aOut, bool aPipelined = false) {
     std::uint8_t header[FileHeaderSize];
-    if (ReadChunk(aIn, header, FileHeaderSize) < qint64(FileHeaderSize) || header[VersionOffset] != 0
-        || std::memcmp(header + VersionOffset + 1, Magic, 3) != 0)
+    if (ReadChunk(aIn, header, FileHeaderSize) < qint64(FileHeaderSize) || header[VersionOffset] != 0 ||
+        std::memcmp(header + VersionOffset + 1, Magic, 3) != 0)
         throw ECipherError(QStringLiteral("Unknown format"));
 
     TKeyBuffer<32> fileKeys; // data key, authentication key
@@ -579,8 +553,8 @@ bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, con
 
 } // namespace
 
-bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncryptedFrom, const QString& AFullnameTo) const
-{
+bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncryptedFrom,
+                              const QString& AFullnameTo) const {
     RequireKeys();
     if (!IsExistingFile(AFullnameEncryptedFrom))
         return false;
@@ -597,8 +571,7 @@ bool TCipherData::DecryptFile(const QString& AKey, const QString& AFullnameEncry
 }
 
 bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFullnameEncryptedFrom,
-                                         const QString& AFullnameTo) const
-{
+                                         const QString& AFullnameTo) const {
     RequireKeys();
     if (!IsExistingFile(AFullnameEncryptedFrom))
         return false;
@@ -614,8 +587,8 @@ bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFu
     return true;
 }
 
-bool TCipherData::DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom, QIODevice& AStream) const
-{
+bool TCipherData::DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom,
+                                      QIODevice& AStream) const {
     RequireKeys();
     TAVOLIND_ASSERT(AStream.isWritable(), QStringLiteral("Der Datenstrom ist nicht beschreibbar."));
     if (!IsExistingFile(AFullnameEncryptedFrom))

@@ -13,12 +13,11 @@
 namespace {
 
 // German keyboard, unshifted then shifted.
-const QString KeyboardLayout = QStringLiteral(
-    "^1234567890ß´qwertzuiopü+asdfghjklöä#<yxcvbnm,.-°!\"§$%&/()=?`QWERTZUIOPÜ*ASDFGHJKLÖÄ'>YXCVBNM;:_");
+const QString KeyboardLayout =
+    QStringLiteral("^1234567890ß´qwertzuiopü+asdfghjklöä#<yxcvbnm,.-°!\"§$%&/()=?`QWERTZUIOPÜ*ASDFGHJKLÖÄ'>YXCVBNM;:_");
 
 // Shannon entropy in bits of a sequence of symbols.
-double Entropy(const std::vector<int>& aSymbols)
-{
+double Entropy(const std::vector<int>& aSymbols) {
     if (aSymbols.empty())
         return 0;
     QHash<int, int> counts;
@@ -35,8 +34,7 @@ double Entropy(const std::vector<int>& aSymbols)
 
 } // namespace
 
-double TCipherData::PassphraseQuality(const QString& Password)
-{
+double TCipherData::PassphraseQuality(const QString& Password) {
     const qsizetype length = Password.size(); // UTF-16 code units
     std::vector<int> codes;
     codes.reserve(std::size_t(length));

@@ -20,5 +20,4 @@ extern const QString InstallerSignatureInvalidText;
 // another authority, made by another or by more than one signer, or does not match the installer's bytes.
 // ADetail receives the technical reason for the log.
 void VerifyInstallerSignature(const QString& AInstallerFile, const QString& ASignatureFile,
-                              const QByteArray& ATrustAnchorPem, const QString& AMakerName,
-                              QString* ADetail = nullptr);
+                              const QByteArray& ATrustAnchorPem, const QString& AMakerName, QString* ADetail = nullptr);

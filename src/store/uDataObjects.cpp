@@ -60,28 +60,22 @@ TClient TClient::Create(const QString& AID, const QString& AName) {
     return r;
 }
 
-TMeeting TMeeting::Create(const QString& AID, const QString& AName, const QString& AClientID,
-                          TDateTime AMeetingdate, int APublicpart, int ANonepublicpart, TDateTime APublicstarttime,
-                          TDateTime ANonepublicstarttime, TDateTime APublicendtime, TDateTime ANonepublicendtime,
-                          TDateTime AAbsolutestarttime, TMeetingState AMeetingstate, const QString& ANum,
-                          TDateTime AExpirationdate, TDateTime ASnapdatetime, const QString& ACommitteeName,
-                          const QString& ACommitteeID, const QString& ALocationName,
-                          const QString& AFreetext1Caption, const QString& AFreetext1Content,
-                          const QString& AFreetext2Caption, const QString& AFreetext2Content,
-                          const QString& AFreetext3Caption, const QString& AFreetext3Content,
-                          const QString& AFreetext4Caption, const QString& AFreetext4Content,
-                          const QString& AFreetext5Caption, const QString& AFreetext5Content,
-                          const QString& AFreetext6Caption, const QString& AFreetext6Content,
-                          const QString& AFreetext7Caption, const QString& AFreetext7Content,
-                          const QString& AFreetext8Caption, const QString& AFreetext8Content,
-                          const QString& AFreetext9Caption, const QString& AFreetext9Content,
-                          const QString& AFreetext10Caption, const QString& AFreetext10Content,
-                          const QString& AFreetext11Caption, const QString& AFreetext11Content,
-                          const QString& AFreetext12Caption, const QString& AFreetext12Content,
-                          const QString& AFreetext13Caption, const QString& AFreetext13Content,
-                          const QString& AFreetext14Caption, const QString& AFreetext14Content,
-                          const QString& AFreetext15Caption, const QString& AFreetext15Content,
-                          TDateTime ALastSync, TSyncState ASyncState) {
+TMeeting TMeeting::Create(
+    const QString& AID, const QString& AName, const QString& AClientID, TDateTime AMeetingdate, int APublicpart,
+    int ANonepublicpart, TDateTime APublicstarttime, TDateTime ANonepublicstarttime, TDateTime APublicendtime,
+    TDateTime ANonepublicendtime, TDateTime AAbsolutestarttime, TMeetingState AMeetingstate, const QString& ANum,
+    TDateTime AExpirationdate, TDateTime ASnapdatetime, const QString& ACommitteeName, const QString& ACommitteeID,
+    const QString& ALocationName, const QString& AFreetext1Caption, const QString& AFreetext1Content,
+    const QString& AFreetext2Caption, const QString& AFreetext2Content, const QString& AFreetext3Caption,
+    const QString& AFreetext3Content, const QString& AFreetext4Caption, const QString& AFreetext4Content,
+    const QString& AFreetext5Caption, const QString& AFreetext5Content, const QString& AFreetext6Caption,
+    const QString& AFreetext6Content, const QString& AFreetext7Caption, const QString& AFreetext7Content,
+    const QString& AFreetext8Caption, const QString& AFreetext8Content, const QString& AFreetext9Caption,
+    const QString& AFreetext9Content, const QString& AFreetext10Caption, const QString& AFreetext10Content,
+    const QString& AFreetext11Caption, const QString& AFreetext11Content, const QString& AFreetext12Caption,
+    const QString& AFreetext12Content, const QString& AFreetext13Caption, const QString& AFreetext13Content,
+    const QString& AFreetext14Caption, const QString& AFreetext14Content, const QString& AFreetext15Caption,
+    const QString& AFreetext15Content, TDateTime ALastSync, TSyncState ASyncState) {
     TMeeting r;
     r.FID = AID;
     r.FName = AName;
@@ -102,14 +96,12 @@ TMeeting TMeeting::Create(const QString& AID, const QString& AName, const QStrin
     r.FCommitteeID = ACommitteeID;
     r.FLocationName = ALocationName;
     const std::array<const QString*, std::size_t{2} * FreetextCount> freetexts{
-        &AFreetext1Caption,  &AFreetext1Content,  &AFreetext2Caption,  &AFreetext2Content,
-        &AFreetext3Caption,  &AFreetext3Content,  &AFreetext4Caption,  &AFreetext4Content,
-        &AFreetext5Caption,  &AFreetext5Content,  &AFreetext6Caption,  &AFreetext6Content,
-        &AFreetext7Caption,  &AFreetext7Content,  &AFreetext8Caption,  &AFreetext8Content,
-        &AFreetext9Caption,  &AFreetext9Content,  &AFreetext10Caption, &AFreetext10Content,
-        &AFreetext11Caption, &AFreetext11Content, &AFreetext12Caption, &AFreetext12Content,
-        &AFreetext13Caption, &AFreetext13Content, &AFreetext14Caption, &AFreetext14Content,
-        &AFreetext15Caption, &AFreetext15Content};
+        &AFreetext1Caption,  &AFreetext1Content,  &AFreetext2Caption,  &AFreetext2Content,  &AFreetext3Caption,
+        &AFreetext3Content,  &AFreetext4Caption,  &AFreetext4Content,  &AFreetext5Caption,  &AFreetext5Content,
+        &AFreetext6Caption,  &AFreetext6Content,  &AFreetext7Caption,  &AFreetext7Content,  &AFreetext8Caption,
+        &AFreetext8Content,  &AFreetext9Caption,  &AFreetext9Content,  &AFreetext10Caption, &AFreetext10Content,
+        &AFreetext11Caption, &AFreetext11Content, &AFreetext12Caption, &AFreetext12Content, &AFreetext13Caption,
+        &AFreetext13Content, &AFreetext14Caption, &AFreetext14Content, &AFreetext15Caption, &AFreetext15Content};
     for (int n = 1; n <= FreetextCount; ++n) {
         r.FreetextCaption(n) = *freetexts[static_cast<std::size_t>(2 * n - 2)];
         r.FreetextContent(n) = *freetexts[static_cast<std::size_t>(2 * n - 1)];
@@ -163,9 +155,7 @@ QString TAgendaItem::VisibilityAsText() const {
     return IsPublic() ? QStringLiteral("öffentlich") : QStringLiteral("nichtöffentlich");
 }
 
-QString TAgendaItem::VisibilityAsShortText() const {
-    return IsPublic() ? QStringLiteral("ö") : QStringLiteral("nö");
-}
+QString TAgendaItem::VisibilityAsShortText() const { return IsPublic() ? QStringLiteral("ö") : QStringLiteral("nö"); }
 
 TWebDocument TWebDocument::Create(const QString& AID, const QString& AName, const QString& AClientID,
                                   TDateTime ADocumentdate, const QString& AFileext, const QString& AInternalFilename,
@@ -218,9 +208,8 @@ TMeetingDocument TMeetingDocument::Create(const QString& AID, const QString& ANa
 TAgendaItemDocument TAgendaItemDocument::Create(const QString& AID, const QString& AName, const QString& AClientID,
                                                 const QString& AMeetingID, const QString& AAgendaitemid,
                                                 TDateTime ADocumentdate, const QString& AFileext,
-                                                const QString& AInternalFilename, int AOrder,
-                                                TDateTime ASnapdatetime, TDateTime ALastSync,
-                                                TSyncState ASyncState) {
+                                                const QString& AInternalFilename, int AOrder, TDateTime ASnapdatetime,
+                                                TDateTime ALastSync, TSyncState ASyncState) {
     TAgendaItemDocument r;
     r.FID = AID;
     r.FName = AName;
@@ -331,8 +320,7 @@ TUserFolderUserDocument TUserFolderUserDocument::Create(const QString& AFolderID
 }
 
 TUserDocumentLink TUserDocumentLink::Create(const QString& ADocumentID, const QString& AObjectID,
-                                            TObjectType AObjectType, TDateTime ALastChangeDateTime,
-                                            bool AIsDeleted) {
+                                            TObjectType AObjectType, TDateTime ALastChangeDateTime, bool AIsDeleted) {
     TUserDocumentLink r;
     r.FDocumentID = ADocumentID;
     r.FObjectID = AObjectID;
@@ -374,8 +362,8 @@ TPerson TPerson::Create(const QString& AID, const QString& ADisplayName, const Q
                         const QString& ASurname, const QString& ATitle, const QString& ASalutationType,
                         const QString& ASalutationTypePostalAddress, const QString& ACity, const QString& AStreet,
                         const QString& AZip, const QString& AEmail1, const QString& AEmail2, const QString& AFax1,
-                        const QString& AFax2, const QString& AMobile1, const QString& AMobile2,
-                        const QString& APhone1, const QString& APhone2) {
+                        const QString& AFax2, const QString& AMobile1, const QString& AMobile2, const QString& APhone1,
+                        const QString& APhone2) {
     TPerson r;
     r.FID = AID;
     r.FDisplayName = ADisplayName;

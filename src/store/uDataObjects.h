@@ -70,29 +70,23 @@ struct TMeeting {
     TDateTime FLastSync;
     TSyncState FSyncState{};
 
-    static TMeeting Create(const QString& AID, const QString& AName, const QString& AClientID,
-                           TDateTime AMeetingdate, int APublicpart, int ANonepublicpart,
-                           TDateTime APublicstarttime, TDateTime ANonepublicstarttime,
-                           TDateTime APublicendtime, TDateTime ANonepublicendtime,
-                           TDateTime AAbsolutestarttime, TMeetingState AMeetingstate, const QString& ANum,
-                           TDateTime AExpirationdate, TDateTime ASnapdatetime, const QString& ACommitteeName,
-                           const QString& ACommitteeID, const QString& ALocationName,
-                           const QString& AFreetext1Caption, const QString& AFreetext1Content,
-                           const QString& AFreetext2Caption, const QString& AFreetext2Content,
-                           const QString& AFreetext3Caption, const QString& AFreetext3Content,
-                           const QString& AFreetext4Caption, const QString& AFreetext4Content,
-                           const QString& AFreetext5Caption, const QString& AFreetext5Content,
-                           const QString& AFreetext6Caption, const QString& AFreetext6Content,
-                           const QString& AFreetext7Caption, const QString& AFreetext7Content,
-                           const QString& AFreetext8Caption, const QString& AFreetext8Content,
-                           const QString& AFreetext9Caption, const QString& AFreetext9Content,
-                           const QString& AFreetext10Caption, const QString& AFreetext10Content,
-                           const QString& AFreetext11Caption, const QString& AFreetext11Content,
-                           const QString& AFreetext12Caption, const QString& AFreetext12Content,
-                           const QString& AFreetext13Caption, const QString& AFreetext13Content,
-                           const QString& AFreetext14Caption, const QString& AFreetext14Content,
-                           const QString& AFreetext15Caption, const QString& AFreetext15Content,
-                           TDateTime ALastSync, TSyncState ASyncState);
+    static TMeeting
+    Create(const QString& AID, const QString& AName, const QString& AClientID, TDateTime AMeetingdate, int APublicpart,
+           int ANonepublicpart, TDateTime APublicstarttime, TDateTime ANonepublicstarttime, TDateTime APublicendtime,
+           TDateTime ANonepublicendtime, TDateTime AAbsolutestarttime, TMeetingState AMeetingstate, const QString& ANum,
+           TDateTime AExpirationdate, TDateTime ASnapdatetime, const QString& ACommitteeName,
+           const QString& ACommitteeID, const QString& ALocationName, const QString& AFreetext1Caption,
+           const QString& AFreetext1Content, const QString& AFreetext2Caption, const QString& AFreetext2Content,
+           const QString& AFreetext3Caption, const QString& AFreetext3Content, const QString& AFreetext4Caption,
+           const QString& AFreetext4Content, const QString& AFreetext5Caption, const QString& AFreetext5Content,
+           const QString& AFreetext6Caption, const QString& AFreetext6Content, const QString& AFreetext7Caption,
+           const QString& AFreetext7Content, const QString& AFreetext8Caption, const QString& AFreetext8Content,
+           const QString& AFreetext9Caption, const QString& AFreetext9Content, const QString& AFreetext10Caption,
+           const QString& AFreetext10Content, const QString& AFreetext11Caption, const QString& AFreetext11Content,
+           const QString& AFreetext12Caption, const QString& AFreetext12Content, const QString& AFreetext13Caption,
+           const QString& AFreetext13Content, const QString& AFreetext14Caption, const QString& AFreetext14Content,
+           const QString& AFreetext15Caption, const QString& AFreetext15Content, TDateTime ALastSync,
+           TSyncState ASyncState);
 
     // Free-text pair ANumber (1..15), for code that maps the pairs to numbered columns or JSON members.
     // An ANumber out of range raises EAssertionFailed.
@@ -128,10 +122,9 @@ struct TAgendaItem {
     TSyncState FSyncState{};
 
     static TAgendaItem Create(const QString& AID, const QString& AName, const QString& AClientID,
-                              const QString& AMeetingID, const QString& ANumbering,
-                              const QString& AConordertype, int ARestricted, const QString& AConorderid,
-                              int AConorder_order, const QString& AEditor, int AOrderinmeeting,
-                              const QString& ACommitteeName, const QString& ACommitteeID,
+                              const QString& AMeetingID, const QString& ANumbering, const QString& AConordertype,
+                              int ARestricted, const QString& AConorderid, int AConorder_order, const QString& AEditor,
+                              int AOrderinmeeting, const QString& ACommitteeName, const QString& ACommitteeID,
                               const QString& AAgendaitemtype, TDateTime AMeetingdate, const QString& AGlobalid,
                               const QString& AInternalFilename, TDateTime ASnapdatetime, TDateTime ALastSync,
                               TSyncState ASyncState);
@@ -185,8 +178,8 @@ struct TMeetingDocument {
 
     static TMeetingDocument Create(const QString& AID, const QString& AName, const QString& AClientID,
                                    const QString& AMeetingID, int AIsprotected, const QString& AFileext,
-                                   const QString& AInternalFilename, TDateTime ASnapdatetime,
-                                   TDateTime ALastSync, TSyncState ASyncState);
+                                   const QString& AInternalFilename, TDateTime ASnapdatetime, TDateTime ALastSync,
+                                   TSyncState ASyncState);
 };
 
 struct TAgendaItemDocument {
@@ -204,10 +197,9 @@ struct TAgendaItemDocument {
     TSyncState FSyncState{};
 
     static TAgendaItemDocument Create(const QString& AID, const QString& AName, const QString& AClientID,
-                                      const QString& AMeetingID, const QString& AAgendaitemid,
-                                      TDateTime ADocumentdate, const QString& AFileext,
-                                      const QString& AInternalFilename, int AOrder, TDateTime ASnapdatetime,
-                                      TDateTime ALastSync, TSyncState ASyncState);
+                                      const QString& AMeetingID, const QString& AAgendaitemid, TDateTime ADocumentdate,
+                                      const QString& AFileext, const QString& AInternalFilename, int AOrder,
+                                      TDateTime ASnapdatetime, TDateTime ALastSync, TSyncState ASyncState);
 };
 
 // Identified by (FID, FObjectType).
@@ -236,9 +228,9 @@ struct TNote {
     bool FIsDeleted = false;
 
     // An empty AID raises EAssertionFailed.
-    static TNote Create(const QString& AID, const QString& AName, const QString& AObjectID,
-                        TObjectType AObjectType, const QString& AClientID, TDateTime ACreationDateTime,
-                        TDateTime ALastChangeDateTime, const QString& ANote, bool AIsDeleted);
+    static TNote Create(const QString& AID, const QString& AName, const QString& AObjectID, TObjectType AObjectType,
+                        const QString& AClientID, TDateTime ACreationDateTime, TDateTime ALastChangeDateTime,
+                        const QString& ANote, bool AIsDeleted);
 
     // Edits by the user: they also stamp FLastChangeDateTime with the current local time.
     void SetName(const QString& AName);
@@ -326,8 +318,7 @@ struct TPDFVersion {
 };
 
 // Committees and parties share one layout; the tag type keeps them apart.
-template <typename TRecord>
-struct TChairedGroup {
+template <typename TRecord> struct TChairedGroup {
     QString FID;
     QString FName;
     QString FClientID;
@@ -338,9 +329,8 @@ struct TChairedGroup {
     QString FChairmanDeputy3ID;
 
     static TRecord Create(const QString& AID, const QString& AName, const QString& AClientID,
-                          const QString& APrintOrder, const QString& AChairmanID,
-                          const QString& AChairmanDeputy1ID, const QString& AChairmanDeputy2ID,
-                          const QString& AChairmanDeputy3ID) {
+                          const QString& APrintOrder, const QString& AChairmanID, const QString& AChairmanDeputy1ID,
+                          const QString& AChairmanDeputy2ID, const QString& AChairmanDeputy3ID) {
         TRecord r;
         r.FID = AID;
         r.FName = AName;
@@ -466,8 +456,7 @@ public:
     virtual ~TDataObject() = default;
 };
 
-template <typename TRecord>
-class TRecordDataObject : public TDataObject {
+template <typename TRecord> class TRecordDataObject : public TDataObject {
 public:
     explicit TRecordDataObject(const TRecord& AData) : FData(AData) {}
     TRecord FData;

@@ -34,8 +34,8 @@ QString GetMeetingFilename(const QString& AClientID, const QString& AMeetingID);
 QString GetMeetingDocumentFilename(const QString& AClientID, const QString& AMeetingID, const QString& ADocumentID);
 QString GetAgendaItemFilename(const QString& AClientID, const QString& AMeetingID, const QString& AAgendaItemID);
 // The agenda item ID takes no part in the result (all documents of a meeting's items share one folder).
-QString GetAgendaItemDocumentFilename(const QString& AClientID, const QString& AMeetingID,
-                                      const QString& AAgendaItemID, const QString& ADocumentID);
+QString GetAgendaItemDocumentFilename(const QString& AClientID, const QString& AMeetingID, const QString& AAgendaItemID,
+                                      const QString& ADocumentID);
 QString GetUserDocumentFilename(const QString& ADocumentID);
 QString GetPDFVersionFilename(const QString& AVersionID); // versions\A\B\C\verABC...
 
@@ -58,12 +58,12 @@ public:
     // "Fehler beim Datenbank-Update" when the version is not 2 afterwards.
     bool UpdateDatabase();
 
-    void GetInstanceList(TInstanceList& AList);  // order by id; credentials decrypted
+    void GetInstanceList(TInstanceList& AList);    // order by id; credentials decrypted
     TInstance GetInstanceById(const QString& AID); // AID must be a decimal integer
     QString GetNextInstanceID();                   // max(id)+1, "1" for none
     void SaveInstance(const TInstance& AInst);
     void DeleteInstance(const TInstance& AInst);
-    void ResetInstanceLogins();                    // empties user name and password of every instance
+    void ResetInstanceLogins(); // empties user name and password of every instance
     bool ObjectExists(const QString& AObjectID, TObjectType AObjectType);
 };
 
@@ -82,7 +82,7 @@ public:
     // GetDatabaseDir + instance ID + '/'.
     QString GetInstanceDir() const;
 
-    void CreateTables();  // creation script (idempotent), METAVERSION 36
+    void CreateTables(); // creation script (idempotent), METAVERSION 36
     // Migrates 15..35 step by step to 36, storing the version after each step; true at 36.
     // Exception "Ungültige Datenbankversion" (no step for the version), "Fehler beim Datenbank-Update"
     // (not 36 afterwards, also a newer version), the time-zone message in step 19, SQLite errors.
@@ -110,8 +110,7 @@ public:
     // EAssertionFailed when ADateUntil < ADateFrom (list untouched).
     void GetMeetingListByDateRange(TMeetingList& AList, TDateTime ADateFrom, TDateTime ADateUntil,
                                    const TFilterSettings& AFilter, const QString& AClientID, bool ADescending);
-    void GetMeetingListWithUserDocuments(TMeetingList& AList, const TFilterSettings& AFilter,
-                                         const QString& AClientID);
+    void GetMeetingListWithUserDocuments(TMeetingList& AList, const TFilterSettings& AFilter, const QString& AClientID);
     void GetAgendaItemListByMeetingID(TAgendaItemList& AList, const QString& AMeetingID);
     void GetAgendaItemListByMeetingIDAndVisibility(TAgendaItemList& AList, const QString& AMeetingID, bool APublic);
     void GetWebDocumentList(TWebDocumentList& AList, const QString& AClientID);
@@ -161,7 +160,7 @@ public:
     void SavePersonCommitteeLink(const TPersonCommitteeLink& AObj);
 
     // -- server data: deletes (rows and their word mappings; files are never touched) --
-    void DeleteClient(const QString& AID, bool AWithAllSubData);     // keeps web folders, unread, user data
+    void DeleteClient(const QString& AID, bool AWithAllSubData); // keeps web folders, unread, user data
     void DeleteMeeting(const QString& AID, bool AWithAllSubData);
     void DeleteAgendaItem(const QString& AID, bool AWithAllSubData);
     void DeleteWebDocument(const QString& AID);
@@ -241,16 +240,16 @@ public:
     void GetPDFVersionListByObject(TPDFVersionList& AList, const QString& AObjectID, TObjectType AObjectType,
                                    bool AOnlyNoneDeleted);
     // Stored versions plus the object's own content (ID "-1"), newest first; empty for other types.
-    void GetPDFVersionListIncludingBaseObject(TPDFVersionList& AList, const QString& AObjectID,
-                                              TObjectType AObjectType, bool AOnlyNoneDeleted);
+    void GetPDFVersionListIncludingBaseObject(TPDFVersionList& AList, const QString& AObjectID, TObjectType AObjectType,
+                                              bool AOnlyNoneDeleted);
     TPDFVersion GetLastPDFVersionByObject(const QString& AObjectID, TObjectType AObjectType);
-    void SavePDFVersion(const TPDFVersion& APDFVersion); // EAssertionFailed for an empty ID
+    void SavePDFVersion(const TPDFVersion& APDFVersion);                      // EAssertionFailed for an empty ID
     void DeletePDFVersion(const QString& AID, TDateTime ALastChangeDateTime); // soft
 
     // -- unread markers --
     // AOrderByDate: every marker, newest first; otherwise meetings then agenda items that are stored.
     void GetUnreadItemList(TUnreadItemList& AList, const QString& AClientID, bool AUnreadOnly, bool AOrderByDate);
-    void SaveUnreadItem(const TUnreadItem& AUI);                          // always stored unread
+    void SaveUnreadItem(const TUnreadItem& AUI);                            // always stored unread
     bool MarkUnreadItemAsRead(const QString& AID, TObjectType AObjectType); // true when it was unread
     void DeleteUnreadItem(const QString& AID, TObjectType AObjectType);
 
@@ -276,7 +275,7 @@ public:
     void DropSearchData();
     // Word-object mappings (plain statements; used by the deletes above and the index builder).
     void DeleteWordObjectMapping(const QString& AID, TObjectType AObjectType);
-    void CleanupWordObjectMapping(); // mappings of deleted or vanished objects
+    void CleanupWordObjectMapping();        // mappings of deleted or vanished objects
     void GetWordIDList(QStringList& AList); // distinct word IDs in use, decimal text
     // Indexes one word file's plain content (Windows-1252, read from position 0) for the object: reserves
     // word IDs through "LASTWORDID", adds the new words to the word list and stores one mapping per word.
@@ -344,8 +343,7 @@ public:
     // that is not made of word IDs.
     void GetMeetingListByWordIDList(TMeetingList& AList, const QString& AWordIdList, const QString& AClientID);
     void GetAgendaItemListByWordIDList(TAgendaItemList& AList, const QString& AWordIdList, const QString& AClientID);
-    void GetWebDocumentListByWordIDList(TWebDocumentList& AList, const QString& AWordIdList,
-                                        const QString& AClientID);
+    void GetWebDocumentListByWordIDList(TWebDocumentList& AList, const QString& AWordIdList, const QString& AClientID);
     void GetMeetingDocumentListByWordIDList(TMeetingDocumentList& AList, const QString& AWordIdList,
                                             const QString& AClientID);
     void GetAgendaItemDocumentListByWordIDList(TAgendaItemDocumentList& AList, const QString& AWordIdList,
@@ -362,10 +360,10 @@ public:
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
-    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
-                                qsizetype AFrom, qsizetype ACount);
-    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult,
-                                qsizetype AFrom, qsizetype ACount);
+    void GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
+    void GetFulltextSearchSlice(TAgendaItemDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                qsizetype ACount);
     void GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
                                 qsizetype ACount);
     void GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
@@ -378,10 +376,9 @@ public:
     // Each group's order is taken as rowids, then its rows are read in stored order and put in place. Long
     // results outside a transaction share the groups by estimated work with a second thread on a second
     // connection, one group possibly cut between them (the lists are filled when the call returns).
-    void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList,
-                              TWebDocumentList& ADocList, TMeetingDocumentList& ADocMeetingList,
-                              TAgendaItemDocumentList& ADocAIList, TNoteList& ANoteList,
-                              TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
+    void GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& AAgendaItemList, TWebDocumentList& ADocList,
+                              TMeetingDocumentList& ADocMeetingList, TAgendaItemDocumentList& ADocAIList,
+                              TNoteList& ANoteList, TUserDocumentList& AUserDocumentList, const QString& AWordIdList,
                               const QString& AClientID);
     // The same objects in the same groups and order, each only as its ID and name (one decryption per row
     // instead of every encrypted column): what a long plain listing of a result needs.
@@ -490,8 +487,8 @@ private:
     QString FInstanceID;
     std::function<bool()> FTimeZoneCheck;
     bool FWordBatchOwned = false; // BeginWordBatch began a transaction (guarded by the statement lock)
-    std::mutex FLoaderLock;      // guards FWordListLoader and FPostingsLoader
-    std::thread FWordListLoader; // the background load, joined by WaitForWordListLoad and the destructor
+    std::mutex FLoaderLock;       // guards FWordListLoader and FPostingsLoader
+    std::thread FWordListLoader;  // the background load, joined by WaitForWordListLoad and the destructor
     // The mappings in memory. FPostingsLock guards the members below it and is taken last: nothing else
     // is locked while it is held.
     // Starts the loader thread when the mappings are wanted and neither loaded nor being loaded. (The
@@ -504,10 +501,10 @@ private:
     std::thread FPostingsLoader;
     std::mutex FPostingsLock;
     TWordPostings FPostings;
-    bool FPostingsWanted = false;  // StartWordListLoad asked for them (until DropSearchData)
+    bool FPostingsWanted = false; // StartWordListLoad asked for them (until DropSearchData)
     bool FPostingsLoaded = false;
-    bool FPostingsLoading = false; // the loader thread runs
+    bool FPostingsLoading = false;            // the loader thread runs
     std::atomic<bool> FPostingsAbort = false; // the destructor ends a running load early
-    quint64 FPostingsChanges = 0;  // changes of the mappings made through this object
-    qint64 FPostingsDataVersion = 0; // the file's data_version the loaded mappings belong to
+    quint64 FPostingsChanges = 0;             // changes of the mappings made through this object
+    qint64 FPostingsDataVersion = 0;          // the file's data_version the loaded mappings belong to
 };

@@ -9,8 +9,7 @@
 namespace DatabaseHelpers {
 
 // The one record of a single-object read; the object errors for no row or several rows.
-template <typename TRecord>
-TRecord SingleRow(const QList<TRecord>& AList, TObjectType AType, const QString& AID) {
+template <typename TRecord> TRecord SingleRow(const QList<TRecord>& AList, TObjectType AType, const QString& AID) {
     if (AList.isEmpty())
         throw EObject_NotFoundByID_Error(AType, AID);
     if (AList.size() > 1)
@@ -20,24 +19,15 @@ TRecord SingleRow(const QList<TRecord>& AList, TObjectType AType, const QString&
 
 // The record of one row of its table's "select *" (columns by name): shared by the row readers and the
 // search, which reads rows in its own statements. Defined for the object kinds of the search groups.
-template <typename TRecord>
-TRecord RecordFromRow(const TSQLiteRow& ARow);
-template <>
-TMeeting RecordFromRow<TMeeting>(const TSQLiteRow& ARow);
-template <>
-TAgendaItem RecordFromRow<TAgendaItem>(const TSQLiteRow& ARow);
-template <>
-TWebDocument RecordFromRow<TWebDocument>(const TSQLiteRow& ARow);
-template <>
-TMeetingDocument RecordFromRow<TMeetingDocument>(const TSQLiteRow& ARow);
-template <>
-TAgendaItemDocument RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& ARow);
-template <>
-TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
-template <>
-TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
-template <>
-TSearchHit RecordFromRow<TSearchHit>(const TSQLiteRow& ARow); // columns id and name only
+template <typename TRecord> TRecord RecordFromRow(const TSQLiteRow& ARow);
+template <> TMeeting RecordFromRow<TMeeting>(const TSQLiteRow& ARow);
+template <> TAgendaItem RecordFromRow<TAgendaItem>(const TSQLiteRow& ARow);
+template <> TWebDocument RecordFromRow<TWebDocument>(const TSQLiteRow& ARow);
+template <> TMeetingDocument RecordFromRow<TMeetingDocument>(const TSQLiteRow& ARow);
+template <> TAgendaItemDocument RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& ARow);
+template <> TNote RecordFromRow<TNote>(const TSQLiteRow& ARow);
+template <> TUserDocument RecordFromRow<TUserDocument>(const TSQLiteRow& ARow);
+template <> TSearchHit RecordFromRow<TSearchHit>(const TSQLiteRow& ARow); // columns id and name only
 
 // " where clientid = :clientid" (starting) or " and clientid = :clientid" (continuing) with the value
 // appended to AParams; empty when AClientID is empty.
@@ -107,8 +97,7 @@ inline QStringList WordIDGroups(const QString& AWordIdList) {
 
 // Numbers as one JSON array text, bound as a single value and read by json_each: the statement's text stays
 // the same whatever the numbers, so it is compiled once.
-template <typename TRange>
-QString JsonNumberArray(const TRange& ANumbers) {
+template <typename TRange> QString JsonNumberArray(const TRange& ANumbers) {
     QByteArray text("[");
     char number[24];
     for (const qint64 value : ANumbers) {

@@ -44,8 +44,7 @@ void RunMigrationStep(TSQLiteDatabase& ADB, int AVersion, const std::function<vo
 } // namespace
 
 TDBData::TDBData(const QString& aInstanceID, const QString& aDbDir, TCipherData* aCipher)
-    : TSQLiteDatabase(aCipher),
-      FInstanceID(aInstanceID),
+    : TSQLiteDatabase(aCipher), FInstanceID(aInstanceID),
       FTimeZoneCheck(static_cast<bool (*)()>(&IsCentralEuropeanTimeZone)) {
     QString dir = aDbDir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
@@ -109,7 +108,8 @@ void TDBData::MigrateStep(int AVersion) {
         for (const QString& oldID : ids) {
             const QString newID = NewGUIDText();
             run(QStringLiteral("update note set id = :id1 where id = :id2"), {newID, oldID});
-            run(QStringLiteral("update wordobjectmapping set objectid = :id1 where objectid = :id2 and objecttype = :ot"),
+            run(QStringLiteral(
+                    "update wordobjectmapping set objectid = :id1 where objectid = :id2 and objecttype = :ot"),
                 {newID, oldID, int(TObjectType::otNote)});
             renamed.append({oldID, newID});
         }
@@ -129,7 +129,8 @@ void TDBData::MigrateStep(int AVersion) {
         break;
     }
     case 17:
-        run(AddColumn(QStringLiteral("note"), QStringLiteral("isdeleted"), QStringLiteral("INTEGER NOT NULL DEFAULT %1").arg(0)));
+        run(AddColumn(QStringLiteral("note"), QStringLiteral("isdeleted"),
+                      QStringLiteral("INTEGER NOT NULL DEFAULT %1").arg(0)));
         break;
     case 18:
         run(AddColumn(QStringLiteral("document"), QStringLiteral("snapdatetime"),
@@ -143,8 +144,8 @@ void TDBData::MigrateStep(int AVersion) {
         // would yield NULL and fail the step on every later start.
         const auto convert = [this](const QString& ATable, const QString& AColumn, const QString& ACondition) {
             const QString guard = QStringLiteral("datetime(%1) is not null").arg(AColumn);
-            const QString condition = ACondition.isEmpty() ? QStringLiteral("where ") + guard
-                                                           : ACondition + QStringLiteral(" and ") + guard;
+            const QString condition =
+                ACondition.isEmpty() ? QStringLiteral("where ") + guard : ACondition + QStringLiteral(" and ") + guard;
             ExecuteSQLScript(QStringLiteral("UPDATE %1 SET %2 = REPLACE(datetime(%2, 'utc') || '.000Z', ' ', 'T') %3")
                                  .arg(ATable, AColumn, condition),
                              QLatin1Char(';'));
@@ -153,9 +154,8 @@ void TDBData::MigrateStep(int AVersion) {
                 QStringLiteral("where tag in ('LASTLOGIN', 'LASTSYNC', 'LASTSYNCSUCCESS', 'LASTLOGOCHANGEDATE', "
                                "'LASTUPDATECHECK')"));
         const std::pair<const char*, const char*> columns[] = {
-            {"document", "snapdatetime"},       {"document", "lastsync"},
-            {"meeting", "snapdatetime"},        {"meeting", "lastsync"},
-            {"note", "creationdatetime"},       {"note", "lastchangedatetime"},
+            {"document", "snapdatetime"}, {"document", "lastsync"},     {"meeting", "snapdatetime"},
+            {"meeting", "lastsync"},      {"note", "creationdatetime"}, {"note", "lastchangedatetime"},
             {"unreaditem", "opdatetime"},
         };
         for (const auto& [table, column] : columns)
@@ -169,19 +169,23 @@ void TDBData::MigrateStep(int AVersion) {
         break;
     }
     case 20:
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS userfolder(id TEXT NOT NULL, name TEXT NOT NULL, "
-                           "creationdatetime TEXT NOT NULL, lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS userfolder(id TEXT NOT NULL, name TEXT NOT NULL, "
+            "creationdatetime TEXT NOT NULL, lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS userdocument(id TEXT NOT NULL, name TEXT NOT NULL, fileext TEXT "
                            "NOT NULL, internalfilename TEXT NOT NULL, creationdatetime TEXT NOT NULL, "
                            "lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS userfolderuserdocument(folderid TEXT NOT NULL, documentid TEXT "
                            "NOT NULL, lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS userdocumentlink(documentid TEXT NOT NULL, objectid TEXT NOT "
-                           "NULL, objecttype INTEGER NOT NULL, lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS userdocumentlink(documentid TEXT NOT NULL, objectid TEXT NOT "
+            "NULL, objecttype INTEGER NOT NULL, lastchangedatetime TEXT NOT NULL, isdeleted INTEGER NOT NULL)"));
         break;
     case 21:
-        run(AddColumn(QStringLiteral("userfolder"), QStringLiteral("objectid"), QStringLiteral("TEXT NOT NULL DEFAULT '-1'")));
-        run(AddColumn(QStringLiteral("userfolder"), QStringLiteral("objecttype"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
+        run(AddColumn(QStringLiteral("userfolder"), QStringLiteral("objectid"),
+                      QStringLiteral("TEXT NOT NULL DEFAULT '-1'")));
+        run(AddColumn(QStringLiteral("userfolder"), QStringLiteral("objecttype"),
+                      QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
         break;
     case 22:
         run(QStringLiteral("UPDATE userfolderuserdocument SET isdeleted = :isdeleted WHERE folderid IN "
@@ -249,9 +253,11 @@ void TDBData::MigrateStep(int AVersion) {
         run(AddColumn(QStringLiteral("userdocument"), QStringLiteral("description"), TextDefaultEmpty));
         break;
     case 29:
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS webfolder(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT NOT "
-                           "NULL, isprotected INTEGER NOT NULL, parentid TEXT NOT NULL, lastsync TEXT NOT NULL)"));
-        run(AddColumn(QStringLiteral("document"), QStringLiteral("folderid"), QStringLiteral("TEXT NOT NULL DEFAULT '-1'")));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS webfolder(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT NOT "
+            "NULL, isprotected INTEGER NOT NULL, parentid TEXT NOT NULL, lastsync TEXT NOT NULL)"));
+        run(AddColumn(QStringLiteral("document"), QStringLiteral("folderid"),
+                      QStringLiteral("TEXT NOT NULL DEFAULT '-1'")));
         break;
     case 30:
         run(AddColumn(QStringLiteral("document"), QStringLiteral("expirationdate"),
@@ -260,10 +266,11 @@ void TDBData::MigrateStep(int AVersion) {
     case 31:
         run(AddColumn(QStringLiteral("userdocument"), QStringLiteral("expirationdate"),
                       QStringLiteral("TEXT NOT NULL DEFAULT '2090-01-01'")));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS webdocument(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT "
-                           "NOT NULL, documentdate TEXT NOT NULL, fileext TEXT NOT NULL, internalfilename TEXT NOT NULL, "
-                           "lastsync TEXT NOT NULL, snapdatetime TEXT NOT NULL, description TEXT NOT NULL, folderid "
-                           "TEXT NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS webdocument(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT "
+            "NOT NULL, documentdate TEXT NOT NULL, fileext TEXT NOT NULL, internalfilename TEXT NOT NULL, "
+            "lastsync TEXT NOT NULL, snapdatetime TEXT NOT NULL, description TEXT NOT NULL, folderid "
+            "TEXT NOT NULL)"));
         run(QStringLiteral("INSERT INTO webdocument (id, name, clientid, documentdate, fileext, internalfilename, "
                            "lastsync, snapdatetime, description, folderid)  SELECT id, name, clientid, documentdate, "
                            "fileext, internalfilename, lastsync, snapdatetime, description, folderid from document"));
@@ -297,16 +304,21 @@ void TDBData::MigrateStep(int AVersion) {
         run(QStringLiteral("ALTER TABLE meeting_ RENAME TO meeting"));
         run(QStringLiteral("DROP TABLE committee"));
         for (const char* table : {"committee", "function", "party"})
-            run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT NOT NULL)")
+            run(QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS %1(id TEXT NOT NULL, name TEXT NOT NULL, clientid TEXT NOT NULL)")
                     .arg(QLatin1String(table)));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS person(id TEXT NOT NULL, forename TEXT NOT NULL, surname TEXT NOT "
-                           "NULL, city TEXT NOT NULL, email1 TEXT NOT NULL, email2 TEXT NOT NULL, fax1 TEXT NOT NULL, "
-                           "fax2 TEXT NOT NULL, mobile1 TEXT NOT NULL, mobile2 TEXT NOT NULL, phone1 TEXT NOT NULL, "
-                           "phone2 TEXT NOT NULL, street TEXT NOT NULL, zip TEXT NOT NULL)"));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS personfunctionlink(personid TEXT NOT NULL, functionid TEXT NOT NULL)"));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS personpartylink(personid TEXT NOT NULL, partyid TEXT NOT NULL)"));
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS personcommitteelink(personid TEXT NOT NULL, committeeid TEXT NOT "
-                           "NULL, functionid TEXT NOT NULL, partyid TEXT NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS person(id TEXT NOT NULL, forename TEXT NOT NULL, surname TEXT NOT "
+            "NULL, city TEXT NOT NULL, email1 TEXT NOT NULL, email2 TEXT NOT NULL, fax1 TEXT NOT NULL, "
+            "fax2 TEXT NOT NULL, mobile1 TEXT NOT NULL, mobile2 TEXT NOT NULL, phone1 TEXT NOT NULL, "
+            "phone2 TEXT NOT NULL, street TEXT NOT NULL, zip TEXT NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS personfunctionlink(personid TEXT NOT NULL, functionid TEXT NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS personpartylink(personid TEXT NOT NULL, partyid TEXT NOT NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS personcommitteelink(personid TEXT NOT NULL, committeeid TEXT NOT "
+            "NULL, functionid TEXT NOT NULL, partyid TEXT NOT NULL)"));
         break;
     }
     case 33:

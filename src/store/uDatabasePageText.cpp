@@ -25,8 +25,7 @@ bool IsStoredFile(const QString& AInstanceDir, const QString& AName) {
 
 QList<TDBData::TFulltextSource> TDBData::GetFulltextSources() {
     QList<TFulltextSource> sources;
-    const auto add = [&](TObjectType AType, const QString& AID, const QString& AObjectFilename,
-                         const QString& AFile) {
+    const auto add = [&](TObjectType AType, const QString& AID, const QString& AObjectFilename, const QString& AFile) {
         sources.append(TFulltextSource{AType, AID, PageTextFilename(AObjectFilename), AFile, false});
     };
     Query(QStringLiteral("select id, clientid, meetingid, internalfilename from agendaitem"), {},
@@ -82,7 +81,8 @@ QStringList TDBData::PageTextNames(TObjectType AObjectType, const QString& AID) 
                              "order by d.agendaitemid, d.order_")
                   .arg(AFrom, ACondition),
               {AID}, [&](const TSQLiteRow& r) {
-                  names.append(PageTextFilename(GetAgendaItemDocumentFilename(r.Text(1), r.Text(2), r.Text(3), r.Text(0))));
+                  names.append(
+                      PageTextFilename(GetAgendaItemDocumentFilename(r.Text(1), r.Text(2), r.Text(3), r.Text(0))));
               });
     };
     const QString documents = QStringLiteral("documentagendaitem d");

@@ -23,8 +23,7 @@ const QByteArray& FreetextColumn(int ANumber, bool ACaption) {
 }
 } // namespace
 
-template <>
-TMeeting DatabaseHelpers::RecordFromRow<TMeeting>(const TSQLiteRow& r) {
+template <> TMeeting DatabaseHelpers::RecordFromRow<TMeeting>(const TSQLiteRow& r) {
     TMeeting m;
     m.FID = r.Text("id");
     m.FName = r.Decrypted("name");
@@ -53,57 +52,49 @@ TMeeting DatabaseHelpers::RecordFromRow<TMeeting>(const TSQLiteRow& r) {
     return m;
 }
 
-template <>
-TAgendaItem DatabaseHelpers::RecordFromRow<TAgendaItem>(const TSQLiteRow& r) {
-    return TAgendaItem::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
-                               r.Text("numbering"), r.Text("conordertype"), int(r.Int("restricted")),
-                               r.Text("conorderid"), int(r.Int("conorder_order")), r.Text("editor"),
-                               int(r.Int("orderinmeeting")), r.Text("committeename"), r.Text("committeeid"),
-                               r.Text("agendaitemtype"), r.DateTime("meetingdate"), r.Text("globalid"),
-                               r.Text("internalfilename"), r.DateTime("snapdatetime"), r.DateTime("lastsync"),
-                               SyncStateFromOrdinal(int(r.Int("syncstate"))));
+template <> TAgendaItem DatabaseHelpers::RecordFromRow<TAgendaItem>(const TSQLiteRow& r) {
+    return TAgendaItem::Create(
+        r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"), r.Text("numbering"),
+        r.Text("conordertype"), int(r.Int("restricted")), r.Text("conorderid"), int(r.Int("conorder_order")),
+        r.Text("editor"), int(r.Int("orderinmeeting")), r.Text("committeename"), r.Text("committeeid"),
+        r.Text("agendaitemtype"), r.DateTime("meetingdate"), r.Text("globalid"), r.Text("internalfilename"),
+        r.DateTime("snapdatetime"), r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate"))));
 }
 
-template <>
-TWebDocument DatabaseHelpers::RecordFromRow<TWebDocument>(const TSQLiteRow& r) {
+template <> TWebDocument DatabaseHelpers::RecordFromRow<TWebDocument>(const TSQLiteRow& r) {
     return TWebDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.DateTime("documentdate"),
                                 r.Text("fileext"), r.Text("internalfilename"), r.DateTime("lastsync"),
                                 r.DateTime("snapdatetime"), r.Decrypted("description"), r.Text("folderid"));
 }
 
-template <>
-TMeetingDocument DatabaseHelpers::RecordFromRow<TMeetingDocument>(const TSQLiteRow& r) {
+template <> TMeetingDocument DatabaseHelpers::RecordFromRow<TMeetingDocument>(const TSQLiteRow& r) {
     return TMeetingDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
                                     int(r.Int("isprotected")), r.Text("fileext"), r.Text("internalfilename"),
                                     r.DateTime("snapdatetime"), r.DateTime("lastsync"),
                                     SyncStateFromOrdinal(int(r.Int("syncstate"))));
 }
 
-template <>
-TAgendaItemDocument DatabaseHelpers::RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& r) {
+template <> TAgendaItemDocument DatabaseHelpers::RecordFromRow<TAgendaItemDocument>(const TSQLiteRow& r) {
     return TAgendaItemDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("clientid"), r.Text("meetingid"),
                                        r.Text("agendaitemid"), r.DateTime("documentdate"), r.Text("fileext"),
                                        r.Text("internalfilename"), int(r.Int("order_")), r.DateTime("snapdatetime"),
                                        r.DateTime("lastsync"), SyncStateFromOrdinal(int(r.Int("syncstate"))));
 }
 
-template <>
-TNote DatabaseHelpers::RecordFromRow<TNote>(const TSQLiteRow& r) {
+template <> TNote DatabaseHelpers::RecordFromRow<TNote>(const TSQLiteRow& r) {
     return TNote::Create(r.Text("id"), r.Decrypted("name"), r.Text("objectid"),
                          ObjectTypeFromOrdinal(int(r.Int("objecttype"))), r.Text("clientid"),
                          r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"), r.Decrypted("note"),
                          r.Bool("isdeleted"));
 }
 
-template <>
-TUserDocument DatabaseHelpers::RecordFromRow<TUserDocument>(const TSQLiteRow& r) {
+template <> TUserDocument DatabaseHelpers::RecordFromRow<TUserDocument>(const TSQLiteRow& r) {
     return TUserDocument::Create(r.Text("id"), r.Decrypted("name"), r.Text("fileext"), r.Text("internalfilename"),
                                  r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"),
                                  r.DateTime("expirationdate"), r.Bool("isdeleted"), r.Decrypted("description"));
 }
 
-template <>
-TSearchHit DatabaseHelpers::RecordFromRow<TSearchHit>(const TSQLiteRow& r) {
+template <> TSearchHit DatabaseHelpers::RecordFromRow<TSearchHit>(const TSQLiteRow& r) {
     return TSearchHit{r.Text("id"), r.Decrypted("name")};
 }
 
@@ -139,8 +130,8 @@ void TDBData::ReadMeetingDocuments(TMeetingDocumentList& AList, const QString& A
           [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TMeetingDocument>(r)); });
 }
 
-void TDBData::ReadAgendaItemDocuments(TAgendaItemDocumentList& AList, const QString& ACondition,
-                                      const QString& AOrder, const TSQLParams& AParams) {
+void TDBData::ReadAgendaItemDocuments(TAgendaItemDocumentList& AList, const QString& ACondition, const QString& AOrder,
+                                      const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from documentagendaitem "), ACondition, AOrder), AParams,
           [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TAgendaItemDocument>(r)); });
 }
@@ -152,8 +143,7 @@ void TDBData::ReadClients(TClientList& AList, const QString& ACondition, const Q
 }
 
 namespace {
-template <typename TGroup>
-TGroup ReadChairedGroup(const TSQLiteRow& r) {
+template <typename TGroup> TGroup ReadChairedGroup(const TSQLiteRow& r) {
     return TGroup::Create(r.Text("id"), r.Text("name"), r.Text("clientid"), r.Text("printorder"), r.Text("chairmanid"),
                           r.Text("chairmandeputy1id"), r.Text("chairmandeputy2id"), r.Text("chairmandeputy3id"));
 }
@@ -187,13 +177,12 @@ void TDBData::ReadFunctions(TFunctionList& AList, const QString& ACondition, con
 
 void TDBData::ReadPersonsSQL(TPersonList& AList, const QString& ASQL, const TSQLParams& AParams) {
     Query(ASQL, AParams, [&](const TSQLiteRow& r) {
-        AList.append(TPerson::Create(r.Text("id"), r.Decrypted("displayname"), r.Text("forename"), r.Text("surname"),
-                                     r.Decrypted("title"), r.Decrypted("salutationtype"),
-                                     r.Decrypted("salutationtypepostaladdress"), r.Decrypted("city"),
-                                     r.Decrypted("street"), r.Decrypted("zip"), r.Decrypted("email1"),
-                                     r.Decrypted("email2"), r.Decrypted("fax1"), r.Decrypted("fax2"),
-                                     r.Decrypted("mobile1"), r.Decrypted("mobile2"), r.Decrypted("phone1"),
-                                     r.Decrypted("phone2")));
+        AList.append(TPerson::Create(
+            r.Text("id"), r.Decrypted("displayname"), r.Text("forename"), r.Text("surname"), r.Decrypted("title"),
+            r.Decrypted("salutationtype"), r.Decrypted("salutationtypepostaladdress"), r.Decrypted("city"),
+            r.Decrypted("street"), r.Decrypted("zip"), r.Decrypted("email1"), r.Decrypted("email2"),
+            r.Decrypted("fax1"), r.Decrypted("fax2"), r.Decrypted("mobile1"), r.Decrypted("mobile2"),
+            r.Decrypted("phone1"), r.Decrypted("phone2")));
     });
 }
 
@@ -207,8 +196,7 @@ void TDBData::ReadPersons(TPersonList& AList, const QString& ACondition, const Q
                    AParams);
 }
 
-void TDBData::ReadNotes(TNoteList& AList, const QString& ACondition, const QString& AOrder,
-                        const TSQLParams& AParams) {
+void TDBData::ReadNotes(TNoteList& AList, const QString& ACondition, const QString& AOrder, const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from note "), ACondition, AOrder), AParams,
           [&](const TSQLiteRow& r) { AList.append(RecordFromRow<TNote>(r)); });
 }
@@ -216,10 +204,9 @@ void TDBData::ReadNotes(TNoteList& AList, const QString& ACondition, const QStri
 void TDBData::ReadUserFolders(TUserFolderList& AList, const QString& ACondition, const QString& AOrder,
                               const TSQLParams& AParams) {
     Query(Select(QStringLiteral("select * from userfolder "), ACondition, AOrder), AParams, [&](const TSQLiteRow& r) {
-        AList.append(TUserFolder::Create(r.Text("id"), r.Decrypted("name"), r.Text("objectid"),
-                                         ObjectTypeFromOrdinal(int(r.Int("objecttype"))),
-                                         r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"),
-                                         r.Bool("isdeleted")));
+        AList.append(TUserFolder::Create(
+            r.Text("id"), r.Decrypted("name"), r.Text("objectid"), ObjectTypeFromOrdinal(int(r.Int("objecttype"))),
+            r.DateTime("creationdatetime"), r.DateTime("lastchangedatetime"), r.Bool("isdeleted")));
     });
 }
 

@@ -150,7 +150,8 @@ int TSQLiteRow::Index(const char* AColumn) const {
     const size_t length = std::strlen(AColumn);
     TColumnCacheEntry* entry = nullptr;
     if (length < sizeof(TColumnCacheEntry::Name)) {
-        const quint64 slot = (quint64(reinterpret_cast<quintptr>(AColumn)) * 0x9E3779B97F4A7C15ull) >> (64 - ColumnCacheBits);
+        const quint64 slot =
+            (quint64(reinterpret_cast<quintptr>(AColumn)) * 0x9E3779B97F4A7C15ull) >> (64 - ColumnCacheBits);
         TColumnCacheEntry* const pair = &ColumnCache[size_t(slot & ~quint64(1))];
         for (TColumnCacheEntry* candidate : {pair, pair + 1}) {
             if (candidate->Query == ColumnCacheQuery && candidate->Stmt == FStmt &&
@@ -239,16 +240,16 @@ sqlite3* TSQLiteDatabase::Connection() {
         throw EDatabaseError(QStringLiteral("Es ist keine Datenbankdatei angegeben."));
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(FDatabaseFilename).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw EDatabaseError(QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2")
-                                 .arg(FDatabaseFilename, message));
+        throw EDatabaseError(
+            QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2").arg(FDatabaseFilename, message));
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
-    sqlite3_rollback_hook(db, [](void* ASelf) { static_cast<TSQLiteDatabase*>(ASelf)->RolledBack(); }, this);
+    sqlite3_rollback_hook(
+        db, [](void* ASelf) { static_cast<TSQLiteDatabase*>(ASelf)->RolledBack(); }, this);
     FConnection = db;
     // WAL lets readers of another connection proceed while a synchronisation writes. The connection takes
     // no lock of its own (every call already runs under the statement lock, and SQLite's lock around each
@@ -265,8 +266,8 @@ sqlite3* TSQLiteDatabase::Connection() {
         if (!registered || sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
             Close();
-            throw EDatabaseError(QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2")
-                                     .arg(FDatabaseFilename, message));
+            throw EDatabaseError(
+                QStringLiteral("Datenbank %1 kann nicht geöffnet werden: %2").arg(FDatabaseFilename, message));
         }
     }
     return FConnection;
@@ -329,8 +330,9 @@ TSQLiteDatabase::TStatementPtr TSQLiteDatabase::Prepare(const QString& ASQL, con
         switch (v.typeId()) {
         case QMetaType::QString: {
             const QString s = v.toString();
-            rc = sqlite3_bind_text16(st->Stmt, i + 1, s.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s.utf16()), int(s.size() * 2),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(st->Stmt, i + 1,
+                                     s.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s.utf16()),
+                                     int(s.size() * 2), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::Int:
@@ -417,8 +419,7 @@ int TSQLiteDatabase::RunScriptPiece(const QString& APiece) {
 
 int TSQLiteDatabase::ExecuteSQLScript(const QString& ASQL, QChar ASQLDelimiter) {
     // A byte order mark at the start of a script file is no SQL.
-    const QStringList pieces =
-        (ASQL.startsWith(QChar(0xFEFF)) ? ASQL.mid(1) : ASQL).split(ASQLDelimiter);
+    const QStringList pieces = (ASQL.startsWith(QChar(0xFEFF)) ? ASQL.mid(1) : ASQL).split(ASQLDelimiter);
     int changed = 0;
     RunInTransaction([&] {
         for (const QString& piece : pieces) {

@@ -29,8 +29,8 @@ public:
     using Exception::Exception;
 };
 
-// Positional statement values: QString (text), int/qint64/bool (integer), QByteArray (blob). Date-times are passed as the
-// ISO text made by TSQLiteDatabase::DateParam, encrypted columns as the text made by EncryptValue.
+// Positional statement values: QString (text), int/qint64/bool (integer), QByteArray (blob). Date-times are passed as
+// the ISO text made by TSQLiteDatabase::DateParam, encrypted columns as the text made by EncryptValue.
 using TSQLParams = QVariantList;
 
 // One result row during a read. Columns are addressed by name (lower case; the first column of that
@@ -39,9 +39,9 @@ class TSQLiteRow {
 public:
     QString Text(const char* AColumn) const;
     qint64 Int(const char* AColumn) const;
-    bool Bool(const char* AColumn) const;           // any non-zero value is true
-    TDateTime DateTime(const char* AColumn) const;  // stored UTC ISO text to local time; not a date: empty
-    QString Decrypted(const char* AColumn) const;   // empty stored text reads as empty
+    bool Bool(const char* AColumn) const;          // any non-zero value is true
+    TDateTime DateTime(const char* AColumn) const; // stored UTC ISO text to local time; not a date: empty
+    QString Decrypted(const char* AColumn) const;  // empty stored text reads as empty
     // By position, for selects without column names of their own (count(*), joins of ids).
     int ColumnCount() const;
     bool IsNull(int AIndex) const;
@@ -99,8 +99,7 @@ public:
 
     // A select with bound values; ARow is called per row while the statement lock is held, so the
     // callback may run further statements of this object (the lock is re-entrant). EDatabaseError.
-    void Query(const QString& ASQL, const TSQLParams& AParams,
-               const std::function<void(const TSQLiteRow&)>& ARow);
+    void Query(const QString& ASQL, const TSQLParams& AParams, const std::function<void(const TSQLiteRow&)>& ARow);
 
     // Meta values; tags are case-insensitive (stored upper case). Reads return the default when the
     // tag is missing; AsInt/AsBool raise EConvertError for malformed stored text.
@@ -115,7 +114,7 @@ public:
         SetMetaFieldValue(ATag, QString::fromUtf8(AValue));
     }
     void SetMetaFieldValue(const QString& ATag, int AValue);
-    void SetMetaFieldValue(const QString& ATag, bool AValue);  // "-1" / "0"
+    void SetMetaFieldValue(const QString& ATag, bool AValue); // "-1" / "0"
     void SetMetaFieldValue(const QString& ATag, const TDateTime& AValue);
     void SetMetaFieldValueEncrypted(const QString& ATag, const QString& AValue);
     // "METAVERSION" as integer; -1 when missing, malformed or unreadable. Never throws.
@@ -126,11 +125,11 @@ public:
     QString GetSQLiteCompileOptions();
 
     // Column value encodings shared by all readers and writers.
-    static QString DateParam(const TDateTime& AValue);     // local time to "YYYY-MM-DDTHH:NN:SS.000Z"
-    static TDateTime DateValue(const QString& AText);      // stored text to local time
-    QString EncryptValue(const QString& APlain) const;     // every write encrypts, also ""
-    QString DecryptValue(const QString& AStored) const;    // "" stays "" without decrypting
-    QString DecryptValue(QByteArrayView AStored) const;    // the same for the stored UTF-8 bytes
+    static QString DateParam(const TDateTime& AValue);  // local time to "YYYY-MM-DDTHH:NN:SS.000Z"
+    static TDateTime DateValue(const QString& AText);   // stored text to local time
+    QString EncryptValue(const QString& APlain) const;  // every write encrypts, also ""
+    QString DecryptValue(const QString& AStored) const; // "" stays "" without decrypting
+    QString DecryptValue(QByteArrayView AStored) const; // the same for the stored UTF-8 bytes
 
     TCipherData* Cipher() const { return FCipher; }
     // Whether no transaction is open on the connection (also when it is not open yet).

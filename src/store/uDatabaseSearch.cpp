@@ -59,17 +59,19 @@ QString TDBData::WordIDCondition(const QString& AWordIdList, TObjectType AObject
                       .arg(type);
         // "+wordid": each check goes by object (one probe), never by the group's possibly thousands of word IDs.
         for (qsizetype i = 1; i < groups.size(); ++i)
-            objects += QStringLiteral(" and exists (select 1 from wordobjectmapping o%1 where o%1.objectid = o.objectid "
-                                      "and o%1.objecttype = %2 and +o%1.wordid in (%3))")
-                           .arg(i)
-                           .arg(type)
-                           .arg(groups[i]);
+            objects +=
+                QStringLiteral(" and exists (select 1 from wordobjectmapping o%1 where o%1.objectid = o.objectid "
+                               "and o%1.objecttype = %2 and +o%1.wordid in (%3))")
+                    .arg(i)
+                    .arg(type)
+                    .arg(groups[i]);
     } else {
         objects = QStringLiteral("select objectid from wordobjectmapping where wordid in (%1) and objecttype = %2")
                       .arg(groups.value(0))
                       .arg(type);
     }
-    return QStringLiteral("where id in (%1) %2").arg(objects, DatabaseHelpers::ClientCondition(AClientID, true, AParams));
+    return QStringLiteral("where id in (%1) %2")
+        .arg(objects, DatabaseHelpers::ClientCondition(AClientID, true, AParams));
 }
 
 void TDBData::GetMeetingListByWordIDList(TMeetingList& AList, const QString& AWordIdList, const QString& AClientID) {

@@ -88,8 +88,7 @@ public:
                 return;
         }
     }
-    template <typename TCall>
-    void ForEach(TCall ACall) const {
+    template <typename TCall> void ForEach(TCall ACall) const {
         for (const TSlot& slot : FSlots)
             if (slot.Length != Free)
                 ACall(View(slot));
@@ -236,13 +235,11 @@ void QueryInOrder(TSQLiteDatabase& ADB, const TGroupQuery& AGroup, const TIDSet&
 }
 
 // What a group's rows are read as: the whole record, or (TSearchHit) only its ID and name.
-template <typename TRecord>
-struct TRowShape {
+template <typename TRecord> struct TRowShape {
     static constexpr const char* Columns = "rowid, *";
     static size_t Weight(const TGroupQuery& AGroup) { return AGroup.RowWeight; }
 };
-template <>
-struct TRowShape<TSearchHit> {
+template <> struct TRowShape<TSearchHit> {
     static constexpr const char* Columns = "rowid, id, name";
     static size_t Weight(const TGroupQuery&) { return 3; } // one decryption
 };
@@ -250,14 +247,13 @@ struct TRowShape<TSearchHit> {
 // One group of the seven lists while it is read. Its order is taken once as rowids (SQLite sorts only the
 // order columns, never whole rows); then the rows are read in stored order, in parts that may run on two
 // connections at once, and each record goes to its place.
-template <typename TRecord>
-struct TGroupRows {
+template <typename TRecord> struct TGroupRows {
     const TGroupQuery& Group;
     const TIDSet& Matched;
     bool Dense; // most of the client's rows matched
     QList<TRecord>& List;
     std::vector<std::pair<qint64, quint32>> Places; // (rowid, place in the list), ascending rowid
-    std::vector<std::optional<TRecord>> Records;     // by place; each filled by one thread
+    std::vector<std::optional<TRecord>> Records;    // by place; each filled by one thread
 
     void TakeOrder(TSQLiteDatabase& ADB, const QString& AClientID) {
         QueryInOrder(ADB, Group, Matched, Dense, AClientID,
@@ -375,8 +371,8 @@ TFulltextSearchResult TDBData::GetFulltextSearchResult(const QString& AWordIdLis
     }
     if (!answered) {
         // Blocks never built: one pass over the mappings per word-ID group (the covering index on wordid,
-        // objecttype, objectid), intersected here. So an AND costs the passes of its terms, never a probe per object and term.
-        // No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
+        // objecttype, objectid), intersected here. So an AND costs the passes of its terms, never a probe per object
+        // and term. No condition on the type: with one, SQLite seeks every (word, type) pair, seven times the seeks.
         // The word IDs go in ascending order, once each: the index is then sought front to back (a third
         // faster than the list order of the words, and than an IN list, which SQLite first copies into a
         // table).
@@ -458,8 +454,8 @@ void TDBData::ReadRowsByIDs(TList& AList, const QStringList& AIDs, TReader ARead
 }
 
 template <typename TList, typename TReader>
-void TDBData::ReadSearchSlice(TList& AList, const TFulltextSearchResult& AResult, TObjectType AGroup,
-                              qsizetype AFrom, qsizetype ACount, TReader AReader) {
+void TDBData::ReadSearchSlice(TList& AList, const TFulltextSearchResult& AResult, TObjectType AGroup, qsizetype AFrom,
+                              qsizetype ACount, TReader AReader) {
     AFrom = std::max<qsizetype>(AFrom, 0);
     if (ACount <= 0 || AFrom >= AResult.Count(AGroup)) {
         AList.clear();
@@ -484,8 +480,8 @@ void TDBData::GetFulltextSearchSlice(TWebDocumentList& AList, const TFulltextSea
     ReadSearchSlice(AList, AResult, TObjectType::otWebDocument, AFrom, ACount, &TDBData::ReadWebDocuments);
 }
 
-void TDBData::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult,
-                                     qsizetype AFrom, qsizetype ACount) {
+void TDBData::GetFulltextSearchSlice(TMeetingDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                     qsizetype ACount) {
     ReadSearchSlice(AList, AResult, TObjectType::otMeetingDocument, AFrom, ACount, &TDBData::ReadMeetingDocuments);
 }
 
@@ -500,8 +496,8 @@ void TDBData::GetFulltextSearchSlice(TNoteList& AList, const TFulltextSearchResu
     ReadSearchSlice(AList, AResult, TObjectType::otNote, AFrom, ACount, &TDBData::ReadNotes);
 }
 
-void TDBData::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult,
-                                     qsizetype AFrom, qsizetype ACount) {
+void TDBData::GetFulltextSearchSlice(TUserDocumentList& AList, const TFulltextSearchResult& AResult, qsizetype AFrom,
+                                     qsizetype ACount) {
     ReadSearchSlice(AList, AResult, TObjectType::otUserDocument, AFrom, ACount, &TDBData::ReadUserDocuments);
 }
 
@@ -536,7 +532,7 @@ void TDBData::ReadSearchGroups(TGroups& AGroups, const TFulltextSearchResult& AR
         total += weights[g];
     }
     const bool shared = total >= SecondThreadFrom && InAutocommit();
-    std::vector<size_t> here, second; // whole groups
+    std::vector<size_t> here, second;                // whole groups
     size_t cutGroup = weights.size(), cutWeight = 0; // the group cut in two, the weight of its first part
     size_t weight = 0;
     for (size_t g = 0; g < weights.size(); ++g) {
@@ -622,12 +618,10 @@ void TDBData::GetListsByWordIDList(TMeetingList& AMeetingList, TAgendaItemList& 
     std::tuple groups{TGroupRows<TMeeting>{GroupQueries[0], matched[0], data.Dense[0], AMeetingList, {}, {}},
                       TGroupRows<TAgendaItem>{GroupQueries[1], matched[1], data.Dense[1], AAgendaItemList, {}, {}},
                       TGroupRows<TWebDocument>{GroupQueries[2], matched[2], data.Dense[2], ADocList, {}, {}},
-                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], data.Dense[3], ADocMeetingList, {},
-                                                   {}},
+                      TGroupRows<TMeetingDocument>{GroupQueries[3], matched[3], data.Dense[3], ADocMeetingList, {}, {}},
                       TGroupRows<TAgendaItemDocument>{GroupQueries[4], matched[4], data.Dense[4], ADocAIList, {}, {}},
                       TGroupRows<TNote>{GroupQueries[5], matched[5], data.Dense[5], ANoteList, {}, {}},
-                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], data.Dense[6], AUserDocumentList, {},
-                                                {}}};
+                      TGroupRows<TUserDocument>{GroupQueries[6], matched[6], data.Dense[6], AUserDocumentList, {}, {}}};
     static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
     ReadSearchGroups(groups, result, AClientID);
 }
@@ -641,11 +635,10 @@ void TDBData::GetSearchHitsByWordIDList(TSearchHitGroups& AGroups, const QString
         return;
     const TFulltextSearchResult::TData& data = *result.FData;
     const auto group = [&](size_t AGroup) {
-        return TGroupRows<TSearchHit>{GroupQueries[AGroup], data.Matched[AGroup], data.Dense[AGroup], AGroups[AGroup],
-                                      {}, {}};
+        return TGroupRows<TSearchHit>{
+            GroupQueries[AGroup], data.Matched[AGroup], data.Dense[AGroup], AGroups[AGroup], {}, {}};
     };
     std::tuple groups{group(0), group(1), group(2), group(3), group(4), group(5), group(6)};
     static_assert(std::tuple_size_v<decltype(groups)> == std::size(GroupQueries));
     ReadSearchGroups(groups, result, AClientID);
 }
-

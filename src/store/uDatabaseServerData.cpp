@@ -53,9 +53,8 @@ int ComparerAgendaItemByNumbering(const TAgendaItem& ALeft, const TAgendaItem& A
 
 namespace {
 void SortAgendaItems(TAgendaItemList& AList) {
-    std::sort(AList.begin(), AList.end(), [](const TAgendaItem& a, const TAgendaItem& b) {
-        return ComparerAgendaItemByNumbering(a, b) < 0;
-    });
+    std::sort(AList.begin(), AList.end(),
+              [](const TAgendaItem& a, const TAgendaItem& b) { return ComparerAgendaItemByNumbering(a, b) < 0; });
 }
 } // namespace
 
@@ -243,8 +242,8 @@ void TDBData::GetCommitteeList(TCommitteeList& AList, const QString& AClientID, 
 void TDBData::GetFunctionList(TFunctionList& AList, const QString& AClientID, bool AOnlyEntriesWithPersons) {
     AList.clear();
     TSQLParams params;
-    const QString condition = DirectoryCondition(QStringLiteral("select functionid from personfunctionlink"),
-                                                 AClientID, AOnlyEntriesWithPersons, params);
+    const QString condition = DirectoryCondition(QStringLiteral("select functionid from personfunctionlink"), AClientID,
+                                                 AOnlyEntriesWithPersons, params);
     ReadFunctions(AList, condition, QStringLiteral("order by name"), params);
 }
 
@@ -277,7 +276,8 @@ void TDBData::ReadRankedPersons(TPersonList& AList, const QString& ALinkTable, c
         "person.id, person.forename, person.surname, person.city, person.street, person.zip, person.email1, "
         "person.email2, person.fax1, person.fax2, person.mobile1, person.mobile2, person.phone1, person.phone2, "
         "person.displayname, person.title, person.salutationtype, person.salutationtypepostaladdress");
-    const QString member = QStringLiteral("person.id in (select personid from %1 where %2 = :id)").arg(ALinkTable, ALinkColumn);
+    const QString member =
+        QStringLiteral("person.id in (select personid from %1 where %2 = :id)").arg(ALinkTable, ALinkColumn);
     const auto role = [&](const char* AColumn) {
         return QStringLiteral("(select %1 from %2 where id = :id)").arg(QLatin1String(AColumn), AGroupTable);
     };
@@ -315,14 +315,17 @@ const QString PersonCommitteeLinkSelect =
 TPersonFunctionLink FunctionLinkOf(const TSQLiteRow& r) {
     return TPersonFunctionLink::Create(r.Text("personid"), r.Text("functionid"));
 }
-TPersonPartyLink PartyLinkOf(const TSQLiteRow& r) { return TPersonPartyLink::Create(r.Text("personid"), r.Text("partyid")); }
+TPersonPartyLink PartyLinkOf(const TSQLiteRow& r) {
+    return TPersonPartyLink::Create(r.Text("personid"), r.Text("partyid"));
+}
 TPersonCommitteeLink CommitteeLinkOf(const TSQLiteRow& r) {
     return TPersonCommitteeLink::Create(r.Text("personid"), r.Text("committeeid"), r.Text("functionid"),
                                         r.Text("partyid"));
 }
 
 template <typename TList, typename TRecordOf>
-void ReadLinks(TSQLiteDatabase& ADB, TList& AList, const QString& ASQL, const TSQLParams& AParams, TRecordOf ARecordOf) {
+void ReadLinks(TSQLiteDatabase& ADB, TList& AList, const QString& ASQL, const TSQLParams& AParams,
+               TRecordOf ARecordOf) {
     AList.clear();
     ADB.Query(ASQL, AParams, [&](const TSQLiteRow& r) { AList.append(ARecordOf(r)); });
 }
@@ -333,8 +336,8 @@ void TDBData::GetPersonFunctionLinkList(TPersonFunctionLinkList& AList) {
 }
 
 void TDBData::GetPersonFunctionLinkListByFunctionID(TPersonFunctionLinkList& AList, const QString& AFunctionID) {
-    ReadLinks(*this, AList, PersonFunctionLinkSelect + QStringLiteral("where functionid = :functionid"),
-              {AFunctionID}, FunctionLinkOf);
+    ReadLinks(*this, AList, PersonFunctionLinkSelect + QStringLiteral("where functionid = :functionid"), {AFunctionID},
+              FunctionLinkOf);
 }
 
 void TDBData::GetPersonPartyLinkList(TPersonPartyLinkList& AList) {
@@ -469,10 +472,26 @@ void TDBData::SaveAgendaItem(const TAgendaItem& AAgendaItem) {
             ":meetingid, :numbering, :conordertype,  :restricted, :conorderid, :conorder_order, :editor, "
             ":orderinmeeting, :committeename, :committeeid,  :agendaitemtype, :meetingdate, :globalid, "
             ":internalfilename, :snapdatetime, :lastsync, :syncstate)"),
-        {a.FID, EncryptValue(a.FName), a.FClientID, a.FMeetingID, a.FNumbering, a.FConordertype, a.FRestricted,
-         a.FConorderid, a.FConorder_order, a.FEditor, a.FOrderinmeeting, a.FCommitteeName, a.FCommitteeID,
-         a.FAgendaitemtype, DateParam(a.FMeetingdate), a.FGlobalid, a.FInternalFilename, DateParam(a.FSnapdatetime),
-         DateParam(a.FLastSync), int(a.FSyncState)});
+        {a.FID,
+         EncryptValue(a.FName),
+         a.FClientID,
+         a.FMeetingID,
+         a.FNumbering,
+         a.FConordertype,
+         a.FRestricted,
+         a.FConorderid,
+         a.FConorder_order,
+         a.FEditor,
+         a.FOrderinmeeting,
+         a.FCommitteeName,
+         a.FCommitteeID,
+         a.FAgendaitemtype,
+         DateParam(a.FMeetingdate),
+         a.FGlobalid,
+         a.FInternalFilename,
+         DateParam(a.FSnapdatetime),
+         DateParam(a.FLastSync),
+         int(a.FSyncState)});
 }
 
 void TDBData::SaveWebDocument(const TWebDocument& ADoc) {
@@ -522,8 +541,8 @@ void TDBData::SaveCommittee(const TCommittee& ACommittee) {
     ExecuteSQL(QStringLiteral("insert into committee(id, name, clientid, printorder, chairmanid, chairmandeputy1id, "
                               "chairmandeputy2id, chairmandeputy3id)  values(:id, :name, :clientid, :printorder, "
                               ":chairmanid, :chairmandeputy1id, :chairmandeputy2id, :chairmandeputy3id)"),
-               {c.FID, c.FName, c.FClientID, c.FPrintOrder, c.FChairmanID, c.FChairmanDeputy1ID,
-                c.FChairmanDeputy2ID, c.FChairmanDeputy3ID});
+               {c.FID, c.FName, c.FClientID, c.FPrintOrder, c.FChairmanID, c.FChairmanDeputy1ID, c.FChairmanDeputy2ID,
+                c.FChairmanDeputy3ID});
 }
 
 void TDBData::SaveFunction(const TFunction& AFunction) {
@@ -540,8 +559,8 @@ void TDBData::SaveParty(const TParty& AParty) {
     ExecuteSQL(QStringLiteral("insert into party(id, name, clientid, printorder, chairmanid, chairmandeputy1id, "
                               "chairmandeputy2id, chairmandeputy3id) values(:id, :name, :clientid, :printorder, "
                               ":chairmanid, :chairmandeputy1id, :chairmandeputy2id, :chairmandeputy3id)"),
-               {p.FID, p.FName, p.FClientID, p.FPrintOrder, p.FChairmanID, p.FChairmanDeputy1ID,
-                p.FChairmanDeputy2ID, p.FChairmanDeputy3ID});
+               {p.FID, p.FName, p.FClientID, p.FPrintOrder, p.FChairmanID, p.FChairmanDeputy1ID, p.FChairmanDeputy2ID,
+                p.FChairmanDeputy3ID});
 }
 
 void TDBData::SavePerson(const TPerson& APerson) {
@@ -554,9 +573,9 @@ void TDBData::SavePerson(const TPerson& APerson) {
                               ":title, :salutationtype, :salutationtypepostaladdress)"),
                {p.FID, p.FForename, p.FSurname, EncryptValue(p.FCity), EncryptValue(p.FStreet), EncryptValue(p.FZip),
                 EncryptValue(p.FEmail1), EncryptValue(p.FEmail2), EncryptValue(p.FFax1), EncryptValue(p.FFax2),
-                EncryptValue(p.FMobile1), EncryptValue(p.FMobile2), EncryptValue(p.FPhone1),
-                EncryptValue(p.FPhone2), EncryptValue(p.FDisplayName), EncryptValue(p.FTitle),
-                EncryptValue(p.FSalutationType), EncryptValue(p.FSalutationTypePostalAddress)});
+                EncryptValue(p.FMobile1), EncryptValue(p.FMobile2), EncryptValue(p.FPhone1), EncryptValue(p.FPhone2),
+                EncryptValue(p.FDisplayName), EncryptValue(p.FTitle), EncryptValue(p.FSalutationType),
+                EncryptValue(p.FSalutationTypePostalAddress)});
 }
 
 void TDBData::SavePersonFunctionLink(const TPersonFunctionLink& AObj) {
@@ -590,7 +609,8 @@ void TDBData::DeleteByColumn(const QString& ATable, const QString& AColumn, TObj
 
 void TDBData::DeleteClient(const QString& AID, bool AWithAllSubData) {
     if (AWithAllSubData) {
-        DeleteByColumn(QStringLiteral("documentmeeting"), QStringLiteral("clientid"), TObjectType::otMeetingDocument, AID);
+        DeleteByColumn(QStringLiteral("documentmeeting"), QStringLiteral("clientid"), TObjectType::otMeetingDocument,
+                       AID);
         DeleteByColumn(QStringLiteral("documentagendaitem"), QStringLiteral("clientid"),
                        TObjectType::otAgendaItemDocument, AID);
         DeleteByColumn(QStringLiteral("agendaitem"), QStringLiteral("clientid"), TObjectType::otAgendaItem, AID);
@@ -654,8 +674,9 @@ void TDBData::DeletePersonPartyLink(const QString& APersonID, const QString& APa
 }
 
 void TDBData::DeletePersonCommitteeLink(const QString& APersonID, const QString& ACommitteeID) {
-    ExecuteSQL(QStringLiteral("delete from personcommitteelink where personid = :personid and committeeid = :committeeid"),
-               {APersonID, ACommitteeID});
+    ExecuteSQL(
+        QStringLiteral("delete from personcommitteelink where personid = :personid and committeeid = :committeeid"),
+        {APersonID, ACommitteeID});
 }
 
 void TDBData::DeleteAllDataWithoutUserData() {
@@ -693,11 +714,20 @@ void TDBData::DeleteAllDataWithoutUserData() {
 void TDBData::SetSyncState(const QString& AID, TObjectType AObjectType, TSyncState AState, TDateTime ALastSync) {
     QString table;
     switch (AObjectType) {
-    case TObjectType::otMeeting: table = QStringLiteral("meeting"); break;
-    case TObjectType::otAgendaItem: table = QStringLiteral("agendaitem"); break;
-    case TObjectType::otMeetingDocument: table = QStringLiteral("documentmeeting"); break;
-    case TObjectType::otAgendaItemDocument: table = QStringLiteral("documentagendaitem"); break;
-    default: throw Exception(QStringLiteral("Ungültiger Objekttyp"));
+    case TObjectType::otMeeting:
+        table = QStringLiteral("meeting");
+        break;
+    case TObjectType::otAgendaItem:
+        table = QStringLiteral("agendaitem");
+        break;
+    case TObjectType::otMeetingDocument:
+        table = QStringLiteral("documentmeeting");
+        break;
+    case TObjectType::otAgendaItemDocument:
+        table = QStringLiteral("documentagendaitem");
+        break;
+    default:
+        throw Exception(QStringLiteral("Ungültiger Objekttyp"));
     }
     ExecuteSQL(QStringLiteral("update %1 set syncstate = :ss, lastsync = :ls where id = :id").arg(table),
                {int(AState), DateParam(ALastSync), AID});
@@ -721,16 +751,35 @@ void TDBData::ForceResync() {
 bool TDBData::ObjectExists(const QString& AObjectID, TObjectType AObjectType) {
     try {
         switch (AObjectType) {
-        case TObjectType::otClient: GetClientById(AObjectID); return true;
-        case TObjectType::otMeeting: GetMeetingById(AObjectID); return true;
-        case TObjectType::otAgendaItem: GetAgendaItemById(AObjectID); return true;
-        case TObjectType::otWebDocument: GetWebDocumentById(AObjectID); return true;
-        case TObjectType::otMeetingDocument: GetMeetingDocumentById(AObjectID); return true;
-        case TObjectType::otAgendaItemDocument: GetAgendaItemDocumentById(AObjectID); return true;
-        case TObjectType::otNote: GetNoteById(AObjectID); return true;
-        case TObjectType::otUserDocument: GetUserDocumentById(AObjectID); return true;
-        case TObjectType::otUserFolder: GetUserFolderById(AObjectID); return true;
-        default: return false;
+        case TObjectType::otClient:
+            GetClientById(AObjectID);
+            return true;
+        case TObjectType::otMeeting:
+            GetMeetingById(AObjectID);
+            return true;
+        case TObjectType::otAgendaItem:
+            GetAgendaItemById(AObjectID);
+            return true;
+        case TObjectType::otWebDocument:
+            GetWebDocumentById(AObjectID);
+            return true;
+        case TObjectType::otMeetingDocument:
+            GetMeetingDocumentById(AObjectID);
+            return true;
+        case TObjectType::otAgendaItemDocument:
+            GetAgendaItemDocumentById(AObjectID);
+            return true;
+        case TObjectType::otNote:
+            GetNoteById(AObjectID);
+            return true;
+        case TObjectType::otUserDocument:
+            GetUserDocumentById(AObjectID);
+            return true;
+        case TObjectType::otUserFolder:
+            GetUserFolderById(AObjectID);
+            return true;
+        default:
+            return false;
         }
     } catch (const EObject_NotFoundByID_Error&) {
         return false;

@@ -12,7 +12,8 @@ using namespace DatabaseHelpers;
 
 namespace {
 // " where isdeleted = :isdeleted" / " and isdeleted = :isdeleted" with 0 when AOnlyNoneDeleted.
-QString NotDeleted(bool AOnlyNoneDeleted, bool AContinuing, TSQLParams& AParams, const QString& AName = QStringLiteral("isdeleted")) {
+QString NotDeleted(bool AOnlyNoneDeleted, bool AContinuing, TSQLParams& AParams,
+                   const QString& AName = QStringLiteral("isdeleted")) {
     if (!AOnlyNoneDeleted)
         return QString();
     AParams << 0;
@@ -45,7 +46,8 @@ void TDBData::GetNoteList(TNoteList& AList, const QString& AClientID, bool AOnly
 
 void TDBData::GetNoteListByObject(TNoteList& AList, const QString& AObjectID, TObjectType AObjectType) {
     AList.clear();
-    ReadNotes(AList, QStringLiteral("where objectid = :objectid and objecttype = :objecttype and isdeleted = :isdeleted"),
+    ReadNotes(AList,
+              QStringLiteral("where objectid = :objectid and objecttype = :objecttype and isdeleted = :isdeleted"),
               QStringLiteral("order by objecttype, objectid, creationdatetime"), {AObjectID, int(AObjectType), 0});
 }
 
@@ -157,10 +159,9 @@ void TDBData::GetUserDocumentListByUserFolderID(TUserDocumentList& AList, const 
     const QString condition =
         QStringLiteral("where id in (select documentid from userfolderuserdocument where folderid = :folderid %1) %2")
             .arg(membership, document);
-    ReadUserDocuments(AList, condition,
-                      AObjectType == TObjectType::otPostbox ? QStringLiteral("order by lastchangedatetime desc")
-                                                            : QString(),
-                      params);
+    ReadUserDocuments(
+        AList, condition,
+        AObjectType == TObjectType::otPostbox ? QStringLiteral("order by lastchangedatetime desc") : QString(), params);
 }
 
 void TDBData::GetUserDocumentListByObject(TUserDocumentList& AList, const QString& AObjectID, TObjectType AObjectType,
@@ -224,8 +225,8 @@ void TDBData::SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile) {
                               ":fileext, :internalfilename, :creationdatetime, :lastchangedatetime, :expirationdate, "
                               ":isdeleted, :description)"),
                {ADoc.FID, EncryptValue(ADoc.FName), ADoc.FFileext, ADoc.FInternalFilename,
-                DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime),
-                DateParam(ADoc.FExpirationDate), ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
+                DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime), DateParam(ADoc.FExpirationDate),
+                ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
     if (AWordFile == TWordFile::Write)
         WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
 }
@@ -271,19 +272,20 @@ void TDBData::GetUserDocumentLinkListByUserDocumentID(TUserDocumentLinkList& ALi
                                                       bool AOnlyNoneDeleted) {
     AList.clear();
     TSQLParams params{AUserDocumentID};
-    ReadUserDocumentLinks(AList,
-                          QStringLiteral("where documentid = :documentid %1").arg(NotDeleted(AOnlyNoneDeleted, true, params)),
-                          params);
+    ReadUserDocumentLinks(
+        AList, QStringLiteral("where documentid = :documentid %1").arg(NotDeleted(AOnlyNoneDeleted, true, params)),
+        params);
 }
 
 void TDBData::SaveUserDocumentLink(const TUserDocumentLink& ALink) {
     ExecuteSQL(QStringLiteral("delete from userdocumentlink where documentid = :docid and objectid = :oid and "
                               "objecttype = :ot"),
                {ALink.FDocumentID, ALink.FObjectID, int(ALink.FObjectType)});
-    ExecuteSQL(QStringLiteral("insert into userdocumentlink(documentid, objectid, objecttype, lastchangedatetime, "
-                              "isdeleted)  values(:documentid, :objectid, :objecttype, :lastchangedatetime, :isdeleted)"),
-               {ALink.FDocumentID, ALink.FObjectID, int(ALink.FObjectType), DateParam(ALink.FLastChangeDateTime),
-                ALink.FIsDeleted ? 1 : 0});
+    ExecuteSQL(
+        QStringLiteral("insert into userdocumentlink(documentid, objectid, objecttype, lastchangedatetime, "
+                       "isdeleted)  values(:documentid, :objectid, :objecttype, :lastchangedatetime, :isdeleted)"),
+        {ALink.FDocumentID, ALink.FObjectID, int(ALink.FObjectType), DateParam(ALink.FLastChangeDateTime),
+         ALink.FIsDeleted ? 1 : 0});
 }
 
 void TDBData::RemoveUserDocumentLink(const QString& ADocID, const QString& AObjectID, TObjectType AObjectType,
@@ -326,8 +328,8 @@ void TDBData::GetPDFVersionListByObject(TPDFVersionList& AList, const QString& A
                                         bool AOnlyNoneDeleted) {
     AList.clear();
     TSQLParams params{AObjectID, int(AObjectType)};
-    const QString condition =
-        QStringLiteral("where objectid = :objectid and objecttype = :objecttype") + NotDeleted(AOnlyNoneDeleted, true, params);
+    const QString condition = QStringLiteral("where objectid = :objectid and objecttype = :objecttype") +
+                              NotDeleted(AOnlyNoneDeleted, true, params);
     ReadPDFVersions(AList, condition, QStringLiteral("order by lastchangedatetime"), params);
 }
 
@@ -406,8 +408,7 @@ void TDBData::DeletePDFVersion(const QString& AID, TDateTime ALastChangeDateTime
 
 // ---- unread markers -----------------------------------------------------------------------------
 
-void TDBData::GetUnreadItemList(TUnreadItemList& AList, const QString& AClientID, bool AUnreadOnly,
-                                bool AOrderByDate) {
+void TDBData::GetUnreadItemList(TUnreadItemList& AList, const QString& AClientID, bool AUnreadOnly, bool AOrderByDate) {
     AList.clear();
     TSQLParams params;
     QString condition;
@@ -416,12 +417,13 @@ void TDBData::GetUnreadItemList(TUnreadItemList& AList, const QString& AClientID
         params << AClientID;
     }
     if (AUnreadOnly) {
-        condition += condition.isEmpty() ? QStringLiteral(" where ui.read = :read") : QStringLiteral(" and ui.read = :read");
+        condition +=
+            condition.isEmpty() ? QStringLiteral(" where ui.read = :read") : QStringLiteral(" and ui.read = :read");
         params << 0;
     }
     if (AOrderByDate) {
-        ReadUnreadItems(AList, QStringLiteral("select * from unreaditem ui %1 order by ui.opdatetime desc").arg(condition),
-                        params);
+        ReadUnreadItems(
+            AList, QStringLiteral("select * from unreaditem ui %1 order by ui.opdatetime desc").arg(condition), params);
         return;
     }
     ReadUnreadItems(AList,

@@ -38,8 +38,8 @@ void TDBData::CleanupWordObjectMapping() {
         Query(ASelect, {}, [&](const TSQLiteRow& r) { ids->insert(r.Utf8(0).toByteArray()); });
         return ids;
     };
-    for (const auto& [table, type] : {std::pair{"userdocument", TObjectType::otUserDocument},
-                                      std::pair{"note", TObjectType::otNote}}) {
+    for (const auto& [table, type] :
+         {std::pair{"userdocument", TObjectType::otUserDocument}, std::pair{"note", TObjectType::otNote}}) {
         QMutexLocker statements(&FCritSectionSQL);
         const TUnmappedReads unmapped(*this);
         // Nothing removed (the usual case at a login): the mappings in memory, or a load of them running
@@ -49,7 +49,8 @@ void TDBData::CleanupWordObjectMapping() {
                            .arg(QLatin1String(table)),
                        {int(type), 1}) == 0)
             continue;
-        const auto deleted = tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
+        const auto deleted =
+            tableIDs(QStringLiteral("select id from %1 where isdeleted = 1").arg(QLatin1String(table)));
         const int objectType = int(type); // clang 14 does not let a lambda capture a structured binding
         ChangePostings([&](TWordPostings& APostings) {
             APostings.RemoveWhere(objectType, [&](std::string_view AID) {
@@ -57,11 +58,11 @@ void TDBData::CleanupWordObjectMapping() {
             });
         });
     }
-    for (const auto& [table, type] : {std::pair{"meeting", TObjectType::otMeeting},
-                                      std::pair{"agendaitem", TObjectType::otAgendaItem},
-                                      std::pair{"documentmeeting", TObjectType::otMeetingDocument},
-                                      std::pair{"documentagendaitem", TObjectType::otAgendaItemDocument},
-                                      std::pair{"webdocument", TObjectType::otWebDocument}}) {
+    for (const auto& [table, type] :
+         {std::pair{"meeting", TObjectType::otMeeting}, std::pair{"agendaitem", TObjectType::otAgendaItem},
+          std::pair{"documentmeeting", TObjectType::otMeetingDocument},
+          std::pair{"documentagendaitem", TObjectType::otAgendaItemDocument},
+          std::pair{"webdocument", TObjectType::otWebDocument}}) {
         QMutexLocker statements(&FCritSectionSQL);
         const TUnmappedReads unmapped(*this);
         if (ExecuteSQL(QStringLiteral("delete from wordobjectmapping where objecttype = :ot and objectid not in "
@@ -104,8 +105,7 @@ void TDBData::ReplaceObjectWords(QIODevice& AWordStream, const QString& AObjectI
     IndexWords(AWordStream, AObjectID, AObjectType, true);
 }
 
-void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType,
-                         bool AReplace) {
+void TDBData::IndexWords(QIODevice& AWordStream, const QString& AObjectID, TObjectType AObjectType, bool AReplace) {
     if (!AWordStream.isSequential())
         AWordStream.seek(0);
     MapWords(ExtractWords(DecodeWindows1252(AWordStream.readAll())), AObjectID, AObjectType,
@@ -116,8 +116,7 @@ void TDBData::AddObjectWords(const QStringList& AWords, const QString& AObjectID
     MapWords(AWords, AObjectID, AObjectType, TMapMode::AddMissing);
 }
 
-void TDBData::MapWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType,
-                       TMapMode AMode) {
+void TDBData::MapWords(const QStringList& AWords, const QString& AObjectID, TObjectType AObjectType, TMapMode AMode) {
     // Word-list lock first, statements inside it: the documented lock order. The statements form one
     // savepoint (one commit per file, also inside a caller's transaction) under the statement lock, so no
     // other thread's statement lands in it; the list takes the new words only after it was released, so a

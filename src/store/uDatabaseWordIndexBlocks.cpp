@@ -69,8 +69,7 @@ public:
                   });
     }
     quint32 Number(int AType, QByteArrayView AID) {
-        const auto [it, added] =
-            FNumbers.emplace(ObjectKey(AType, {AID.data(), size_t(AID.size())}), quint32(FNext));
+        const auto [it, added] = FNumbers.emplace(ObjectKey(AType, {AID.data(), size_t(AID.size())}), quint32(FNext));
         if (added) {
             if (FNext > qint64(0xFFFFFFFEu))
                 throw Exception(QStringLiteral("Zu viele Objekte im Wortindex"));

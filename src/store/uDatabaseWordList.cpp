@@ -21,8 +21,7 @@ namespace {
 void Wipe(QByteArray& AData) { AData.fill('\0'); }
 
 // Encrypts APlain into AFileName (temporary name, then rename) and wipes APlain in every case.
-void EncryptPlainToFile(const TCipherData& ACipher, const QString& AKey, QByteArray& APlain,
-                        const QString& AFileName) {
+void EncryptPlainToFile(const TCipherData& ACipher, const QString& AKey, QByteArray& APlain, const QString& AFileName) {
     QBuffer buffer(&APlain);
     buffer.open(QIODevice::ReadOnly);
     try {

@@ -66,8 +66,8 @@ bool TFulltextBuilder::Run() {
                 StatusTargetsLogOnly);
         qsizetype done = sources.size() - todo.size();
         const auto progress = [&] {
-            FStatus(QStringLiteral("Volltext: %1 von %2 Dokumenten").arg(done).arg(sources.size()),
-                    TStatusType::stInfo, Bar);
+            FStatus(QStringLiteral("Volltext: %1 von %2 Dokumenten").arg(done).arg(sources.size()), TStatusType::stInfo,
+                    Bar);
         };
         progress();
         try {
@@ -92,8 +92,7 @@ bool TFulltextBuilder::Run() {
         Flush();
     } catch (const std::exception& e) {
         ok = false;
-        FStatus(QStringLiteral("Volltext-Fehler: %1").arg(ErrorMessage(e)), TStatusType::stError,
-                StatusTargetsLogOnly);
+        FStatus(QStringLiteral("Volltext-Fehler: %1").arg(ErrorMessage(e)), TStatusType::stError, StatusTargetsLogOnly);
     }
     if (started)
         FStatus(QStringLiteral("Volltext %1 beendet, Dokumente: %2, Dauer: %3")

@@ -53,8 +53,8 @@ private:
         QString PageTextPath;
         QString SourcePath;
     };
-    void ReadDocument(const QString& ADir, const QString& APageTextName, const QString& ASourceName,
-                      TObjectType AType, const QString& AID, bool AAddWords, bool& AStopped);
+    void ReadDocument(const QString& ADir, const QString& APageTextName, const QString& ASourceName, TObjectType AType,
+                      const QString& AID, bool AAddWords, bool& AStopped);
     // Commits the words, saves the word list, then marks the pending documents done.
     void Flush();
 

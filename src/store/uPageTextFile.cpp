@@ -75,8 +75,8 @@ void WritePageTextFile(const TCipherData& ACipher, const QString& AInstanceDir, 
     const bool written = writer->write(plain) == plain.size();
     plain.fill('\0');
     if (!written)
-        throw EInOutError(QStringLiteral("Die Textdatei %1 kann nicht geschrieben werden: %2")
-                              .arg(AName, writer->errorString()));
+        throw EInOutError(
+            QStringLiteral("Die Textdatei %1 kann nicht geschrieben werden: %2").arg(AName, writer->errorString()));
     writer->Commit(); // not synced: the job makes it again after a crash
 }
 

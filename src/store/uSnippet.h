@@ -9,10 +9,10 @@
 #include <QStringList>
 
 struct TSnippet {
-    QString Text;            // white space collapsed; "…" where the page text goes on
-    qsizetype HitStart = 0;  // the hit inside Text
+    QString Text;           // white space collapsed; "…" where the page text goes on
+    qsizetype HitStart = 0; // the hit inside Text
     qsizetype HitLength = 0;
-    int Page = 0;            // 1-based; 0: no hit (no snippet)
+    int Page = 0; // 1-based; 0: no hit (no snippet)
     bool IsValid() const { return Page > 0; }
     // Text with the hit between « and ».
     QString Marked() const;

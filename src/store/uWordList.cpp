@@ -85,7 +85,8 @@ quint32 Bucket(const char* AData) {
 }
 
 bool Contains(const char* AWord, qsizetype ALength, const QByteArray& AFragment) {
-    return ALength >= AFragment.size() && memmem(AWord, size_t(ALength), AFragment.constData(), size_t(AFragment.size()));
+    return ALength >= AFragment.size() &&
+           memmem(AWord, size_t(ALength), AFragment.constData(), size_t(AFragment.size()));
 }
 
 qint64 ParseID(QByteArrayView AText) {
@@ -142,7 +143,8 @@ quint32 TWordList::Lookup(const char* AFolded, qsizetype ALength, quint64 AHash)
         if (entry == 0)
             return 0;
         const TSlot& slot = FSlots[entry - 1];
-        if (slot.Length == quint32(ALength) && std::memcmp(FFolded.constData() + slot.Offset, AFolded, size_t(ALength)) == 0)
+        if (slot.Length == quint32(ALength) &&
+            std::memcmp(FFolded.constData() + slot.Offset, AFolded, size_t(ALength)) == 0)
             return entry;
     }
 }
@@ -241,8 +243,8 @@ void TWordList::Sort() {
 
 qsizetype TWordList::RemoveUnused(const QSet<qint64>& AUsedIDs) {
     Sort();
-    const qsizetype removed = std::count_if(FSlots.begin(), FSlots.end(),
-                                            [&](const TSlot& s) { return !AUsedIDs.contains(s.ID); });
+    const qsizetype removed =
+        std::count_if(FSlots.begin(), FSlots.end(), [&](const TSlot& s) { return !AUsedIDs.contains(s.ID); });
     if (removed == 0)
         return 0;
     // Rebuilt in list order, so slot order and list order coincide afterwards.
@@ -427,8 +429,9 @@ void TWordList::PrepareSearch() {
 }
 
 quint32 TWordList::SlotAt(qsizetype AOffset) const {
-    const auto it = std::upper_bound(FSlots.begin(), FSlots.end(), AOffset,
-                                     [](qsizetype AValue, const TSlot& ASlot) { return AValue < qsizetype(ASlot.Offset); });
+    const auto it = std::upper_bound(FSlots.begin(), FSlots.end(), AOffset, [](qsizetype AValue, const TSlot& ASlot) {
+        return AValue < qsizetype(ASlot.Offset);
+    });
     return quint32(it - FSlots.begin()) - 1;
 }
 
@@ -436,9 +439,9 @@ void TWordList::ScanRange(const QByteArray& AFragment, qsizetype AFrom, qsizetyp
     const char* const data = FFolded.constData();
     qsizetype pos = AFrom;
     while (pos < ATo) {
-        const void* found = AFragment.size() == 1
-                                ? memchr(data + pos, AFragment[0], size_t(ATo - pos))
-                                : memmem(data + pos, size_t(ATo - pos), AFragment.constData(), size_t(AFragment.size()));
+        const void* found = AFragment.size() == 1 ? memchr(data + pos, AFragment[0], size_t(ATo - pos))
+                                                  : memmem(data + pos, size_t(ATo - pos), AFragment.constData(),
+                                                           size_t(AFragment.size()));
         if (!found)
             return;
         // Words are separated by '\n', which no fragment holds: a match lies inside one word.
@@ -481,7 +484,8 @@ void TWordList::Mark(THits& AHits, quint32 ASlot) const {
 }
 
 QString TWordList::Search(const QStringList& ASubTerms) const {
-    TAVOLIND_ASSERT(FRankValid && FSortedCount == FOrder.size(), QStringLiteral("TWordList.Search: PrepareSearch fehlt"));
+    TAVOLIND_ASSERT(FRankValid && FSortedCount == FOrder.size(),
+                    QStringLiteral("TWordList.Search: PrepareSearch fehlt"));
     // One bit per list position and sub-term: reading the bits in order gives list order, and within an
     // entry the order of the sub-terms, without sorting the hits.
     const size_t words = (FSlots.size() + 63) / 64;

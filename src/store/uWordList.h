@@ -106,7 +106,7 @@ private:
     size_t FSortedCount = 0;
 
     // Search data.
-    std::vector<quint32> FRank;        // slot -> position in the sorted list
+    std::vector<quint32> FRank; // slot -> position in the sorted list
     bool FRankValid = false;
     std::vector<quint32> FBucketStart; // trigram bucket -> first posting (plus the end)
     std::vector<quint32> FPostings;    // slots, ascending per bucket

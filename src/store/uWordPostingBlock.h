@@ -34,8 +34,7 @@ inline quint32 At(QByteArrayView ABlock, qsizetype AIndex) {
     return qFromLittleEndian(value);
 }
 // ACall(number) for each object of a slot of a valid block.
-template <typename TCall>
-void ForEachObject(QByteArrayView ABlock, int ASlot, TCall ACall) {
+template <typename TCall> void ForEachObject(QByteArrayView ABlock, int ASlot, TCall ACall) {
     const quint32 from = At(ABlock, ASlot), to = At(ABlock, ASlot + 1);
     for (quint32 i = from; i < to; ++i)
         ACall(At(ABlock, Words + 1 + qsizetype(i)));

@@ -13,15 +13,14 @@ size_t TWordPostings::Slot(int AType, std::string_view AObjectID, quint64 AHash)
         if (number == NoObject)
             return i;
         const TObject& object = FObjects[number];
-        if (object.Type == AType &&
-            std::string_view(FIDBytes.data() + object.Offset, object.Length) == AObjectID)
+        if (object.Type == AType && std::string_view(FIDBytes.data() + object.Offset, object.Length) == AObjectID)
             return i;
     }
 }
 
 void TWordPostings::GrowSlots() {
-    std::vector<quint32> old = std::exchange(FSlots, std::vector<quint32>(std::max<size_t>(1024, FSlots.size() * 2),
-                                                                          NoObject));
+    std::vector<quint32> old =
+        std::exchange(FSlots, std::vector<quint32>(std::max<size_t>(1024, FSlots.size() * 2), NoObject));
     const size_t mask = FSlots.size() - 1;
     for (const quint32 number : old) {
         if (number == NoObject)
@@ -123,9 +122,8 @@ void TWordPostings::MergeAdded() {
     objects.reserve(FBlockObjects.size() + FAddedCount);
     size_t b = 0, a = 0;
     while (b < FBlockWords.size() || a < added.size()) {
-        const qint64 word = a == added.size() || (b < FBlockWords.size() && FBlockWords[b] <= added[a])
-                                ? FBlockWords[b]
-                                : added[a];
+        const qint64 word =
+            a == added.size() || (b < FBlockWords.size() && FBlockWords[b] <= added[a]) ? FBlockWords[b] : added[a];
         const size_t before = objects.size();
         if (b < FBlockWords.size() && FBlockWords[b] == word) {
             for (quint32 i = FBlockStart[b]; i < FBlockStart[b + 1]; ++i)

@@ -37,8 +37,7 @@ public:
     // ABits := the live objects mapped to one of the word IDs (ascending, each once).
     void Collect(const std::vector<qint64>& AWordIDs, TObjectBits& ABits) const;
     // ACall(type, object ID) for each object in ABits.
-    template <typename TCall>
-    void ForEach(const TObjectBits& ABits, TCall ACall) const {
+    template <typename TCall> void ForEach(const TObjectBits& ABits, TCall ACall) const {
         for (size_t w = 0; w < ABits.size(); ++w)
             for (quint64 bits = ABits[w]; bits != 0; bits &= bits - 1) {
                 const TObject& object = FObjects[w * 64 + size_t(__builtin_ctzll(bits))];

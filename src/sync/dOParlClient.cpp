@@ -24,9 +24,7 @@ QString TypeOf(const QJsonObject& AObject) {
     return {};
 }
 
-QString Text(const QJsonObject& AObject, const char* AKey) {
-    return AObject.value(QLatin1String(AKey)).toString();
-}
+QString Text(const QJsonObject& AObject, const char* AKey) { return AObject.value(QLatin1String(AKey)).toString(); }
 
 QStringList Texts(const QJsonObject& AObject, const char* AKey) {
     QStringList out;
@@ -39,8 +37,8 @@ QStringList Texts(const QJsonObject& AObject, const char* AKey) {
 bool IsDeleted(const QJsonObject& AObject) { return AObject.value(QLatin1String("deleted")).toBool(false); }
 
 QString WithParameter(const QString& AUrl, const QString& AName, const QString& AValue) {
-    return AUrl + (AUrl.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + AName +
-           QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(AValue));
+    return AUrl + (AUrl.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + AName + QLatin1Char('=') +
+           QString::fromLatin1(QUrl::toPercentEncoding(AValue));
 }
 
 } // namespace OParl
@@ -121,7 +119,8 @@ void TOParlClient::ReadList(const QString& AFirstUrl, QSet<QString>& APagesSeen,
     QString url = AFirstUrl;
     while (!url.isEmpty()) {
         if (APagesSeen.contains(url)) {
-            AWarn(QStringLiteral("OParl-Liste: Die Seite %1 wurde schon gelesen; die Liste endet hier.").arg(Shown(url)));
+            AWarn(
+                QStringLiteral("OParl-Liste: Die Seite %1 wurde schon gelesen; die Liste endet hier.").arg(Shown(url)));
             return;
         }
         APagesSeen.insert(url);

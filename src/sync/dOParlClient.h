@@ -48,7 +48,7 @@ TOParlBody ChooseOParlBody(const QList<TOParlBody>& ABodies, const QString& ACho
 class TOParlClient {
 public:
     static constexpr qint64 MaxObjectBytes = qint64{16} * 1024 * 1024; // one object or list page
-    static constexpr int PageLimit = 100;                       // asked for, not relied upon
+    static constexpr int PageLimit = 100;                              // asked for, not relied upon
 
     // AEndpoint: the System or Body URL. Errors as TdmOzkRest's constructor (a refused http:// address).
     TOParlClient(const QString& AEndpoint, const TProxySettings& AProxy, const TCipherData& ACipher,

@@ -28,8 +28,7 @@ protected:
 
 } // namespace
 
-bool IsLoopbackHost(const QString& AHost)
-{
+bool IsLoopbackHost(const QString& AHost) {
     if (AHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || AHost == QLatin1String("::1"))
         return true;
     const QStringList parts = AHost.split(QLatin1Char('.'));
@@ -47,27 +46,17 @@ bool IsLoopbackHost(const QString& AHost)
 namespace {
 
 // IDs go into the path as one segment each, so an ID can never change which resource is addressed.
-QString Segment(const QString& AID)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(AID));
-}
+QString Segment(const QString& AID) { return QString::fromLatin1(QUrl::toPercentEncoding(AID)); }
 
-QString Cut(const QString& AText)
-{
-    return AText.left(OzkWire::MaxBodyTextLength);
-}
+QString Cut(const QString& AText) { return AText.left(OzkWire::MaxBodyTextLength); }
 
-QString TypeText(TObjectType AType)
-{
-    return QString::number(int(AType));
-}
+QString TypeText(TObjectType AType) { return QString::number(int(AType)); }
 
 } // namespace
 
 TdmOzkRest::TdmOzkRest(const QString& AUrl, const QString& AUsername, const QString& APassword,
                        const TProxySettings& AProxy, const TCipherData& ACipher, const TRestOptions& AOptions)
-    : FProxy(AProxy), FCipher(ACipher), FOptions(AOptions)
-{
+    : FProxy(AProxy), FCipher(ACipher), FOptions(AOptions) {
     FBaseUrl = AUrl.isEmpty() ? QString() : AUrl + QStringLiteral("/api");
     const bool https = FBaseUrl.toLower().startsWith(QLatin1String("https://"));
     if (!FBaseUrl.isEmpty() && !https) {
@@ -100,14 +89,12 @@ TdmOzkRest::TdmOzkRest(const QString& AUrl, const QString& AUsername, const QStr
     }
 }
 
-TdmOzkRest::~TdmOzkRest()
-{
+TdmOzkRest::~TdmOzkRest() {
     FHttp.reset();
     RemoveCertFile();
 }
 
-void TdmOzkRest::RemoveCertFile() noexcept
-{
+void TdmOzkRest::RemoveCertFile() noexcept {
     try {
         WipeAndDeleteFile(FCertFilename);
     } catch (const Exception& e) {
@@ -115,8 +102,7 @@ void TdmOzkRest::RemoveCertFile() noexcept
     }
 }
 
-THttpConfig TdmOzkRest::HttpConfig(const TTlsTrust& ATrust) const
-{
+THttpConfig TdmOzkRest::HttpConfig(const TTlsTrust& ATrust) const {
     THttpConfig config;
     config.UserAgent = QStringLiteral("Tavolind %1 (%2 Bit), %3")
                            .arg(GetAppVersion())
@@ -137,20 +123,15 @@ THttpConfig TdmOzkRest::HttpConfig(const TTlsTrust& ATrust) const
     return config;
 }
 
-QString TdmOzkRest::OpenSSLVersion()
-{
-    return ::OpenSSLVersion();
-}
+QString TdmOzkRest::OpenSSLVersion() { return ::OpenSSLVersion(); }
 
-QString TdmOzkRest::EncBase64(const QString& Input, QStringConverter::Encoding AEncoding)
-{
+QString TdmOzkRest::EncBase64(const QString& Input, QStringConverter::Encoding AEncoding) {
     return OzkWire::EncBase64(Input, AEncoding);
 }
 
 // --- Requests ---
 
-void TdmOzkRest::Get(const QString& APath, TRestList AList, TMemTable& ADataSet)
-{
+void TdmOzkRest::Get(const QString& APath, TRestList AList, TMemTable& ADataSet) {
     if (!ADataSet.HasFieldDefs())
         ADataSet.SetFieldDefs(RestColumns(AList));
     for (int attempt = 0;; ++attempt) {
@@ -178,8 +159,7 @@ void TdmOzkRest::Get(const QString& APath, TRestList AList, TMemTable& ADataSet)
     }
 }
 
-void TdmOzkRest::GetStream(const QString& AUrl, QIODevice& AStream)
-{
+void TdmOzkRest::GetStream(const QString& AUrl, QIODevice& AStream) {
     // A sequential stream (a file encrypted as it arrives) is written from where it stands.
     const bool rewind = !AStream.isSequential();
     if (rewind)
@@ -196,13 +176,11 @@ void TdmOzkRest::GetStream(const QString& AUrl, QIODevice& AStream)
         AStream.seek(0);
 }
 
-void TdmOzkRest::Send(const QString& AMethod, const QString& APath, QIODevice& ABody, const QString& AContentType)
-{
+void TdmOzkRest::Send(const QString& AMethod, const QString& APath, QIODevice& ABody, const QString& AContentType) {
     FHttp->Send(AMethod, FBaseUrl + APath, ABody, AContentType);
 }
 
-void TdmOzkRest::PutJSON(const QString& APath, const QByteArray& AJson)
-{
+void TdmOzkRest::PutJSON(const QString& APath, const QByteArray& AJson) {
     QByteArray json = AJson;
     QBuffer body(&json);
     body.open(QIODevice::ReadOnly);
@@ -211,8 +189,7 @@ void TdmOzkRest::PutJSON(const QString& APath, const QByteArray& AJson)
 
 // --- Server information and connection tests ---
 
-TRISInfo TdmOzkRest::RISInfo()
-{
+TRISInfo TdmOzkRest::RISInfo() {
     if (!FRISInfo.IsUnset())
         return FRISInfo;
     TMemTable table;
@@ -234,8 +211,7 @@ TRISInfo TdmOzkRest::RISInfo()
     return FRISInfo;
 }
 
-bool TdmOzkRest::RunChecked(QString& AMessage, const std::function<bool(QString&)>& ACheck)
-{
+bool TdmOzkRest::RunChecked(QString& AMessage, const std::function<bool(QString&)>& ACheck) {
     for (int attempt = 0;; ++attempt) {
         try {
             return ACheck(AMessage);
@@ -270,8 +246,7 @@ bool TdmOzkRest::RunChecked(QString& AMessage, const std::function<bool(QString&
     }
 }
 
-bool TdmOzkRest::TestConnection(QString& AMessage, const QString& AUserID)
-{
+bool TdmOzkRest::TestConnection(QString& AMessage, const QString& AUserID) {
     if (FProxy.Enabled && !TestProxyConnection(AMessage))
         return false;
     return RunChecked(AMessage, [&](QString& AText) {
@@ -279,7 +254,8 @@ bool TdmOzkRest::TestConnection(QString& AMessage, const QString& AUserID)
         const QString supported = QStringLiteral("Von der App unterstützte RIS-Version: %1").arg(SupportedRISVersion);
         const TRISInfo info = RISInfo();
         if (info.Version < 0) {
-            AText = QStringLiteral("Die RIS-Version ist unbekannt oder wird nicht mehr unterstützt. %1.").arg(supported);
+            AText =
+                QStringLiteral("Die RIS-Version ist unbekannt oder wird nicht mehr unterstützt. %1.").arg(supported);
             return false;
         }
         if (info.Version < SupportedRISVersion) {
@@ -307,8 +283,7 @@ bool TdmOzkRest::TestConnection(QString& AMessage, const QString& AUserID)
     });
 }
 
-bool TdmOzkRest::TestProxyConnection(QString& AMessage)
-{
+bool TdmOzkRest::TestProxyConnection(QString& AMessage) {
     QString url = FBaseUrl;
     url.remove(QStringLiteral("/api"));
     if (url.isEmpty())
@@ -320,8 +295,7 @@ bool TdmOzkRest::TestProxyConnection(QString& AMessage)
     });
 }
 
-void TdmOzkRest::HttpDisconnect(bool AIgnoreErrors)
-{
+void TdmOzkRest::HttpDisconnect(bool AIgnoreErrors) {
     Log(QStringLiteral("TdmOzkRest.HttpDisconnect begin"));
     FDisconnectedIgnoreErrors = AIgnoreErrors;
     try {
@@ -336,143 +310,135 @@ void TdmOzkRest::HttpDisconnect(bool AIgnoreErrors)
 
 void TdmOzkRest::GetClientList(TMemTable& ADataSet) { Get(QStringLiteral("/clients"), TRestList::rlClients, ADataSet); }
 void TdmOzkRest::GetConfig(TMemTable& ADataSet) { Get(QStringLiteral("/config"), TRestList::rlConfig, ADataSet); }
-void TdmOzkRest::GetNavitemList(TMemTable& ADataSet) { Get(QStringLiteral("/info/navitems"), TRestList::rlNavItems, ADataSet); }
-void TdmOzkRest::GetCommitteeList(TMemTable& ADataSet) { Get(QStringLiteral("/committees"), TRestList::rlCommittees, ADataSet); }
-void TdmOzkRest::GetFunctionList(TMemTable& ADataSet) { Get(QStringLiteral("/functions"), TRestList::rlFunctions, ADataSet); }
+void TdmOzkRest::GetNavitemList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/info/navitems"), TRestList::rlNavItems, ADataSet);
+}
+void TdmOzkRest::GetCommitteeList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/committees"), TRestList::rlCommittees, ADataSet);
+}
+void TdmOzkRest::GetFunctionList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/functions"), TRestList::rlFunctions, ADataSet);
+}
 void TdmOzkRest::GetPartyList(TMemTable& ADataSet) { Get(QStringLiteral("/parties"), TRestList::rlParties, ADataSet); }
 void TdmOzkRest::GetPersonList(TMemTable& ADataSet) { Get(QStringLiteral("/persons"), TRestList::rlPersons, ADataSet); }
-void TdmOzkRest::GetPersonFunctionList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetPersonFunctionList(TMemTable& ADataSet) {
     Get(QStringLiteral("/persons/functions"), TRestList::rlPersonFunctions, ADataSet);
 }
-void TdmOzkRest::GetPersonPartyList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetPersonPartyList(TMemTable& ADataSet) {
     Get(QStringLiteral("/persons/parties"), TRestList::rlPersonParties, ADataSet);
 }
-void TdmOzkRest::GetPersonCommitteeList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetPersonCommitteeList(TMemTable& ADataSet) {
     Get(QStringLiteral("/persons/committees"), TRestList::rlPersonCommittees, ADataSet);
 }
 
-static QString DateRange(const TDateTime& AFrom, const TDateTime& AUntil)
-{
+static QString DateRange(const TDateTime& AFrom, const TDateTime& AUntil) {
     return QStringLiteral("?start=%1&end=%2")
         .arg(AFrom.Date().toString(QStringLiteral("yyyy-MM-dd")), AUntil.Date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-void TdmOzkRest::GetMeetingList(const TDateTime& fromDate, const TDateTime& untilDate, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetMeetingList(const TDateTime& fromDate, const TDateTime& untilDate, TMemTable& ADataSet) {
     Get(QStringLiteral("/meetings") + DateRange(fromDate, untilDate), TRestList::rlMeetings, ADataSet);
 }
-void TdmOzkRest::GetMeeting(const QString& AMeetingID, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetMeeting(const QString& AMeetingID, TMemTable& ADataSet) {
     Get(QStringLiteral("/meetings/") + Segment(AMeetingID), TRestList::rlMeeting, ADataSet);
 }
-void TdmOzkRest::GetAgendaitemsList(const QString& AMeetingID, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetAgendaitemsList(const QString& AMeetingID, TMemTable& ADataSet) {
     Get(QStringLiteral("/meetings/%1/agendaitems").arg(Segment(AMeetingID)), TRestList::rlAgendaItems, ADataSet);
 }
-void TdmOzkRest::GetMeetingDocumentList(const QString& AMeetingID, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetMeetingDocumentList(const QString& AMeetingID, TMemTable& ADataSet) {
     Get(QStringLiteral("/meetings/%1/documents").arg(Segment(AMeetingID)), TRestList::rlMeetingDocuments, ADataSet);
 }
-void TdmOzkRest::GetAgendaItemDocumentsList(const QString& AAgendaItemID, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetAgendaItemDocumentsList(const QString& AAgendaItemID, TMemTable& ADataSet) {
     Get(QStringLiteral("/agendaitems/%1/documents").arg(Segment(AAgendaItemID)), TRestList::rlAgendaItemDocuments,
         ADataSet);
 }
-void TdmOzkRest::GetWebDocumentList(const TDateTime& fromDate, const TDateTime& untilDate, TMemTable& ADataSet)
-{
+void TdmOzkRest::GetWebDocumentList(const TDateTime& fromDate, const TDateTime& untilDate, TMemTable& ADataSet) {
     Get(QStringLiteral("/documents") + DateRange(fromDate, untilDate), TRestList::rlWebDocuments, ADataSet);
 }
-void TdmOzkRest::GetWebFolderList(TMemTable& ADataSet) { Get(QStringLiteral("/folders"), TRestList::rlWebFolders, ADataSet); }
-void TdmOzkRest::GetUnreadObjectList(TMemTable& ADataSet) { Get(QStringLiteral("/unread"), TRestList::rlUnread, ADataSet); }
-void TdmOzkRest::GetCommentList(TMemTable& ADataSet) { Get(QStringLiteral("/comments"), TRestList::rlComments, ADataSet); }
-void TdmOzkRest::GetUserFolderList(TMemTable& ADataSet) { Get(QStringLiteral("/users/f"), TRestList::rlUserFolders, ADataSet); }
-void TdmOzkRest::GetUserDocumentList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetWebFolderList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/folders"), TRestList::rlWebFolders, ADataSet);
+}
+void TdmOzkRest::GetUnreadObjectList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/unread"), TRestList::rlUnread, ADataSet);
+}
+void TdmOzkRest::GetCommentList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/comments"), TRestList::rlComments, ADataSet);
+}
+void TdmOzkRest::GetUserFolderList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/users/f"), TRestList::rlUserFolders, ADataSet);
+}
+void TdmOzkRest::GetUserDocumentList(TMemTable& ADataSet) {
     Get(QStringLiteral("/users/d"), TRestList::rlUserDocuments, ADataSet);
 }
-void TdmOzkRest::GetUserFolderUserDocumentList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetUserFolderUserDocumentList(TMemTable& ADataSet) {
     Get(QStringLiteral("/users/fd"), TRestList::rlUserFolderUserDocuments, ADataSet);
 }
-void TdmOzkRest::GetUserDocumentLinkList(TMemTable& ADataSet)
-{
+void TdmOzkRest::GetUserDocumentLinkList(TMemTable& ADataSet) {
     Get(QStringLiteral("/users/dl"), TRestList::rlUserDocumentLinks, ADataSet);
 }
-void TdmOzkRest::GetPDFVersionList(TMemTable& ADataSet) { Get(QStringLiteral("/users/pv"), TRestList::rlPDFVersions, ADataSet); }
+void TdmOzkRest::GetPDFVersionList(TMemTable& ADataSet) {
+    Get(QStringLiteral("/users/pv"), TRestList::rlPDFVersions, ADataSet);
+}
 void TdmOzkRest::GetLogo(TMemTable& ADataSet) { Get(QStringLiteral("/logo"), TRestList::rlLogo, ADataSet); }
 
 // --- Contents ---
 
-void TdmOzkRest::GetAgendaitemPDFBlob(const QString& AAgendaItemID, QIODevice& stream)
-{
+void TdmOzkRest::GetAgendaitemPDFBlob(const QString& AAgendaItemID, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/agendaitems/%1/pdf").arg(Segment(AAgendaItemID)), stream);
 }
-void TdmOzkRest::GetAgendaitemIndexWordsBlob(const QString& AAgendaItemID, QIODevice& stream)
-{
+void TdmOzkRest::GetAgendaitemIndexWordsBlob(const QString& AAgendaItemID, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/agendaitems/%1/indexwords").arg(Segment(AAgendaItemID)), stream);
 }
-void TdmOzkRest::GetAgendaitemDocumentBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetAgendaitemDocumentBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/agendaitems/documents/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetAgendaitemDocumentIndexWordsBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetAgendaitemDocumentIndexWordsBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/agendaitems/documents/%1/indexwords").arg(Segment(Id)), stream);
 }
-void TdmOzkRest::GetMeetingDocumentBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetMeetingDocumentBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/meetings/documents/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetMeetingDocumentIndexWordsBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetMeetingDocumentIndexWordsBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/meetings/documents/%1/indexwords").arg(Segment(Id)), stream);
 }
-void TdmOzkRest::GetWebDocumentBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetWebDocumentBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/documents/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetWebDocumentIndexWordsBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetWebDocumentIndexWordsBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/documents/%1/indexwords").arg(Segment(Id)), stream);
 }
-void TdmOzkRest::GetUserDocumentBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetUserDocumentBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/users/ddata/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetUserDocumentIndexWordsBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetUserDocumentIndexWordsBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/users/dindexwords/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetPDFVersionBlob(const QString& Id, QIODevice& stream)
-{
+void TdmOzkRest::GetPDFVersionBlob(const QString& Id, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/users/pvdata/") + Segment(Id), stream);
 }
-void TdmOzkRest::GetCommentBlob(const QString& commentid, QIODevice& stream)
-{
+void TdmOzkRest::GetCommentBlob(const QString& commentid, QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/comments/") + Segment(commentid), stream);
 }
 void TdmOzkRest::GetLogoBlob(QIODevice& stream) { GetStream(FBaseUrl + QStringLiteral("/logo/data"), stream); }
-void TdmOzkRest::GetImpressumBlob(QIODevice& stream) { GetStream(FBaseUrl + QStringLiteral("/info/impressumhtml"), stream); }
-void TdmOzkRest::GetDatenschutzBlob(QIODevice& stream)
-{
+void TdmOzkRest::GetImpressumBlob(QIODevice& stream) {
+    GetStream(FBaseUrl + QStringLiteral("/info/impressumhtml"), stream);
+}
+void TdmOzkRest::GetDatenschutzBlob(QIODevice& stream) {
     GetStream(FBaseUrl + QStringLiteral("/info/datenschutzhtml"), stream);
 }
-void TdmOzkRest::GetCommitteeDatesForUser(QIODevice& stream) { GetStream(FBaseUrl + QStringLiteral("/users/info"), stream); }
+void TdmOzkRest::GetCommitteeDatesForUser(QIODevice& stream) {
+    GetStream(FBaseUrl + QStringLiteral("/users/info"), stream);
+}
 
 // --- Writes ---
 
-static void RequireID(const QString& AID, const char* AWhat)
-{
+static void RequireID(const QString& AID, const char* AWhat) {
     TAVOLIND_ASSERT(!AID.isEmpty(), QStringLiteral("TdmOzkRest: %1 fehlt").arg(QLatin1String(AWhat)));
 }
 
-void TdmOzkRest::PutComment(const QString& Id, const QString& clientid, const QString& objectid,
-                            TObjectType objecttype, const QString& name, const QString& data,
-                            const TDateTime& creationdate, const TDateTime& lastchangeddate, bool isdeleted)
-{
+void TdmOzkRest::PutComment(const QString& Id, const QString& clientid, const QString& objectid, TObjectType objecttype,
+                            const QString& name, const QString& data, const TDateTime& creationdate,
+                            const TDateTime& lastchangeddate, bool isdeleted) {
     RequireID(Id, "Id");
     OzkWire::TAsciiJsonWriter json;
     json.AddString(QStringLiteral("id"), Id);
@@ -487,26 +453,22 @@ void TdmOzkRest::PutComment(const QString& Id, const QString& clientid, const QS
     PutJSON(QStringLiteral("/comments/") + Segment(Id), json.ToJson());
 }
 
-void TdmOzkRest::DeleteComment(const QString& Id)
-{
+void TdmOzkRest::DeleteComment(const QString& Id) {
     RequireID(Id, "Id");
     QBuffer body;
     body.open(QIODevice::ReadOnly);
     Send(QStringLiteral("DELETE"), QStringLiteral("/comments/") + Segment(Id), body, JsonType);
 }
 
-void TdmOzkRest::DeleteUnreadObjects(const QStringList& AObjectIdList)
-{
+void TdmOzkRest::DeleteUnreadObjects(const QStringList& AObjectIdList) {
     QByteArray json = OzkWire::TAsciiJsonWriter::StringArray(AObjectIdList);
     QBuffer body(&json);
     body.open(QIODevice::ReadOnly);
     Send(QStringLiteral("DELETE"), QStringLiteral("/unread"), body, JsonType);
 }
 
-void TdmOzkRest::PutUserFolder(const QString& ID, const QString& Name, const QString& ObjectID,
-                               TObjectType ObjectType, const TDateTime& CreationDate,
-                               const TDateTime& LastChangedDate, bool isDeleted)
-{
+void TdmOzkRest::PutUserFolder(const QString& ID, const QString& Name, const QString& ObjectID, TObjectType ObjectType,
+                               const TDateTime& CreationDate, const TDateTime& LastChangedDate, bool isDeleted) {
     RequireID(ID, "ID");
     OzkWire::TAsciiJsonWriter json;
     json.AddString(QStringLiteral("name"), Cut(Name));
@@ -518,10 +480,9 @@ void TdmOzkRest::PutUserFolder(const QString& ID, const QString& Name, const QSt
     PutJSON(QStringLiteral("/users/f/") + Segment(ID), json.ToJson());
 }
 
-void TdmOzkRest::PutUserDocument(const QString& ID, const QString& Name, const QString& FileExt,
-                                 const QString& Desc, const TDateTime& CreationDate,
-                                 const TDateTime& LastChangedDate, const TDateTime& ExpirationDate, bool isDeleted)
-{
+void TdmOzkRest::PutUserDocument(const QString& ID, const QString& Name, const QString& FileExt, const QString& Desc,
+                                 const TDateTime& CreationDate, const TDateTime& LastChangedDate,
+                                 const TDateTime& ExpirationDate, bool isDeleted) {
     RequireID(ID, "ID");
     OzkWire::TAsciiJsonWriter json;
     json.AddString(QStringLiteral("name"), Cut(Name));
@@ -534,15 +495,13 @@ void TdmOzkRest::PutUserDocument(const QString& ID, const QString& Name, const Q
     PutJSON(QStringLiteral("/users/d/") + Segment(ID), json.ToJson());
 }
 
-void TdmOzkRest::PutUserDocumentBlob(const QString& ID, QIODevice& stream)
-{
+void TdmOzkRest::PutUserDocumentBlob(const QString& ID, QIODevice& stream) {
     RequireID(ID, "ID");
     Send(QStringLiteral("PUT"), QStringLiteral("/users/ddata/") + Segment(ID), stream, OctetType);
 }
 
 void TdmOzkRest::PutUserFolderUserDocument(const QString& FolderID, const QString& DocumentID,
-                                           const TDateTime& LastChangedDate, bool isDeleted)
-{
+                                           const TDateTime& LastChangedDate, bool isDeleted) {
     RequireID(FolderID, "FolderID");
     RequireID(DocumentID, "DocumentID");
     OzkWire::TAsciiJsonWriter json;
@@ -552,8 +511,7 @@ void TdmOzkRest::PutUserFolderUserDocument(const QString& FolderID, const QStrin
 }
 
 void TdmOzkRest::PutUserDocumentLink(const QString& DocumentID, const QString& ObjectID, TObjectType ObjectType,
-                                     const TDateTime& LastChangedDate, bool isDeleted)
-{
+                                     const TDateTime& LastChangedDate, bool isDeleted) {
     RequireID(DocumentID, "DocumentID");
     RequireID(ObjectID, "ObjectID");
     OzkWire::TAsciiJsonWriter json;
@@ -564,8 +522,7 @@ void TdmOzkRest::PutUserDocumentLink(const QString& DocumentID, const QString& O
 }
 
 void TdmOzkRest::PutPDFVersion(const QString& ID, const QString& ObjectId, TObjectType ObjectType,
-                               const TDateTime& CreationDate, const TDateTime& LastChangedDate, bool isDeleted)
-{
+                               const TDateTime& CreationDate, const TDateTime& LastChangedDate, bool isDeleted) {
     RequireID(ID, "ID");
     OzkWire::TAsciiJsonWriter json;
     json.AddString(QStringLiteral("objectid"), Cut(ObjectId));
@@ -576,8 +533,7 @@ void TdmOzkRest::PutPDFVersion(const QString& ID, const QString& ObjectId, TObje
     PutJSON(QStringLiteral("/users/pv/") + Segment(ID), json.ToJson());
 }
 
-void TdmOzkRest::PutPDFVersionBlob(const QString& ID, QIODevice& stream)
-{
+void TdmOzkRest::PutPDFVersionBlob(const QString& ID, QIODevice& stream) {
     RequireID(ID, "ID");
     Send(QStringLiteral("PUT"), QStringLiteral("/users/pvdata/") + Segment(ID), stream, OctetType);
 }

@@ -77,8 +77,8 @@ public:
     // certificate copy and, for https, loads the certificate store (downloading it when the cache is
     // missing or older than 30 days). Errors: Exception "Die SSL-Zertifikate konnten nicht geladen
     // werden!", Exception for a refused http:// address, EInOutError, errors of the download.
-    TdmOzkRest(const QString& AUrl, const QString& AUsername, const QString& APassword,
-               const TProxySettings& AProxy, const TCipherData& ACipher, const TRestOptions& AOptions = TRestOptions());
+    TdmOzkRest(const QString& AUrl, const QString& AUsername, const QString& APassword, const TProxySettings& AProxy,
+               const TCipherData& ACipher, const TRestOptions& AOptions = TRestOptions());
     // Closes the connection; wipes and deletes the temporary certificate copy.
     ~TdmOzkRest();
     TdmOzkRest(const TdmOzkRest&) = delete;
@@ -164,8 +164,8 @@ public:
                          const TDateTime& CreationDate, const TDateTime& LastChangedDate,
                          const TDateTime& ExpirationDate, bool isDeleted);
     void PutUserDocumentBlob(const QString& ID, QIODevice& stream);
-    void PutUserFolderUserDocument(const QString& FolderID, const QString& DocumentID,
-                                   const TDateTime& LastChangedDate, bool isDeleted);
+    void PutUserFolderUserDocument(const QString& FolderID, const QString& DocumentID, const TDateTime& LastChangedDate,
+                                   bool isDeleted);
     void PutUserDocumentLink(const QString& DocumentID, const QString& ObjectID, TObjectType ObjectType,
                              const TDateTime& LastChangedDate, bool isDeleted);
     void PutPDFVersion(const QString& ID, const QString& ObjectId, TObjectType ObjectType,

@@ -20,8 +20,7 @@ const QString CertStorePath = QStringLiteral("/SSL-Zertifikate.cer");
 constexpr qint64 MaxCertStoreBytes = 16 * 1024 * 1024;
 
 // One download of the store at a time in the whole process; the cache file is shared by all clients.
-std::mutex& CertLock()
-{
+std::mutex& CertLock() {
     static std::mutex lock;
     return lock;
 }
@@ -30,8 +29,7 @@ std::mutex& CertLock()
 class TTempFileGuard {
 public:
     explicit TTempFileGuard(QString AFileName) : FFileName(std::move(AFileName)) {}
-    ~TTempFileGuard()
-    {
+    ~TTempFileGuard() {
         try {
             WipeAndDeleteFile(FFileName);
         } catch (const Exception& e) {
@@ -50,8 +48,7 @@ private:
 extern const char* const TavolindCertServerUrl;
 extern const char* const TavolindCertRootPem;
 
-TCertificateSettings TCertificateSettings::BuiltIn()
-{
+TCertificateSettings TCertificateSettings::BuiltIn() {
     TCertificateSettings settings;
     settings.ServerUrl = QString::fromUtf8(TavolindCertServerUrl);
     settings.RootCertificate = QByteArray(TavolindCertRootPem);
@@ -60,8 +57,7 @@ TCertificateSettings TCertificateSettings::BuiltIn()
     return settings;
 }
 
-QString TdmOzkRest::CreateUniqueTempFile(const QString& AName)
-{
+QString TdmOzkRest::CreateUniqueTempFile(const QString& AName) {
     // Several threads may look for a free name at once: only an exclusive create claims it.
     const QString wanted = GetTempDir() + AName;
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -72,8 +68,7 @@ QString TdmOzkRest::CreateUniqueTempFile(const QString& AName)
     throw EInOutError(QStringLiteral("Die temporäre Datei \"%1\" konnte nicht angelegt werden.").arg(wanted));
 }
 
-bool TdmOzkRest::LoadCertificates(bool AForce)
-{
+bool TdmOzkRest::LoadCertificates(bool AForce) {
     TAVOLIND_ASSERT(!FCertFilename.isEmpty(), QStringLiteral("TdmOzkRest.LoadCertificates: FCertFilename leer"));
     const TCertificateSettings& settings = FOptions.Certificates;
     TAVOLIND_ASSERT(!settings.CacheFile.isEmpty(), QStringLiteral("TdmOzkRest.LoadCertificates: kein Cache"));

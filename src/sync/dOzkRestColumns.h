@@ -7,10 +7,32 @@
 #include <QByteArray>
 
 enum class TRestList : std::uint8_t {
-    rlInfo, rlConfig, rlClients, rlNavItems, rlCommittees, rlFunctions, rlParties, rlPersons,
-    rlPersonFunctions, rlPersonParties, rlPersonCommittees, rlMeetings, rlMeeting, rlAgendaItems,
-    rlMeetingDocuments, rlAgendaItemDocuments, rlWebDocuments, rlWebFolders, rlUnread, rlComments,
-    rlUserFolders, rlUserDocuments, rlUserFolderUserDocuments, rlUserDocumentLinks, rlPDFVersions, rlLogo
+    rlInfo,
+    rlConfig,
+    rlClients,
+    rlNavItems,
+    rlCommittees,
+    rlFunctions,
+    rlParties,
+    rlPersons,
+    rlPersonFunctions,
+    rlPersonParties,
+    rlPersonCommittees,
+    rlMeetings,
+    rlMeeting,
+    rlAgendaItems,
+    rlMeetingDocuments,
+    rlAgendaItemDocuments,
+    rlWebDocuments,
+    rlWebFolders,
+    rlUnread,
+    rlComments,
+    rlUserFolders,
+    rlUserDocuments,
+    rlUserFolderUserDocuments,
+    rlUserDocumentLinks,
+    rlPDFVersions,
+    rlLogo
 };
 
 // The columns of one list answer, in order.

@@ -26,14 +26,12 @@ struct TSlistFree {
     void operator()(curl_slist* p) const { curl_slist_free_all(p); }
 };
 
-void InitCurlOnce()
-{
+void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsTlsError(CURLcode ACode)
-{
+bool IsTlsError(CURLcode ACode) {
     switch (ACode) {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -86,9 +84,7 @@ struct TOzkHttp::TImpl {
     void Perform(const QString& AUrl);
     // Runs the body of a libcurl callback. An exception must not cross libcurl's C frames: it is kept,
     // the callback returns AFailure (which stops the transfer) and Raise rethrows it.
-    template <typename R, typename F>
-    R Guarded(R AFailure, F&& ABody) noexcept
-    {
+    template <typename R, typename F> R Guarded(R AFailure, F&& ABody) noexcept {
         try {
             return ABody();
         } catch (...) {
@@ -107,8 +103,7 @@ struct TOzkHttp::TImpl {
     static CURLcode OnSslContext(CURL* ACurl, void* ASslCtx, void* AUser);
 };
 
-void TOzkHttp::TImpl::Setup()
-{
+void TOzkHttp::TImpl::Setup() {
     CURL* c = Curl.get();
     const QByteArray userAgent = Config.UserAgent.toUtf8();
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -162,8 +157,7 @@ void TOzkHttp::TImpl::Setup()
     curl_easy_setopt(c, CURLOPT_SEEKDATA, this);
 }
 
-CURLcode TOzkHttp::TImpl::OnSslContext(CURL* ACurl, void* ASslCtx, void* AUser)
-{
+CURLcode TOzkHttp::TImpl::OnSslContext(CURL* ACurl, void* ASslCtx, void* AUser) {
     auto* self = static_cast<TImpl*>(AUser);
     return self->Guarded(CURLE_ABORTED_BY_CALLBACK, [&] {
         // The effective URL is the one being connected to, also after a redirect.
@@ -179,8 +173,7 @@ CURLcode TOzkHttp::TImpl::OnSslContext(CURL* ACurl, void* ASslCtx, void* AUser)
     });
 }
 
-size_t TOzkHttp::TImpl::OnWrite(char* AData, size_t ASize, size_t ACount, void* AUser)
-{
+size_t TOzkHttp::TImpl::OnWrite(char* AData, size_t ASize, size_t ACount, void* AUser) {
     auto* self = static_cast<TImpl*>(AUser);
     const size_t bytes = ASize * ACount;
     return self->Guarded(size_t(0), [&]() -> size_t {
@@ -207,8 +200,7 @@ size_t TOzkHttp::TImpl::OnWrite(char* AData, size_t ASize, size_t ACount, void* 
     });
 }
 
-size_t TOzkHttp::TImpl::OnRead(char* AData, size_t ASize, size_t ACount, void* AUser)
-{
+size_t TOzkHttp::TImpl::OnRead(char* AData, size_t ASize, size_t ACount, void* AUser) {
     auto* self = static_cast<TImpl*>(AUser);
     return self->Guarded(size_t(CURL_READFUNC_ABORT), [&]() -> size_t {
         if (!self->Body)
@@ -218,8 +210,7 @@ size_t TOzkHttp::TImpl::OnRead(char* AData, size_t ASize, size_t ACount, void* A
     });
 }
 
-int TOzkHttp::TImpl::OnSeek(void* AUser, curl_off_t AOffset, int AOrigin)
-{
+int TOzkHttp::TImpl::OnSeek(void* AUser, curl_off_t AOffset, int AOrigin) {
     auto* self = static_cast<TImpl*>(AUser);
     return self->Guarded(int(CURL_SEEKFUNC_FAIL), [&]() -> int {
         if (!self->Body || AOrigin != SEEK_SET)
@@ -228,8 +219,7 @@ int TOzkHttp::TImpl::OnSeek(void* AUser, curl_off_t AOffset, int AOrigin)
     });
 }
 
-size_t TOzkHttp::TImpl::OnHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
-{
+size_t TOzkHttp::TImpl::OnHeader(char* AData, size_t ASize, size_t ACount, void* AUser) {
     auto* self = static_cast<TImpl*>(AUser);
     const size_t bytes = ASize * ACount;
     return self->Guarded(size_t(0), [&] {
@@ -247,8 +237,7 @@ size_t TOzkHttp::TImpl::OnHeader(char* AData, size_t ASize, size_t ACount, void*
     });
 }
 
-int TOzkHttp::TImpl::OnProgress(void* AUser, curl_off_t ADlTotal, curl_off_t ADlNow, curl_off_t, curl_off_t AUlNow)
-{
+int TOzkHttp::TImpl::OnProgress(void* AUser, curl_off_t ADlTotal, curl_off_t ADlNow, curl_off_t, curl_off_t AUlNow) {
     auto* self = static_cast<TImpl*>(AUser);
     return self->Guarded(1, [&] {
         if (self->AbortRequested.load()) {
@@ -273,8 +262,7 @@ int TOzkHttp::TImpl::OnProgress(void* AUser, curl_off_t ADlTotal, curl_off_t ADl
     });
 }
 
-void TOzkHttp::TImpl::Perform(const QString& AUrl)
-{
+void TOzkHttp::TImpl::Perform(const QString& AUrl) {
     CURL* c = Curl.get();
     curl_easy_setopt(c, CURLOPT_URL, AUrl.toUtf8().constData());
     Received = 0;
@@ -318,20 +306,24 @@ void TOzkHttp::TImpl::Perform(const QString& AUrl)
         throw EHttpProtocolError(int(code), Owner.ResponseText(), ErrorBody);
 }
 
-void TOzkHttp::TImpl::Raise(CURLcode ACode)
-{
+void TOzkHttp::TImpl::Raise(CURLcode ACode) {
     const QString detail = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(ACode)).trimmed();
     switch (StopReason) {
-    case TStopReason::srException: std::rethrow_exception(PendingException);
-    case TStopReason::srDisconnected: throw EHttpError(QStringLiteral("Die Verbindung wurde getrennt."));
+    case TStopReason::srException:
+        std::rethrow_exception(PendingException);
+    case TStopReason::srDisconnected:
+        throw EHttpError(QStringLiteral("Die Verbindung wurde getrennt."));
     case TStopReason::srReadTimeout:
         throw EHttpError(QStringLiteral("Zeitüberschreitung: Der Server hat %1 Sekunden lang nicht geantwortet.")
                              .arg(Config.ReadTimeoutMs / 1000.0));
     case TStopReason::srTooLarge:
-        throw EHttpError(QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).").arg(MaxBytes / (1024 * 1024)));
+        throw EHttpError(
+            QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).").arg(MaxBytes / (1024 * 1024)));
     case TStopReason::srSinkFailed:
-        throw EHttpError(QStringLiteral("Die Antwort des Servers konnte nicht gespeichert werden (%1).").arg(SinkError));
-    case TStopReason::srNone: break;
+        throw EHttpError(
+            QStringLiteral("Die Antwort des Servers konnte nicht gespeichert werden (%1).").arg(SinkError));
+    case TStopReason::srNone:
+        break;
     }
     if (IsTlsError(ACode))
         throw ESSLError(QStringLiteral("SSL-Fehler: %1").arg(detail));
@@ -352,8 +344,7 @@ void TOzkHttp::TImpl::Raise(CURLcode ACode)
     }
 }
 
-TOzkHttp::TOzkHttp(const THttpConfig& AConfig) : FImpl(std::make_unique<TImpl>(*this, AConfig))
-{
+TOzkHttp::TOzkHttp(const THttpConfig& AConfig) : FImpl(std::make_unique<TImpl>(*this, AConfig)) {
     InitCurlOnce();
     FImpl->Curl.reset(curl_easy_init());
     if (!FImpl->Curl)
@@ -363,20 +354,17 @@ TOzkHttp::TOzkHttp(const THttpConfig& AConfig) : FImpl(std::make_unique<TImpl>(*
 
 TOzkHttp::~TOzkHttp() = default;
 
-int TOzkHttp::ResponseCode() const
-{
+int TOzkHttp::ResponseCode() const {
     std::lock_guard<std::mutex> guard(FImpl->Lock);
     return FImpl->ResponseCode;
 }
 
-QString TOzkHttp::ResponseText() const
-{
+QString TOzkHttp::ResponseText() const {
     std::lock_guard<std::mutex> guard(FImpl->Lock);
     return FImpl->ResponseText;
 }
 
-void TOzkHttp::Disconnect()
-{
+void TOzkHttp::Disconnect() {
     {
         std::lock_guard<std::mutex> guard(FImpl->Lock);
         if (FImpl->Running)
@@ -388,8 +376,7 @@ void TOzkHttp::Disconnect()
         OnDisconnected();
 }
 
-void TOzkHttp::Get(const QString& AUrl, QIODevice& ASink, qint64 AMaxBytes)
-{
+void TOzkHttp::Get(const QString& AUrl, QIODevice& ASink, qint64 AMaxBytes) {
     CURL* c = FImpl->Curl.get();
     std::unique_ptr<curl_slist, TSlistFree> headers(curl_slist_append(nullptr, "Accept: application/json"));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -401,8 +388,7 @@ void TOzkHttp::Get(const QString& AUrl, QIODevice& ASink, qint64 AMaxBytes)
     FImpl->Perform(AUrl);
 }
 
-void TOzkHttp::Send(const QString& AMethod, const QString& AUrl, QIODevice& ABody, const QString& AContentType)
-{
+void TOzkHttp::Send(const QString& AMethod, const QString& AUrl, QIODevice& ABody, const QString& AContentType) {
     CURL* c = FImpl->Curl.get();
     curl_slist* list = curl_slist_append(nullptr, "Accept: application/json");
     list = curl_slist_append(list, ("Content-Type: " + AContentType.toLatin1()).constData());
@@ -413,7 +399,8 @@ void TOzkHttp::Send(const QString& AMethod, const QString& AUrl, QIODevice& ABod
         throw EHttpError(QStringLiteral("Der Inhalt für den Server kann nicht gelesen werden."));
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(ABody.size()));
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, AMethod == QLatin1String("PUT") ? nullptr : AMethod.toLatin1().constData());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST,
+                     AMethod == QLatin1String("PUT") ? nullptr : AMethod.toLatin1().constData());
     FImpl->Body = &ABody;
     FImpl->Sink = nullptr;
     FImpl->MaxBytes = -1;

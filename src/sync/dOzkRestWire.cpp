@@ -7,26 +7,20 @@
 
 namespace OzkWire {
 
-QString EncBase64(const QString& AInput, QStringConverter::Encoding AEncoding)
-{
+QString EncBase64(const QString& AInput, QStringConverter::Encoding AEncoding) {
     QStringEncoder encoder(AEncoding);
     const QByteArray bytes = encoder.encode(AInput);
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString DateTimeToWire(const TDateTime& AValue)
-{
-    return DateTimeToISO8601UTC(AValue);
-}
+QString DateTimeToWire(const TDateTime& AValue) { return DateTimeToISO8601UTC(AValue); }
 
-TDateTime WireToDateTime(const QString& AText)
-{
+TDateTime WireToDateTime(const QString& AText) {
     // The server writes "no date" as the zero date of its database; it reads as 1980.
     return ISO8601ToLocalDateTime(FixEarlyDateText(AText.trimmed()));
 }
 
-QList<QPair<QString, TDateTime>> ParseCommitteeDates(const QByteArray& AText)
-{
+QList<QPair<QString, TDateTime>> ParseCommitteeDates(const QByteArray& AText) {
     QList<QPair<QString, TDateTime>> result;
     QString text = QString::fromUtf8(AText);
     text.remove(QLatin1Char('\n'));
@@ -42,8 +36,7 @@ QList<QPair<QString, TDateTime>> ParseCommitteeDates(const QByteArray& AText)
     return result;
 }
 
-QByteArray TAsciiJsonWriter::Quote(const QString& AValue)
-{
+QByteArray TAsciiJsonWriter::Quote(const QString& AValue) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(AValue.size() + 2);
@@ -51,14 +44,30 @@ QByteArray TAsciiJsonWriter::Quote(const QString& AValue)
     for (const QChar ch : AValue) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'/': out += "\\/"; break;
-        case 8: out += "\\b"; break;
-        case 9: out += "\\t"; break;
-        case 10: out += "\\n"; break;
-        case 12: out += "\\f"; break;
-        case 13: out += "\\r"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'/':
+            out += "\\/";
+            break;
+        case 8:
+            out += "\\b";
+            break;
+        case 9:
+            out += "\\t";
+            break;
+        case 10:
+            out += "\\n";
+            break;
+        case 12:
+            out += "\\f";
+            break;
+        case 13:
+            out += "\\r";
+            break;
         default:
             if (c < 32 || c > 127) {
                 out += "\\u";
@@ -75,28 +84,24 @@ QByteArray TAsciiJsonWriter::Quote(const QString& AValue)
     return out;
 }
 
-void TAsciiJsonWriter::AddName(const QString& AName)
-{
+void TAsciiJsonWriter::AddName(const QString& AName) {
     if (FText.size() > 1)
         FText += ',';
     FText += Quote(AName);
     FText += ':';
 }
 
-void TAsciiJsonWriter::AddString(const QString& AName, const QString& AValue)
-{
+void TAsciiJsonWriter::AddString(const QString& AName, const QString& AValue) {
     AddName(AName);
     FText += Quote(AValue);
 }
 
-void TAsciiJsonWriter::AddBoolean(const QString& AName, bool AValue)
-{
+void TAsciiJsonWriter::AddBoolean(const QString& AName, bool AValue) {
     AddName(AName);
     FText += AValue ? "true" : "false";
 }
 
-QByteArray TAsciiJsonWriter::StringArray(const QStringList& AValues)
-{
+QByteArray TAsciiJsonWriter::StringArray(const QStringList& AValues) {
     QByteArray out = "[";
     for (qsizetype i = 0; i < AValues.size(); ++i) {
         if (i > 0)

@@ -50,8 +50,8 @@ namespace {
 std::atomic<int> NextThreadID{0};
 }
 
-TBaseThread::TBaseThread(const TInstance& AInst, TDBData* ADataSQL, const TSettings& ASettings,
-                         TCipherData* ACipher, QObject* AParent)
+TBaseThread::TBaseThread(const TInstance& AInst, TDBData* ADataSQL, const TSettings& ASettings, TCipherData* ACipher,
+                         QObject* AParent)
     : THandOverThread(AParent), FDataSQL(ADataSQL), FInst(AInst), FSettings(std::make_unique<TSettings>(ASettings)),
       FCipher(ACipher), FThreadID(NextThreadID.fetch_add(1)) {
     TAVOLIND_ASSERT(FDataSQL != nullptr, "TBaseThread: keine Datenbank");

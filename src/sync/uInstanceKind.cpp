@@ -23,6 +23,8 @@ void WriteOParlBody(TSQLiteDatabase& ADB, const QString& ABodyUrl) { ADB.SetMeta
 
 QString ReadOParlChangesSince(TSQLiteDatabase& ADB) { return ADB.GetMetaFieldValue(SinceTag, QString()); }
 
-void WriteOParlChangesSince(TSQLiteDatabase& ADB, const QString& AUtcText) { ADB.SetMetaFieldValue(SinceTag, AUtcText); }
+void WriteOParlChangesSince(TSQLiteDatabase& ADB, const QString& AUtcText) {
+    ADB.SetMetaFieldValue(SinceTag, AUtcText);
+}
 
 void ForgetOParlChanges(TSQLiteDatabase& ADB) { ADB.SetMetaFieldValue(SinceTag, QString()); }

@@ -78,9 +78,7 @@ bool TMessageQueue::Deliver(qint64 ASliceMs) {
     }
 }
 
-void TMessageQueue::DeliverAll() {
-    Deliver(-1);
-}
+void TMessageQueue::DeliverAll() { Deliver(-1); }
 
 void TMessageQueue::Silence() {
     std::deque<TEntry> dropped; // freed outside the lock: captured values may be large

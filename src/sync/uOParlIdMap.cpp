@@ -25,8 +25,8 @@ void TOParlIdMap::LinkPaper(const QString& APaperUrl, const QString& AAgendaItem
 
 QStringList TOParlIdMap::AgendaItemsOfPaper(const QString& APaperUrl) {
     QStringList ids;
-    FDB.Query(QStringLiteral("SELECT AGENDAITEM FROM OPARLPAPER WHERE PAPER = :paper ORDER BY AGENDAITEM"),
-              {APaperUrl}, [&ids](const TSQLiteRow& ARow) { ids.append(QString::number(ARow.Int(0))); });
+    FDB.Query(QStringLiteral("SELECT AGENDAITEM FROM OPARLPAPER WHERE PAPER = :paper ORDER BY AGENDAITEM"), {APaperUrl},
+              [&ids](const TSQLiteRow& ARow) { ids.append(QString::number(ARow.Int(0))); });
     return ids;
 }
 

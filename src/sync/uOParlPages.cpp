@@ -26,9 +26,9 @@ QString Details(const QJsonObject& AObject) {
     const QString name = OParl::Text(AObject, "contactName");
     const QString email = OParl::Text(AObject, "contactEmail");
     if (!name.isEmpty() || !email.isEmpty())
-        lines.append(QStringLiteral("Kontakt: ") + Escaped(name) +
-                     (email.isEmpty() ? QString()
-                                      : (name.isEmpty() ? QString() : QStringLiteral(", ")) + Escaped(email)));
+        lines.append(
+            QStringLiteral("Kontakt: ") + Escaped(name) +
+            (email.isEmpty() ? QString() : (name.isEmpty() ? QString() : QStringLiteral(", ")) + Escaped(email)));
     const QString license = OParl::Text(AObject, "license");
     if (!license.isEmpty())
         lines.append(QStringLiteral("Lizenz der Daten: ") + Address(license));
@@ -47,14 +47,15 @@ QString Section(const QString& ACaption, const QJsonObject& AObject) {
              details.isEmpty() ? QStringLiteral("Keine Angaben.") : details);
 }
 
-const QString LocalOnly = QStringLiteral(
-    "Tavolind liest von diesem Server nur öffentliche Daten. Notizen, eigene Dokumente, Kategorien und "
-    "PDF-Versionen sind nur lokal gespeichert; an den Server wird nichts davon gesendet.");
+const QString LocalOnly =
+    QStringLiteral("Tavolind liest von diesem Server nur öffentliche Daten. Notizen, eigene Dokumente, Kategorien und "
+                   "PDF-Versionen sind nur lokal gespeichert; an den Server wird nichts davon gesendet.");
 
 } // namespace
 
 QString OParlServerPage(const QJsonObject& ASystem, const QJsonObject& ABody, bool APrivacy) {
-    QString html = QStringLiteral("<h2>%1</h2>").arg(APrivacy ? QStringLiteral("Datenschutz") : QStringLiteral("Impressum"));
+    QString html =
+        QStringLiteral("<h2>%1</h2>").arg(APrivacy ? QStringLiteral("Datenschutz") : QStringLiteral("Impressum"));
     if (APrivacy) {
         html += QStringLiteral("<p>%1</p>").arg(LocalOnly);
         const QString website = OParl::Text(ABody, "website");

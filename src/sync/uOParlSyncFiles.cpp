@@ -135,8 +135,8 @@ void TOParlSyncThread::WriteWordFile(const QString& AInternalName, const QString
     // No word lines of a server: everything after the marker is free text, scanned for words.
     QStringEncoder ansi("windows-1252");
     const QByteArray words = WordFileMarker.toLatin1() + "\r\n" + QByteArray(ansi.encode(AText)) + "\r\n";
-    auto file = FCipher->NewFileWriter(AInternalName, InternalNameToDiskPath(FInstanceDir, AInternalName) +
-                                                          QStringLiteral(".wl"));
+    auto file = FCipher->NewFileWriter(AInternalName,
+                                       InternalNameToDiskPath(FInstanceDir, AInternalName) + QStringLiteral(".wl"));
     if (file->write(words) != words.size())
         throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(file->errorString()));
     file->Commit();
@@ -170,7 +170,8 @@ void TOParlSyncThread::CloseTransfers() {
 
 void TOParlSyncThread::FetchFile(TOParlClient& AClient, TOParlFetchJob& AJob) {
     try {
-        AJob.Content = FCipher->NewFileWriter(AJob.InternalName, InternalNameToDiskPath(FInstanceDir, AJob.InternalName));
+        AJob.Content =
+            FCipher->NewFileWriter(AJob.InternalName, InternalNameToDiskPath(FInstanceDir, AJob.InternalName));
         using TDigest = TOParlFetchJob::TDigest;
         THashingSink sink(*AJob.Content, AJob.DigestKind == TDigest::Sha512 ? EVP_sha512()
                                          : AJob.DigestKind == TDigest::Sha1 ? EVP_sha1()

@@ -167,7 +167,8 @@ bool TOParlSyncThread::SyncChangedPapers(TDateTime AFrom, TDateTime AUntil) {
     if (Terminated())
         return false;
     QStringList ordered(meetingIDs.cbegin(), meetingIDs.cend());
-    std::sort(ordered.begin(), ordered.end(), [](const QString& A, const QString& B) { return A.toLongLong() < B.toLongLong(); });
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QString& A, const QString& B) { return A.toLongLong() < B.toLongLong(); });
     int number = 0;
     for (const QString& id : std::as_const(ordered)) {
         if (Terminated())
@@ -329,7 +330,7 @@ bool TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
             // else the meeting's start, a second after (or before) it as the agenda puts the parts, so
             // that the parts are shown in the agenda's order.
             const TDateTime itemStart = DateOf(item, "start");
-            m.FNonepublicstarttime = !itemStart.IsEmpty()     ? itemStart
+            m.FNonepublicstarttime = !itemStart.IsEmpty() ? itemStart
                                      : m.FPublicPart != 0 ? AStart.AddSeconds(1)
                                                           : AStart.AddSeconds(-1);
         }
@@ -434,8 +435,8 @@ bool TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         d.FSyncState = TSyncState::ssSuccessful;
         d.FInternalFilename = meetingFolder + QStringLiteral("docm") + d.FID;
         const TMeetingDocument previous = oldByID.take(d.FID);
-        const bool unchanged = previous.FID == d.FID && previous.FSnapdatetime == f.Modified &&
-                               !f.Modified.IsEmpty() && StoredFileExists(d.FInternalFilename);
+        const bool unchanged = previous.FID == d.FID && previous.FSnapdatetime == f.Modified && !f.Modified.IsEmpty() &&
+                               StoredFileExists(d.FInternalFilename);
         if (!unchanged) {
             PrefetchFile(f, d.FInternalFilename);
             files.append({f, d.FName, label, -1, newMeetingDocs.size()});

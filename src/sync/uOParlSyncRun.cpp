@@ -96,8 +96,8 @@ void TOParlSyncThread::RunSync() {
         body.FID = FClientID;
         body.FName = OParl::Text(FBody, "name");
         FDataSQL->SaveClient(body);
-        ok = SyncOrganizations() && SyncPersons() && SyncMeetings(from, until) &&
-             SyncChangedPapers(from, until) && !Terminated();
+        ok = SyncOrganizations() && SyncPersons() && SyncMeetings(from, until) && SyncChangedPapers(from, until) &&
+             !Terminated();
     } catch (const std::exception& e) {
         ReportRunFailure(e);
     }
@@ -109,6 +109,5 @@ void TOParlSyncThread::RunSync() {
     if (!ok && !Terminated())
         SetErrorOnExecute();
     // The next run asks for what changed since this one started.
-    FinishRun(elapsed.elapsed(), ok,
-              [&] { WriteOParlChangesSince(*FDataSQL, DateTimeToISO8601UTC(runStart)); });
+    FinishRun(elapsed.elapsed(), ok, [&] { WriteOParlChangesSince(*FDataSQL, DateTimeToISO8601UTC(runStart)); });
 }

@@ -102,14 +102,14 @@ private:
 
     std::mutex FClientLock; // guards FClient and FTransfers against StopThread
     std::unique_ptr<TOParlClient> FClient;
-    std::unique_ptr<TOParlTransferPool> FTransfers; // null: one transfer after the other
+    std::unique_ptr<TOParlTransferPool> FTransfers;              // null: one transfer after the other
     QHash<QString, std::shared_ptr<TOParlFetchJob>> FPrefetched; // by internal name; run's thread only
     std::unique_ptr<TOParlIdMap> FIds;
     QSet<QString> FPagesSeen; // list pages fetched in this run
     QJsonObject FBody;
-    QString FClientID;   // the body's local ID
-    QString FSince;      // modified_since of this run; empty: everything
-    QSet<QString> FParties; // local IDs of organizations that are parliamentary groups
+    QString FClientID;             // the body's local ID
+    QString FSince;                // modified_since of this run; empty: everything
+    QSet<QString> FParties;        // local IDs of organizations that are parliamentary groups
     QSet<QString> FMeetingsStored; // local IDs of the meetings stored anew in this run
     QHash<QString, QString> FCommitteeNames;
 };

@@ -18,8 +18,7 @@
 
 class QIODevice;
 class TSaveBatch;
-template <typename TRecord>
-struct TReconcileKind;
+template <typename TRecord> struct TReconcileKind;
 
 // Raised inside a running download to abort it (the run goes on with the next object).
 class EDownloadCanceledException : public Exception {
@@ -39,8 +38,8 @@ protected:
     // Loaded from the server once per thread.
     TDateTime GetCommitteeDate(const QString& ACommitteeID);
     // Worker: EffectiveSyncState with the committee date of ACommitteeID.
-    TSyncState EffectiveSyncStateFor(TSyncState AStoredState, const QString& ACommitteeID,
-                                     TDateTime AServerSnapshot, TDateTime AStoredSnapshot, TDateTime AStoredLastSync);
+    TSyncState EffectiveSyncStateFor(TSyncState AStoredState, const QString& ACommitteeID, TDateTime AServerSnapshot,
+                                     TDateTime AStoredSnapshot, TDateTime AStoredLastSync);
 
     // Worker: creates / frees the REST client of a run; the owner may abort its request meanwhile.
     void OpenRESTConnection();
@@ -172,8 +171,7 @@ private:
     bool ProcessUserDocumentLinks();
     bool ProcessPDFVersions();
     // The common two-way reconciliation of one kind of user data against the work table.
-    template <typename TRecord>
-    bool Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>& AKind);
+    template <typename TRecord> bool Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>& AKind);
     // Uploads the decrypted content of a stored file (status 204 required). Errors: Exception
     // "Datei nicht gefunden: <path>", decryption and request errors.
     void UploadContent(const QString& AInternalName, const std::function<void(QIODevice&)>& APut);
@@ -185,7 +183,7 @@ private:
     QElapsedTimer FIndexStateMarked; // when this run last made sure the word index is marked stale
     int FLastDownloadStatusPercent = 0;
     bool FRunFlag = false;
-    std::unique_ptr<TMemTable> FTable; // the work table shared by the phases
+    std::unique_ptr<TMemTable> FTable;         // the work table shared by the phases
     std::unique_ptr<TTransferPool> FTransfers; // transfers in flight (null: one after the other); FRESTLock
     QHash<QString, std::shared_ptr<TFetchJob>> FPrefetched; // by object type and ID; run's thread only
 };

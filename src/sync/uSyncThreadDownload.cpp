@@ -45,24 +45,46 @@ qint64 KiloBytesUp(qint64 ABytes) { return (ABytes + 1023) / 1024; }
 void TSyncThread::DownloadContent(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType,
                                   QIODevice& AStream) {
     switch (AObjectType) {
-    case TObjectType::otAgendaItem: ARest.GetAgendaitemPDFBlob(AObjectID, AStream); break;
-    case TObjectType::otWebDocument: ARest.GetWebDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otMeetingDocument: ARest.GetMeetingDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otAgendaItemDocument: ARest.GetAgendaitemDocumentBlob(AObjectID, AStream); break;
-    case TObjectType::otUserDocument: ARest.GetUserDocumentBlob(AObjectID, AStream); break;
-    default: break;
+    case TObjectType::otAgendaItem:
+        ARest.GetAgendaitemPDFBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otWebDocument:
+        ARest.GetWebDocumentBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otMeetingDocument:
+        ARest.GetMeetingDocumentBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otAgendaItemDocument:
+        ARest.GetAgendaitemDocumentBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otUserDocument:
+        ARest.GetUserDocumentBlob(AObjectID, AStream);
+        break;
+    default:
+        break;
     }
 }
 
 void TSyncThread::DownloadIndexWords(TdmOzkRest& ARest, const QString& AObjectID, TObjectType AObjectType,
                                      QIODevice& AStream) {
     switch (AObjectType) {
-    case TObjectType::otAgendaItem: ARest.GetAgendaitemIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otWebDocument: ARest.GetWebDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otMeetingDocument: ARest.GetMeetingDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otAgendaItemDocument: ARest.GetAgendaitemDocumentIndexWordsBlob(AObjectID, AStream); break;
-    case TObjectType::otUserDocument: ARest.GetUserDocumentIndexWordsBlob(AObjectID, AStream); break;
-    default: break;
+    case TObjectType::otAgendaItem:
+        ARest.GetAgendaitemIndexWordsBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otWebDocument:
+        ARest.GetWebDocumentIndexWordsBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otMeetingDocument:
+        ARest.GetMeetingDocumentIndexWordsBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otAgendaItemDocument:
+        ARest.GetAgendaitemDocumentIndexWordsBlob(AObjectID, AStream);
+        break;
+    case TObjectType::otUserDocument:
+        ARest.GetUserDocumentIndexWordsBlob(AObjectID, AStream);
+        break;
+    default:
+        break;
     }
 }
 
@@ -231,8 +253,9 @@ void TSyncThread::ObserveTransfer(TdmOzkRest& ARest, const QString& AObjectText)
         if (AContentLength > 750 && !AChunked && !AObjectText.isEmpty()) { // list requests show no progress
             const int percent = int(AWorkCount * 100 / AContentLength);
             if (percent >= 1 && (percent == 100 || (percent != lastPercent && percent % 5 == 0)))
-                SetStatus(QStringLiteral("%1 %2% von %3 KB").arg(AObjectText).arg(percent).arg(KiloBytesUp(AContentLength)),
-                          TStatusType::stInfo, Bar);
+                SetStatus(
+                    QStringLiteral("%1 %2% von %3 KB").arg(AObjectText).arg(percent).arg(KiloBytesUp(AContentLength)),
+                    TStatusType::stInfo, Bar);
             lastPercent = percent;
         }
     };
@@ -297,7 +320,9 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
         FStats.AddDownloaded(true, AJob.Content ? AJob.Content->ContentSize() : 0);
         if (Terminated() || (contentRequested && AJob.ContentCode != 200)) {
             if (!Terminated())
-                SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)").arg(AJob.ContentCode).arg(AJob.ContentText),
+                SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)")
+                              .arg(AJob.ContentCode)
+                              .arg(AJob.ContentText),
                           TStatusType::stError, BarLog);
             AErrorCode = QStringLiteral("999");
             return false;
@@ -315,8 +340,9 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
                       BarLog);
             AErrorCode = QStringLiteral("404");
         } else {
-            SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)").arg(e.ErrorCode()).arg(e.Message()),
-                      TStatusType::stError, BarLog);
+            SetStatus(
+                QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Inhalt)").arg(e.ErrorCode()).arg(e.Message()),
+                TStatusType::stError, BarLog);
             AErrorCode = QString::number(e.ErrorCode());
             return false;
         }
@@ -365,7 +391,8 @@ bool TSyncThread::StoreObject(TFetchJob& AJob, const QString& AIndexText, QStrin
         if (!wordFile)
             wordFile = FCipher->NewFileWriter(AJob.InternalName, WordFileName(AJob.InternalName));
         if (wordFile->write(words) != words.size())
-            throw EInOutError(QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(wordFile->errorString()));
+            throw EInOutError(
+                QStringLiteral("Wortliste konnte nicht geschrieben werden: %1").arg(wordFile->errorString()));
         wordFile->Commit();
         // Read first: writing the same value for every object would cost a transaction each. And at most once a
         // second: even the read was a transaction with its file locks per object. A word index run that ends

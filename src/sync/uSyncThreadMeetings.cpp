@@ -70,8 +70,7 @@ QString MeetingDocumentsKey(const QString& AMeetingID) { return QStringLiteral("
 QString MeetingKey(const QString& AMeetingID) { return QStringLiteral("list:meeting:") + AMeetingID; }
 QString AgendaItemsKey(const QString& AMeetingID) { return QStringLiteral("list:items:") + AMeetingID; }
 
-template <typename TRecord, typename TRead>
-std::optional<TRecord> StoredOrNothing(TRead ARead) {
+template <typename TRecord, typename TRead> std::optional<TRecord> StoredOrNothing(TRead ARead) {
     try {
         return ARead();
     } catch (const EObject_NotFoundByID_Error&) {
@@ -141,7 +140,8 @@ bool TSyncThread::ProcessMeetings() {
                 continue;
             const QString nextID = FTable->AsString(next, QStringLiteral("id"));
             nextLists = {MeetingKey(nextID), AgendaItemsKey(nextID)};
-            PrefetchList(nextLists[0], [nextID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(nextID, ATable); });
+            PrefetchList(nextLists[0],
+                         [nextID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(nextID, ATable); });
             PrefetchList(nextLists[1],
                          [nextID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaitemsList(nextID, ATable); });
             break;
@@ -171,8 +171,9 @@ bool TSyncThread::SyncMeeting(const QString& AMeetingID, const QString& ALabel, 
         return true;
     try {
         TMemTable t;
-        if (!FetchList(MeetingKey(AMeetingID),
-                       [&AMeetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(AMeetingID, ATable); }, t) ||
+        if (!FetchList(
+                MeetingKey(AMeetingID),
+                [&AMeetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeeting(AMeetingID, ATable); }, t) ||
             Terminated())
             return false;
         if (t.RecordCount() == 0)
@@ -247,9 +248,10 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
     try {
         TMemTable t;
         const QString meetingID = AMeeting.FID;
-        if (!FetchList(AgendaItemsKey(meetingID),
-                       [&meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaitemsList(meetingID, ATable); },
-                       t) ||
+        if (!FetchList(
+                AgendaItemsKey(meetingID),
+                [&meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaitemsList(meetingID, ATable); },
+                t) ||
             Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
@@ -279,7 +281,8 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
             const QString id = t.AsString(row, QStringLiteral("id"));
             storedItems.append(StoredOrNothing<TAgendaItem>([&] { return FDataSQL->GetAgendaItemById(id); }));
             const auto& stored = storedItems.last();
-            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, t.AsString(row, QStringLiteral("committeeid")),
+            decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState,
+                                                            t.AsString(row, QStringLiteral("committeeid")),
                                                             AMeetingSnapshot, stored->FSnapdatetime, stored->FLastSync)
                                     : TSyncState::ssNone);
             if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
@@ -293,7 +296,8 @@ bool TSyncThread::SyncAgendaItems(const TMeeting& AMeeting, const QString& ALabe
                 continue;
             const QString text = QStringLiteral("%1 TOP [%2/%3]").arg(ALabel).arg(row + 1).arg(count);
             if (decisions[row] != TSyncState::ssUpdateMetaOnly)
-                Prefetch(TObjectType::otAgendaItem, id, GetAgendaItemFilename(AMeeting.FClientID, AMeeting.FID, id), text);
+                Prefetch(TObjectType::otAgendaItem, id, GetAgendaItemFilename(AMeeting.FClientID, AMeeting.FID, id),
+                         text);
             if (const TMemTable* documents = PeekList(AgendaItemDocumentsKey(id))) {
                 TAgendaItem planned; // what deciding needs; the item itself is stored in its turn
                 planned.FID = id;
@@ -371,7 +375,8 @@ QList<TSyncState> TSyncThread::DecideAgendaItemDocuments(const TMemTable& ATable
     QList<TSyncState> decisions;
     for (int row = 0; row < count; ++row) {
         const QString id = ATable.AsString(row, QStringLiteral("id"));
-        const auto stored = StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
+        const auto stored =
+            StoredOrNothing<TAgendaItemDocument>([&] { return FDataSQL->GetAgendaItemDocumentById(id); });
         decisions.append(stored ? EffectiveSyncStateFor(stored->FSyncState, AItem.FCommitteeID, AMeetingSnapshot,
                                                         stored->FSnapdatetime, stored->FLastSync)
                                 : TSyncState::ssNone);
@@ -408,9 +413,10 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
     try {
         TMemTable t;
         const QString itemID = AItem.FID;
-        if (!FetchList(AgendaItemDocumentsKey(itemID),
-                       [itemID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaItemDocumentsList(itemID, ATable); },
-                       t) ||
+        if (!FetchList(
+                AgendaItemDocumentsKey(itemID),
+                [itemID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetAgendaItemDocumentsList(itemID, ATable); },
+                t) ||
             Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
@@ -442,12 +448,11 @@ bool TSyncThread::SyncAgendaItemDocuments(const TAgendaItem& AItem, TDateTime AM
                 return false;
             if (!errorCode.isEmpty())
                 internalName = errorCode;
-            ARecords.Add([this, document = TAgendaItemDocument::Create(
-                                    id, s("name"), AItem.FClientID, AItem.FMeetingID, AItem.FID, documentDate,
-                                    s("fileext"), internalName, t.AsInteger(row, QStringLiteral("order")),
-                                    AMeetingSnapshot, TDateTime::Now(), TSyncState::ssSuccessful)] {
-                FDataSQL->SaveAgendaItemDocument(document);
-            });
+            ARecords.Add(
+                [this, document = TAgendaItemDocument::Create(
+                           id, s("name"), AItem.FClientID, AItem.FMeetingID, AItem.FID, documentDate, s("fileext"),
+                           internalName, t.AsInteger(row, QStringLiteral("order")), AMeetingSnapshot, TDateTime::Now(),
+                           TSyncState::ssSuccessful)] { FDataSQL->SaveAgendaItemDocument(document); });
         }
         return true;
     } catch (const std::exception& e) {
@@ -465,9 +470,10 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
     try {
         TMemTable t;
         const QString meetingID = AMeeting.FID;
-        if (!FetchList(MeetingDocumentsKey(meetingID),
-                       [meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeetingDocumentList(meetingID, ATable); },
-                       t) ||
+        if (!FetchList(
+                MeetingDocumentsKey(meetingID),
+                [meetingID](TdmOzkRest& ARest, TMemTable& ATable) { ARest.GetMeetingDocumentList(meetingID, ATable); },
+                t) ||
             Terminated())
             return false;
         const QSet<QString> ids = IDsOf(t);
@@ -486,7 +492,8 @@ bool TSyncThread::SyncMeetingDocuments(const TMeeting& AMeeting, const QString& 
                                                             stored->FSnapdatetime, stored->FLastSync)
                                     : TSyncState::ssNone);
             if (decisions.last() != TSyncState::ssSuccessful && IsSafeFileNamePart(id))
-                Prefetch(TObjectType::otMeetingDocument, id, GetMeetingDocumentFilename(AMeeting.FClientID, AMeeting.FID, id),
+                Prefetch(TObjectType::otMeetingDocument, id,
+                         GetMeetingDocumentFilename(AMeeting.FClientID, AMeeting.FID, id),
                          QStringLiteral("%1 Sitz-Dok [%2/%3]").arg(AText).arg(row + 1).arg(count));
         }
         for (int row = 0; row < count; ++row) {
@@ -537,7 +544,8 @@ bool TSyncThread::ProcessWebDocuments() {
     // Which documents need fetching, so that their contents can be on their way early.
     const auto upToDate = [&](int ARow, const QString& AInternalName) {
         const QString id = t.AsString(ARow, QStringLiteral("id"));
-        const auto found = std::find_if(local.cbegin(), local.cend(), [&id](const TWebDocument& w) { return w.FID == id; });
+        const auto found =
+            std::find_if(local.cbegin(), local.cend(), [&id](const TWebDocument& w) { return w.FID == id; });
         return found != local.cend() && !(t.AsDateTime(ARow, QStringLiteral("lastchanged")) > found->FSnapDatetime) &&
                QFile::exists(InternalNameToDiskPath(FInstanceDir, AInternalName));
     };
@@ -590,10 +598,9 @@ bool TSyncThread::ProcessWebDocuments() {
         }
         if (!errorCode.isEmpty())
             internalName = errorCode;
-        FDataSQL->SaveWebDocument(TWebDocument::Create(id, s("name"), clientID, documentDate, s("fileext"), internalName,
-                                                       TDateTime::Now(), lastChanged,
-                                                       withFolders ? s("description") : QString(),
-                                                       withFolders ? s("folderid") : QStringLiteral("-1")));
+        FDataSQL->SaveWebDocument(TWebDocument::Create(
+            id, s("name"), clientID, documentDate, s("fileext"), internalName, TDateTime::Now(), lastChanged,
+            withFolders ? s("description") : QString(), withFolders ? s("folderid") : QStringLiteral("-1")));
         stored = true;
     }
     ForgetPrefetched();

@@ -214,8 +214,8 @@ void TSyncThread::RunSync() {
     CloseRESTConnection();
 }
 
-void TSyncThread::RunPhase(const QString& ALabel, const QString& ANotification,
-                           const std::function<void()>& ARequest, const std::function<bool()>& AProcess) {
+void TSyncThread::RunPhase(const QString& ALabel, const QString& ANotification, const std::function<void()>& ARequest,
+                           const std::function<bool()>& AProcess) {
     if (Terminated())
         return;
     FTable->Clear();
@@ -241,54 +241,74 @@ void TSyncThread::RunPhases(const TDateTime AMeetingsFrom, const TDateTime AMeet
     TdmOzkRest& rest = *FRESTConnection;
     TMemTable& table = *FTable;
 
-    RunPhase({}, {}, [&] { rest.GetConfig(table); }, [this] { return ProcessConfig(); });
-    RunPhase(QStringLiteral("Sync %1 Mandanten").arg(id), {}, [&] { rest.GetClientList(table); },
-             [this] { return ProcessClients(); });
-    RunPhase({}, {}, [&] { rest.GetNavitemList(table); }, [this] { return ProcessNavItems(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otCommittee)), {}, [&] { rest.GetCommitteeList(table); },
-             [this] { return ProcessCommittees(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otFunction)), {}, [&] { rest.GetFunctionList(table); },
-             [this] { return ProcessFunctions(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otParty)), {}, [&] { rest.GetPartyList(table); },
-             [this] { return ProcessParties(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otPerson)), {}, [&] { rest.GetPersonList(table); },
-             [this] { return ProcessPersons(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otPersonFunctionLink)), {},
-             [&] { rest.GetPersonFunctionList(table); }, [this] { return ProcessPersonFunctionLinks(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otPersonPartyLink)), {}, [&] { rest.GetPersonPartyList(table); },
-             [this] { return ProcessPersonPartyLinks(); });
-    RunPhase(label(ObjectTypeCaption(TObjectType::otPersonCommitteeLink)), {},
-             [&] { rest.GetPersonCommitteeList(table); }, [this] { return ProcessPersonCommitteeLinks(); });
-    RunPhase(label(Texts::Sitzungen), {}, [&] { rest.GetMeetingList(AMeetingsFrom, AMeetingsUntil, table); },
-             [this] { return ProcessMeetings(); });
-    RunPhase(label(Texts::WebDokumente), {}, [&] { rest.GetWebDocumentList(ADocsFrom, ADocsUntil, table); },
-             [this] { return ProcessWebDocuments(); });
-    RunPhase(label(Texts::WebOrdner), {}, [&] { rest.GetWebFolderList(table); },
-             [this] { return ProcessWebFolders(); });
-    RunPhase(label(Texts::UngeleseneEintraege), sync(Texts::UngeleseneEintraege),
-             [&] { rest.GetUnreadObjectList(table); }, [this] { return ProcessUnreadItems(); });
-    RunPhase(label(Texts::Notizen), sync(Texts::Notizen), [&] { rest.GetCommentList(table); },
-             [this] { return ProcessNotes(); });
-    RunPhase(label(Texts::Kategorien), sync(Texts::Kategorien), [&] { rest.GetUserFolderList(table); },
-             [this] { return ProcessUserFolders(); });
-    RunPhase(label(Texts::BenutzerDokumente), sync(Texts::BenutzerDokumente), [&] { rest.GetUserDocumentList(table); },
-             [this] { return ProcessUserDocuments(); });
-    RunPhase(QStringLiteral("Sync %1 %2-%3").arg(id, Texts::Kategorien, Texts::BenutzerDokumente),
-             QStringLiteral("Synchronisiere %1-%2").arg(Texts::Kategorien, Texts::BenutzerDokumente),
-             [&] { rest.GetUserFolderUserDocumentList(table); }, [this] { return ProcessUserFolderUserDocuments(); });
-    RunPhase(label(Texts::BenutzerDokumentLinks), sync(Texts::BenutzerDokumentLinks),
-             [&] { rest.GetUserDocumentLinkList(table); }, [this] { return ProcessUserDocumentLinks(); });
-    RunPhase(label(Texts::PDFVersionen), sync(Texts::PDFVersionen), [&] { rest.GetPDFVersionList(table); },
-             [this] { return ProcessPDFVersions(); });
+    RunPhase(
+        {}, {}, [&] { rest.GetConfig(table); }, [this] { return ProcessConfig(); });
+    RunPhase(
+        QStringLiteral("Sync %1 Mandanten").arg(id), {}, [&] { rest.GetClientList(table); },
+        [this] { return ProcessClients(); });
+    RunPhase(
+        {}, {}, [&] { rest.GetNavitemList(table); }, [this] { return ProcessNavItems(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otCommittee)), {}, [&] { rest.GetCommitteeList(table); },
+        [this] { return ProcessCommittees(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otFunction)), {}, [&] { rest.GetFunctionList(table); },
+        [this] { return ProcessFunctions(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otParty)), {}, [&] { rest.GetPartyList(table); },
+        [this] { return ProcessParties(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otPerson)), {}, [&] { rest.GetPersonList(table); },
+        [this] { return ProcessPersons(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otPersonFunctionLink)), {}, [&] { rest.GetPersonFunctionList(table); },
+        [this] { return ProcessPersonFunctionLinks(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otPersonPartyLink)), {}, [&] { rest.GetPersonPartyList(table); },
+        [this] { return ProcessPersonPartyLinks(); });
+    RunPhase(
+        label(ObjectTypeCaption(TObjectType::otPersonCommitteeLink)), {}, [&] { rest.GetPersonCommitteeList(table); },
+        [this] { return ProcessPersonCommitteeLinks(); });
+    RunPhase(
+        label(Texts::Sitzungen), {}, [&] { rest.GetMeetingList(AMeetingsFrom, AMeetingsUntil, table); },
+        [this] { return ProcessMeetings(); });
+    RunPhase(
+        label(Texts::WebDokumente), {}, [&] { rest.GetWebDocumentList(ADocsFrom, ADocsUntil, table); },
+        [this] { return ProcessWebDocuments(); });
+    RunPhase(
+        label(Texts::WebOrdner), {}, [&] { rest.GetWebFolderList(table); }, [this] { return ProcessWebFolders(); });
+    RunPhase(
+        label(Texts::UngeleseneEintraege), sync(Texts::UngeleseneEintraege), [&] { rest.GetUnreadObjectList(table); },
+        [this] { return ProcessUnreadItems(); });
+    RunPhase(
+        label(Texts::Notizen), sync(Texts::Notizen), [&] { rest.GetCommentList(table); },
+        [this] { return ProcessNotes(); });
+    RunPhase(
+        label(Texts::Kategorien), sync(Texts::Kategorien), [&] { rest.GetUserFolderList(table); },
+        [this] { return ProcessUserFolders(); });
+    RunPhase(
+        label(Texts::BenutzerDokumente), sync(Texts::BenutzerDokumente), [&] { rest.GetUserDocumentList(table); },
+        [this] { return ProcessUserDocuments(); });
+    RunPhase(
+        QStringLiteral("Sync %1 %2-%3").arg(id, Texts::Kategorien, Texts::BenutzerDokumente),
+        QStringLiteral("Synchronisiere %1-%2").arg(Texts::Kategorien, Texts::BenutzerDokumente),
+        [&] { rest.GetUserFolderUserDocumentList(table); }, [this] { return ProcessUserFolderUserDocuments(); });
+    RunPhase(
+        label(Texts::BenutzerDokumentLinks), sync(Texts::BenutzerDokumentLinks),
+        [&] { rest.GetUserDocumentLinkList(table); }, [this] { return ProcessUserDocumentLinks(); });
+    RunPhase(
+        label(Texts::PDFVersionen), sync(Texts::PDFVersionen), [&] { rest.GetPDFVersionList(table); },
+        [this] { return ProcessPDFVersions(); });
     // The background image is optional: its failures never fail the run.
     try {
-        RunPhase(QStringLiteral("Sync %1 Hintergrundbild").arg(id), QStringLiteral("Synchronisiere Hintergrundbild"),
-                 [&] { rest.GetLogo(table); },
-                 [this] {
-                     const bool saved = FRunFlag;
-                     ProcessLogo();
-                     return saved;
-                 });
+        RunPhase(
+            QStringLiteral("Sync %1 Hintergrundbild").arg(id), QStringLiteral("Synchronisiere Hintergrundbild"),
+            [&] { rest.GetLogo(table); },
+            [this] {
+                const bool saved = FRunFlag;
+                ProcessLogo();
+                return saved;
+            });
     } catch (const std::exception&) {
         SetStatus(QStringLiteral("Sync %1 Hintergrundbild: Kein Bild hinterlegt oder Fehler.").arg(id),
                   TStatusType::stInfo, BarLog);
@@ -316,7 +336,10 @@ void TSyncThread::HttpOnWork(qint64 AWorkCount, qint64 AContentLength, bool AChu
     if (AContentLength > 750 && !AChunked) {
         const int percent = int(AWorkCount * 100 / AContentLength);
         if (percent >= 1 && (percent == 100 || (percent != FLastDownloadStatusPercent && percent % 5 == 0)))
-            SetStatus(QStringLiteral("%1 %2% von %3 KB").arg(FCurrentObjectText).arg(percent).arg(KiloBytesUp(AContentLength)),
+            SetStatus(QStringLiteral("%1 %2% von %3 KB")
+                          .arg(FCurrentObjectText)
+                          .arg(percent)
+                          .arg(KiloBytesUp(AContentLength)),
                       TStatusType::stInfo, Bar);
         FLastDownloadStatusPercent = percent;
     }

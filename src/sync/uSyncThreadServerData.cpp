@@ -86,10 +86,17 @@ bool TSyncThread::ProcessNavItems() {
     for (int row = 0; row < FTable->RecordCount(); ++row) {
         const QString text = FTable->AsString(row, QStringLiteral("text"));
         switch (FTable->AsInteger(row, QStringLiteral("id"))) {
-        case 5: FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMMEETINGS"), text); break;
-        case 7: FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMDOCUMENTS"), text); break;
-        case 12: FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMUNREADITEMS"), text); break;
-        default: break;
+        case 5:
+            FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMMEETINGS"), text);
+            break;
+        case 7:
+            FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMDOCUMENTS"), text);
+            break;
+        case 12:
+            FDataSQL->SetMetaFieldValue(QStringLiteral("NAVITEMUNREADITEMS"), text);
+            break;
+        default:
+            break;
         }
     }
     Refresh(TRefreshType::rtNavItems);
@@ -154,8 +161,8 @@ bool TSyncThread::ProcessPersons() {
             const auto s = [&](const char* c) { return t.AsString(row, QString::fromLatin1(c)); };
             return TPerson::Create(s("id"), s("displayname"), s("forename"), s("surname"), s("title"),
                                    s("salutationtype"), s("salutationtypepostaladdress"), s("city"), s("street"),
-                                   s("zip"), s("email1"), s("email2"), s("fax1"), s("fax2"), s("mobile1"),
-                                   s("mobile2"), s("phone1"), s("phone2"));
+                                   s("zip"), s("email1"), s("email2"), s("fax1"), s("fax2"), s("mobile1"), s("mobile2"),
+                                   s("phone1"), s("phone2"));
         },
         [this](const TPerson& r) { FDataSQL->SavePerson(r); },
         [this](const TPerson& r) { FDataSQL->DeletePerson(r.FID); }, false);
@@ -198,8 +205,7 @@ bool TSyncThread::ProcessPersonCommitteeLinks() {
     FDataSQL->GetPersonCommitteeLinkList(local);
     const TMemTable& t = *FTable;
     MirrorList(
-        local, t.RecordCount(),
-        [](const TPersonCommitteeLink& r) { return std::pair(r.FPersonID, r.FCommitteeID); },
+        local, t.RecordCount(), [](const TPersonCommitteeLink& r) { return std::pair(r.FPersonID, r.FCommitteeID); },
         [&t](int row) {
             const auto s = [&](const char* c) { return t.AsString(row, QString::fromLatin1(c)); };
             return TPersonCommitteeLink::Create(s("personid"), s("committeeid"), s("functionid"), s("partyid"));
@@ -221,9 +227,11 @@ bool TSyncThread::ProcessWebFolders() {
             TWebFolder::Create(t.AsString(row, QStringLiteral("id")), t.AsString(row, QStringLiteral("name")),
                                t.AsString(row, QStringLiteral("clientid")), t.AsString(row, QStringLiteral("parentid")),
                                t.AsBoolean(row, QStringLiteral("isprotected")), TDateTime::Now());
-        const auto found = std::find_if(local.begin(), local.end(), [&](const TWebFolder& f) { return f.FID == folder.FID; });
-        const bool same = found != local.end() && found->FName == folder.FName && found->FParentID == folder.FParentID &&
-                          found->FClientID == folder.FClientID && found->FIsProtected == folder.FIsProtected;
+        const auto found =
+            std::find_if(local.begin(), local.end(), [&](const TWebFolder& f) { return f.FID == folder.FID; });
+        const bool same = found != local.end() && found->FName == folder.FName &&
+                          found->FParentID == folder.FParentID && found->FClientID == folder.FClientID &&
+                          found->FIsProtected == folder.FIsProtected;
         if (!same)
             FDataSQL->SaveWebFolder(folder);
         if (found != local.end())
@@ -243,14 +251,15 @@ bool TSyncThread::ProcessLogo() {
     FCurrentObjectText = QStringLiteral("Sync %1 Hintergrundbild").arg(FInst.FID);
     const QString target = FInstanceDir + QStringLiteral("Logo.png");
     const TDateTime lastChanged = FTable->AsDateTime(0, QStringLiteral("lastchanged"));
-    const TDateTime stored = FDataSQL->GetMetaFieldValueAsDateTime(QStringLiteral("LASTLOGOCHANGEDATE"),
-                                                                   QStringLiteral("1900-01-01"));
+    const TDateTime stored =
+        FDataSQL->GetMetaFieldValueAsDateTime(QStringLiteral("LASTLOGOCHANGEDATE"), QStringLiteral("1900-01-01"));
     if (!(lastChanged > stored) && QFile::exists(target))
         return true;
     try {
         QTemporaryFile temp(GetTempDir() + QStringLiteral("Logo.XXXXXX.png"));
         if (!temp.open())
-            throw EInOutError(QStringLiteral("Temporäre Datei konnte nicht angelegt werden: %1").arg(temp.errorString()));
+            throw EInOutError(
+                QStringLiteral("Temporäre Datei konnte nicht angelegt werden: %1").arg(temp.errorString()));
         FRESTConnection->GetLogoBlob(temp);
         if (!IsResponseCode(200) || Terminated())
             return false;
@@ -270,8 +279,9 @@ bool TSyncThread::ProcessLogo() {
         Refresh(TRefreshType::rtBackgroundImage);
         return true;
     } catch (const EHttpProtocolError& e) {
-        SetStatus(QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Hintergrundbild)").arg(e.ErrorCode()).arg(e.Message()),
-                  TStatusType::stError, BarLog);
+        SetStatus(
+            QStringLiteral("Sync: Fehler: HTTPStatusCode=%1, %2 (Hintergrundbild)").arg(e.ErrorCode()).arg(e.Message()),
+            TStatusType::stError, BarLog);
     } catch (const std::exception& e) {
         if (!Terminated()) {
             const auto* ex = dynamic_cast<const Exception*>(&e);

@@ -54,15 +54,13 @@ TTransferPoolOf<TConnection, TJob>::TTransferPoolOf(int AWorkers, TConnect AConn
         FWorkers.emplace_back([this] { Work(); });
 }
 
-template <typename TConnection, typename TJob>
-TTransferPoolOf<TConnection, TJob>::~TTransferPoolOf() {
+template <typename TConnection, typename TJob> TTransferPoolOf<TConnection, TJob>::~TTransferPoolOf() {
     Abort();
     for (std::thread& worker : FWorkers)
         worker.join();
 }
 
-template <typename TConnection, typename TJob>
-void TTransferPoolOf<TConnection, TJob>::Work() {
+template <typename TConnection, typename TJob> void TTransferPoolOf<TConnection, TJob>::Work() {
     // Counted out however the worker ends, so that nobody waits for it to start a job.
     struct TLeave {
         TTransferPoolOf& Pool;
@@ -90,9 +88,8 @@ void TTransferPoolOf<TConnection, TJob>::Work() {
         std::shared_ptr<TEntry> entry;
         {
             std::unique_lock lock(FLock);
-            FChanged.wait(lock, [this] {
-                return FAborted || FFellBack || (!FQueue.empty() && int(FStarted.size()) < MaxAhead);
-            });
+            FChanged.wait(
+                lock, [this] { return FAborted || FFellBack || (!FQueue.empty() && int(FStarted.size()) < MaxAhead); });
             if (FAborted || FFellBack)
                 break;
             entry = FQueue.front();
@@ -177,8 +174,7 @@ void TTransferPoolOf<TConnection, TJob>::Forget(const std::shared_ptr<TJob>& AJo
     FChanged.notify_all();
 }
 
-template <typename TConnection, typename TJob>
-void TTransferPoolOf<TConnection, TJob>::FallBackToOne() {
+template <typename TConnection, typename TJob> void TTransferPoolOf<TConnection, TJob>::FallBackToOne() {
     std::unique_lock lock(FLock);
     FFellBack = true;
     FChanged.notify_all();
@@ -186,14 +182,12 @@ void TTransferPoolOf<TConnection, TJob>::FallBackToOne() {
     FChanged.wait(lock, [this] { return FRunning == 0; });
 }
 
-template <typename TConnection, typename TJob>
-bool TTransferPoolOf<TConnection, TJob>::FellBack() const {
+template <typename TConnection, typename TJob> bool TTransferPoolOf<TConnection, TJob>::FellBack() const {
     std::lock_guard lock(FLock);
     return FFellBack;
 }
 
-template <typename TConnection, typename TJob>
-void TTransferPoolOf<TConnection, TJob>::Abort() {
+template <typename TConnection, typename TJob> void TTransferPoolOf<TConnection, TJob>::Abort() {
     {
         std::lock_guard lock(FLock);
         FAborted = true;

@@ -83,8 +83,7 @@ struct TOParlFetchJob {
 
 // Ownership: owned by the run (one per run). Thread: Submit, Await, Forget and FallBackToOne on the run's
 // thread; Abort from any thread. Instantiated for the two kinds of connection and job above.
-template <typename TConnection, typename TJob>
-class TTransferPoolOf {
+template <typename TConnection, typename TJob> class TTransferPoolOf {
 public:
     using TConnect = std::function<std::unique_ptr<TConnection>()>;
     using TFetch = std::function<void(TConnection&, TJob&)>;
@@ -127,11 +126,11 @@ private:
     TFetch FFetch;
     mutable std::mutex FLock;
     std::condition_variable FChanged;
-    std::deque<std::shared_ptr<TEntry>> FQueue;        // not started, in submission order
-    std::vector<std::shared_ptr<TEntry>> FStarted;     // started by a worker, not yet taken by the run
-    std::vector<TConnection*> FConnections;            // the workers' clients, for Abort
-    int FRunning = 0; // jobs being fetched by a worker right now
-    int FWorkersLeft = 0; // workers that are connecting or taking jobs
+    std::deque<std::shared_ptr<TEntry>> FQueue;    // not started, in submission order
+    std::vector<std::shared_ptr<TEntry>> FStarted; // started by a worker, not yet taken by the run
+    std::vector<TConnection*> FConnections;        // the workers' clients, for Abort
+    int FRunning = 0;                              // jobs being fetched by a worker right now
+    int FWorkersLeft = 0;                          // workers that are connecting or taking jobs
     bool FFellBack = false;
     bool FAborted = false;
     std::vector<std::thread> FWorkers;

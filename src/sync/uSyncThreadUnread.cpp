@@ -10,9 +10,12 @@ namespace {
 // "/unread" numbers its object types on its own: 0 meeting, 1 agenda item.
 TObjectType UnreadObjectType(int AWireType) {
     switch (AWireType) {
-    case 0: return TObjectType::otMeeting;
-    case 1: return TObjectType::otAgendaItem;
-    default: return TObjectType::otNONE;
+    case 0:
+        return TObjectType::otMeeting;
+    case 1:
+        return TObjectType::otAgendaItem;
+    default:
+        return TObjectType::otNONE;
     }
 }
 } // namespace
@@ -38,9 +41,9 @@ bool TSyncThread::ProcessUnreadItems() {
         }
         if (found != local.end())
             local.erase(found);
-        FDataSQL->SaveUnreadItem(TUnreadItem::Create(id, type, t.AsString(row, QStringLiteral("name")),
-                                                     t.AsString(row, QStringLiteral("clientid")),
-                                                     t.AsString(row, QStringLiteral("operation")), operationTime, false));
+        FDataSQL->SaveUnreadItem(TUnreadItem::Create(
+            id, type, t.AsString(row, QStringLiteral("name")), t.AsString(row, QStringLiteral("clientid")),
+            t.AsString(row, QStringLiteral("operation")), operationTime, false));
         changed = true;
     }
     for (const TUnreadItem& item : std::as_const(local)) {

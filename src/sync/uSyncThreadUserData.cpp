@@ -20,8 +20,7 @@ enum class TOutcome { oFailed, oDone, oSkipped, oRemovedLocally };
 } // namespace
 
 // What differs between the kinds of user data; the walk itself is Reconcile.
-template <typename TRecord>
-struct TReconcileKind {
+template <typename TRecord> struct TReconcileKind {
     QString Plural;
     std::optional<TRefreshType> RefreshType;
     std::function<QString(int ARow, int ACount)> ServerText;
@@ -37,8 +36,7 @@ struct TReconcileKind {
     std::function<void(const TRecord&, int ARow)> DeleteLocal;
 };
 
-template <typename TRecord>
-bool TSyncThread::Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>& AKind) {
+template <typename TRecord> bool TSyncThread::Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>& AKind) {
     TUpdateStats stats;
     bool result = true;
     // Runs one action while nothing failed yet; a failure stops all further actions of the phase.
@@ -52,9 +50,15 @@ bool TSyncThread::Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>
             ReportException(e);
         }
         switch (outcome) {
-        case TOutcome::oFailed: result = false; break;
-        case TOutcome::oSkipped: stats.IncUnchanged(); break;
-        case TOutcome::oRemovedLocally: stats.IncDeletedLocal(); break;
+        case TOutcome::oFailed:
+            result = false;
+            break;
+        case TOutcome::oSkipped:
+            stats.IncUnchanged();
+            break;
+        case TOutcome::oRemovedLocally:
+            stats.IncDeletedLocal();
+            break;
         case TOutcome::oDone:
             if (ADeletedRecord)
                 stats.IncDeletedWeb();
@@ -102,9 +106,14 @@ bool TSyncThread::Reconcile(QList<TRecord> ALocal, const TReconcileKind<TRecord>
         const TRecord record = ALocal.takeAt(index);
         switch (CompareForSync(AKind.IsDeleted(record), serverDeleted, AKind.LastChange(record),
                                FTable->AsDateTime(row, QStringLiteral("lastchangeddate")))) {
-        case TSyncAction::saNothing: break;
-        case TSyncAction::saDownload: download(row); break;
-        case TSyncAction::saUpload: upload(record); break;
+        case TSyncAction::saNothing:
+            break;
+        case TSyncAction::saDownload:
+            download(row);
+            break;
+        case TSyncAction::saUpload:
+            upload(record);
+            break;
         case TSyncAction::saUploadDelete:
             perform([&] { return AKind.UploadDeletion ? AKind.UploadDeletion(record) : AKind.Upload(record); }, true);
             break;
@@ -164,7 +173,9 @@ void TSyncThread::UploadContent(const QString& AInternalName, const std::functio
 
 namespace {
 // Texts used by several kinds.
-QString ServerPosition(const QString& AInst, const QString& ALabel) { return QStringLiteral("Sync %1 %2").arg(AInst, ALabel); }
+QString ServerPosition(const QString& AInst, const QString& ALabel) {
+    return QStringLiteral("Sync %1 %2").arg(AInst, ALabel);
+}
 QString LocalPosition(const QString& AInst, const QString& ALabel, const QString& AKey) {
     return QStringLiteral("Sync %1 %2 %3").arg(AInst, ALabel, AKey);
 }
@@ -193,12 +204,11 @@ bool TSyncThread::ProcessNotes() {
             return TOutcome::oFailed;
         QStringDecoder utf16(QStringDecoder::Utf16LE);
         const QString note = utf16.decode(text.buffer());
-        FDataSQL->SaveNote(TNote::Create(id, t.AsString(row, QStringLiteral("name")),
-                                         t.AsString(row, QStringLiteral("objectid")),
-                                         ObjectTypeFromOrdinal(t.AsInteger(row, QStringLiteral("objecttype"))),
-                                         t.AsString(row, QStringLiteral("clientid")),
-                                         t.AsDateTime(row, QStringLiteral("creationdate")),
-                                         t.AsDateTime(row, QStringLiteral("lastchangeddate")), note, false));
+        FDataSQL->SaveNote(TNote::Create(
+            id, t.AsString(row, QStringLiteral("name")), t.AsString(row, QStringLiteral("objectid")),
+            ObjectTypeFromOrdinal(t.AsInteger(row, QStringLiteral("objecttype"))),
+            t.AsString(row, QStringLiteral("clientid")), t.AsDateTime(row, QStringLiteral("creationdate")),
+            t.AsDateTime(row, QStringLiteral("lastchangeddate")), note, false));
         return TOutcome::oDone;
     };
     kind.Upload = [&](const TNote& r) {
@@ -228,11 +238,12 @@ bool TSyncThread::ProcessUserFolders() {
     kind.IsDeleted = [](const TUserFolder& r) { return r.FIsDeleted; };
     kind.LastChange = [](const TUserFolder& r) { return r.FLastChangeDateTime; };
     kind.Download = [&](int row) {
-        FDataSQL->SaveUserFolder(TUserFolder::Create(
-            t.AsString(row, QStringLiteral("id")), t.AsString(row, QStringLiteral("name")),
-            t.AsString(row, QStringLiteral("objectid")),
-            ObjectTypeFromOrdinal(t.AsInteger(row, QStringLiteral("objecttype"))),
-            t.AsDateTime(row, QStringLiteral("creationdate")), t.AsDateTime(row, QStringLiteral("lastchangeddate")), false));
+        FDataSQL->SaveUserFolder(
+            TUserFolder::Create(t.AsString(row, QStringLiteral("id")), t.AsString(row, QStringLiteral("name")),
+                                t.AsString(row, QStringLiteral("objectid")),
+                                ObjectTypeFromOrdinal(t.AsInteger(row, QStringLiteral("objecttype"))),
+                                t.AsDateTime(row, QStringLiteral("creationdate")),
+                                t.AsDateTime(row, QStringLiteral("lastchangeddate")), false));
         return TOutcome::oDone;
     };
     kind.Upload = [&](const TUserFolder& r) {
@@ -288,10 +299,11 @@ bool TSyncThread::ProcessUserDocuments() {
             return TOutcome::oFailed;
         if (!errorCode.isEmpty())
             internalName = errorCode;
-        FDataSQL->SaveUserDocument(TUserDocument::Create(
-            id, name, t.AsString(row, QStringLiteral("fileext")), internalName,
-            t.AsDateTime(row, QStringLiteral("creationdate")), t.AsDateTime(row, QStringLiteral("lastchangeddate")),
-            TDateTime::EncodeDate(2090, 1, 1), false, description),
+        FDataSQL->SaveUserDocument(
+            TUserDocument::Create(id, name, t.AsString(row, QStringLiteral("fileext")), internalName,
+                                  t.AsDateTime(row, QStringLiteral("creationdate")),
+                                  t.AsDateTime(row, QStringLiteral("lastchangeddate")),
+                                  TDateTime::EncodeDate(2090, 1, 1), false, description),
             TDBData::TWordFile::Keep); // the server's words and the name, written by GetBlobAndSaveAsFile
         return TOutcome::oDone;
     };
@@ -324,8 +336,8 @@ bool TSyncThread::ProcessUserFolderUserDocuments() {
         return QStringLiteral("Sync %1 %2/%3").arg(inst, Texts::Kategorie, Texts::BenutzerDokument);
     };
     kind.LocalText = [&](const TUserFolderUserDocument& r) {
-        return QStringLiteral("Sync %1 %2/%3 %4/%5").arg(inst, Texts::Kategorie, Texts::BenutzerDokument, r.FFolderID,
-                                                         r.FDocumentID);
+        return QStringLiteral("Sync %1 %2/%3 %4/%5")
+            .arg(inst, Texts::Kategorie, Texts::BenutzerDokument, r.FFolderID, r.FDocumentID);
     };
     kind.SameKey = [&](const TUserFolderUserDocument& r, int row) {
         return r.FFolderID == t.AsString(row, QStringLiteral("folderid")) &&
@@ -419,10 +431,9 @@ bool TSyncThread::ProcessPDFVersions() {
         if (!IsResponseCode(200))
             return TOutcome::oFailed;
         content->Commit();
-        FDataSQL->SavePDFVersion(TPDFVersion::Create(id, objectID, objectType, internalName,
-                                                     t.AsDateTime(row, QStringLiteral("creationdate")),
-                                                     t.AsDateTime(row, QStringLiteral("lastchangeddate")), false,
-                                                     QStringLiteral(".pdf")));
+        FDataSQL->SavePDFVersion(TPDFVersion::Create(
+            id, objectID, objectType, internalName, t.AsDateTime(row, QStringLiteral("creationdate")),
+            t.AsDateTime(row, QStringLiteral("lastchangeddate")), false, QStringLiteral(".pdf")));
         return TOutcome::oDone;
     };
     kind.Upload = [&](const TPDFVersion& r) {

@@ -97,8 +97,7 @@ bool UpdateCheckWanted(const TUpdateOptions& AOptions, const std::function<bool(
     if (AOptions.ServerUrl.trimmed().isEmpty())
         return false;
     const QString dir = QDir::cleanPath(AOptions.AppDir) + QLatin1Char('/');
-    const bool packageFolder =
-        dir.startsWith(QLatin1String("/usr/")) && !dir.startsWith(QLatin1String("/usr/local/"));
+    const bool packageFolder = dir.startsWith(QLatin1String("/usr/")) && !dir.startsWith(QLatin1String("/usr/local/"));
     return !packageFolder && (AHasWriteAccess ? AHasWriteAccess(AOptions.AppDir) : HasWriteAccess(AOptions.AppDir));
 }
 
@@ -184,8 +183,8 @@ void TUpdateThread::RunUpdateCheck() {
 
 bool TUpdateThread::CheckAndDownload(QStringList& ATempFiles) {
     const QString descriptionUrl = FOptions.ServerUrl + QStringLiteral("/download/tavolind/update.txt");
-    auto connection = std::make_unique<TdmOzkRest>(descriptionUrl, QString(), QString(), FSettings.Proxy, *FCipher,
-                                                   FOptions.Rest);
+    auto connection =
+        std::make_unique<TdmOzkRest>(descriptionUrl, QString(), QString(), FSettings.Proxy, *FCipher, FOptions.Rest);
     connection->Http().OnWork = [this](qint64 AWorkCount, qint64 AContentLength, bool AChunked) {
         OnWork(AWorkCount, AContentLength, AChunked);
     };
@@ -222,7 +221,8 @@ bool TUpdateThread::CheckAndDownload(QStringList& ATempFiles) {
     try {
         DownloadTo(installerUrl + QStringLiteral(".sig"), signatureTemp);
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Die Signatur des Updates konnte nicht heruntergeladen werden: ") + MessageOf(e));
+        throw Exception(QStringLiteral("Die Signatur des Updates konnte nicht heruntergeladen werden: ") +
+                        MessageOf(e));
     }
     if (Terminated() || !QFile::exists(installerTemp))
         return false;

@@ -35,7 +35,7 @@ struct TUpdateOptions {
     QString LocalDataDir; // base data folder (with trailing '/')
     QString AppDir;       // installation folder that must be writable
     QString AppVersion;
-    TRestOptions Rest; // trust and time-outs of the download server connection
+    TRestOptions Rest;                // trust and time-outs of the download server connection
     static TUpdateOptions Defaults(); // build setting TAVOLIND_UPDATE_SERVER_URL, GetLocalDataDir, ...
 };
 
@@ -43,8 +43,7 @@ struct TUpdateOptions {
 // server (TAVOLIND_UPDATE_SERVER_URL, empty by default) and the program is a user-owned install: its
 // folder is writable (AHasWriteAccess, default HasWriteAccess) and does not lie below /usr/ other than
 // /usr/local/, where package managers install (a packaged program is updated by its package manager).
-bool UpdateCheckWanted(const TUpdateOptions& AOptions,
-                       const std::function<bool(const QString&)>& AHasWriteAccess = {});
+bool UpdateCheckWanted(const TUpdateOptions& AOptions, const std::function<bool(const QString&)>& AHasWriteAccess = {});
 
 // Ownership: AMetaSQL and ACipher belong to the caller and must outlive the thread. Thread: construct,
 // start, stop and free on the owner thread (status events run there). Errors: none escape; see

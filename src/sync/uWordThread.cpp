@@ -28,7 +28,9 @@ void TWordThread::run() {
         try {
             TWordIndexBuilder builder(
                 *FDataSQL, *FCipher,
-                [this](const QString& AMessage, TStatusType AType) { SetStatus(AMessage, AType, StatusTargetsLogOnly); },
+                [this](const QString& AMessage, TStatusType AType) {
+                    SetStatus(AMessage, AType, StatusTargetsLogOnly);
+                },
                 [this] { return Terminated(); });
             bool ok = builder.Run();
             FProcessedCount.store(builder.ProcessedCount());

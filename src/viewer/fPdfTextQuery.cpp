@@ -8,8 +8,7 @@
 
 namespace {
 
-void FitButtonToCaption(QPushButton* aButton)
-{
+void FitButtonToCaption(QPushButton* aButton) {
     aButton->setFixedWidth(aButton->fontMetrics().horizontalAdvance(aButton->text()) + 20);
 }
 
@@ -18,8 +17,7 @@ void FitButtonToCaption(QPushButton* aButton)
 TAnnQueryForm::TAnnQueryForm(QWidget* aOwner, bool aReadOnly)
     : QDialog(aOwner ? aOwner->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
       FMemo(new QPlainTextEdit(this)), FSave(new QPushButton(tr("Speichern"), this)),
-      FCancel(new QPushButton(tr("Abbrechen"), this))
-{
+      FCancel(new QPushButton(tr("Abbrechen"), this)) {
     setWindowTitle(tr("Notiz"));
     setAccessibleName(tr("Notiz"));
     setFixedSize(600, 400);
@@ -55,8 +53,7 @@ TAnnQueryForm::TAnnQueryForm(QWidget* aOwner, bool aReadOnly)
     });
 }
 
-QString TAnnQueryForm::QueryTextSync(QWidget* aOwner, const QString& aText, int, bool aReadOnly)
-{
+QString TAnnQueryForm::QueryTextSync(QWidget* aOwner, const QString& aText, int, bool aReadOnly) {
     TAnnQueryForm form(aOwner, aReadOnly);
     form.SetContentText(aText);
     return form.exec() == QDialog::Accepted ? form.ContentText() : QString();
@@ -64,8 +61,7 @@ QString TAnnQueryForm::QueryTextSync(QWidget* aOwner, const QString& aText, int,
 
 TAnnQueryForm* TAnnQueryForm::QueryTextAsync(QWidget* aOwner, const QString& aText, int,
                                              std::function<void(const QString&)> aOnOkClick,
-                                             std::function<void()> aOnClosed, bool aReadOnly)
-{
+                                             std::function<void()> aOnClosed, bool aReadOnly) {
     auto* form = new TAnnQueryForm(aOwner, aReadOnly);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->SetContentText(aText);
@@ -75,18 +71,11 @@ TAnnQueryForm* TAnnQueryForm::QueryTextAsync(QWidget* aOwner, const QString& aTe
     return form;
 }
 
-QString TAnnQueryForm::ContentText() const
-{
-    return FMemo->toPlainText();
-}
+QString TAnnQueryForm::ContentText() const { return FMemo->toPlainText(); }
 
-void TAnnQueryForm::SetContentText(const QString& aText)
-{
-    FMemo->setPlainText(aText);
-}
+void TAnnQueryForm::SetContentText(const QString& aText) { FMemo->setPlainText(aText); }
 
-void TAnnQueryForm::showEvent(QShowEvent* aEvent)
-{
+void TAnnQueryForm::showEvent(QShowEvent* aEvent) {
     if (QWidget* main = parentWidget()) {
         QRect frame = geometry();
         frame.moveCenter(main->geometry().center());
@@ -96,8 +85,7 @@ void TAnnQueryForm::showEvent(QShowEvent* aEvent)
     FMemo->setFocus();
 }
 
-void TAnnQueryForm::paintEvent(QPaintEvent*)
-{
+void TAnnQueryForm::paintEvent(QPaintEvent*) {
     // An opaque form under a light-grey rectangle at 80 % opacity.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);

@@ -2,37 +2,32 @@
 
 #include <QPainter>
 
-TAnnSelection::TAnnSelection(QWidget* aParent) : QWidget(aParent)
-{
+TAnnSelection::TAnnSelection(QWidget* aParent) : QWidget(aParent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
-void TAnnSelection::SetBounds(const QRect& aBounds)
-{
+void TAnnSelection::SetBounds(const QRect& aBounds) {
     if (ResizeDisabled && aBounds.size() != size())
         return;
     setGeometry(aBounds);
 }
 
-void TAnnSelection::SetShowHandles(bool aShow)
-{
+void TAnnSelection::SetShowHandles(bool aShow) {
     if (aShow == FShowHandles)
         return;
     FShowHandles = aShow;
     update();
 }
 
-void TAnnSelection::SetGripSize(int aSize)
-{
+void TAnnSelection::SetGripSize(int aSize) {
     FGripSize = aSize;
     update();
 }
 
-void TAnnSelection::paintEvent(QPaintEvent*)
-{
+void TAnnSelection::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor accent = isEnabled() ? QColor(0x1E, 0x6F, 0xD9) : QColor(0x80, 0x80, 0x80);
     painter.setPen(QPen(accent, 1, Qt::DashLine));

@@ -6,8 +6,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
-TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FCtrl(aCtrl)
-{
+TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FCtrl(aCtrl) {
     FWorker = std::make_unique<TPdfFindWorker>(
         [this](TPdfFindWorker::TPageResult aResult) {
             // Worker thread: hand over to the user-interface thread; dropped if this object is gone by then.
@@ -30,8 +29,7 @@ TPdfFind::TPdfFind(TPdfViewCtrl& aCtrl, QObject* aParent) : QObject(aParent), FC
 
 TPdfFind::~TPdfFind() = default;
 
-void TPdfFind::Start(const QStringList& aWords, int aStartPage, bool aHoldRest)
-{
+void TPdfFind::Start(const QStringList& aWords, int aStartPage, bool aHoldRest) {
     Clear();
     if (aWords.isEmpty() || !FCtrl.Active() || FCtrl.PageCount() <= 0)
         return;
@@ -45,8 +43,7 @@ void TPdfFind::Start(const QStringList& aWords, int aStartPage, bool aHoldRest)
     Q_EMIT Changed();
 }
 
-void TPdfFind::ReadRest()
-{
+void TPdfFind::ReadRest() {
     if (!FHolding)
         return;
     FHolding = false;
@@ -54,8 +51,7 @@ void TPdfFind::ReadRest()
     FWorker->Resume();
 }
 
-void TPdfFind::Clear(bool aRelease)
-{
+void TPdfFind::Clear(bool aRelease) {
     FWorker->Cancel(aRelease);
     FHolding = false;
     FHoldTimer->stop();
@@ -69,8 +65,7 @@ void TPdfFind::Clear(bool aRelease)
         Q_EMIT Changed();
 }
 
-bool TPdfFind::Next()
-{
+bool TPdfFind::Next() {
     if (!FHits.Next())
         return false;
     ShowCurrent();
@@ -78,8 +73,7 @@ bool TPdfFind::Next()
     return true;
 }
 
-bool TPdfFind::Prior()
-{
+bool TPdfFind::Prior() {
     if (!FHits.Prior())
         return false;
     ShowCurrent();
@@ -87,8 +81,7 @@ bool TPdfFind::Prior()
     return true;
 }
 
-void TPdfFind::PageRead(quint64 aRun, int aPage, const QList<TPdfFindHit>& aHits, bool aFailed)
-{
+void TPdfFind::PageRead(quint64 aRun, int aPage, const QList<TPdfFindHit>& aHits, bool aFailed) {
     if (aRun != FRun)
         return;
     if (aFailed) {
@@ -101,8 +94,7 @@ void TPdfFind::PageRead(quint64 aRun, int aPage, const QList<TPdfFindHit>& aHits
     Q_EMIT Changed();
 }
 
-void TPdfFind::RunDone(quint64 aRun, const QString& aError)
-{
+void TPdfFind::RunDone(quint64 aRun, const QString& aError) {
     if (aRun != FRun)
         return;
     FError = aError;
@@ -110,8 +102,7 @@ void TPdfFind::RunDone(quint64 aRun, const QString& aError)
     Q_EMIT Changed();
 }
 
-void TPdfFind::ShowCurrent()
-{
+void TPdfFind::ShowCurrent() {
     const TPdfFindHit hit = FHits.Current();
     if (hit.Page < 0 || !FCtrl.Active())
         return;
@@ -131,8 +122,7 @@ void TPdfFind::ShowCurrent()
     }
 }
 
-void TPdfFind::UpdateHighlights()
-{
+void TPdfFind::UpdateHighlights() {
     TPdfView* view = FCtrl.PdfView();
     if (!view)
         return;

@@ -55,7 +55,7 @@ private:
     TPdfFindHits FHits;
     quint64 FRun = 0;
     QString FError;
-    bool FHolding = false;        // the rest of the document waits for a paint or FHoldTimer
+    bool FHolding = false; // the rest of the document waits for a paint or FHoldTimer
     QTimer* FHoldTimer = nullptr;
     std::unique_ptr<TPdfFindWorker> FWorker; // last: its thread stops before the rest goes
 };

@@ -12,8 +12,7 @@ namespace {
 
 const QString BarName = QStringLiteral("Im Dokument suchen");
 
-QToolButton* ActionButton(QWidget* aParent, QAction* aAction, const QString& aName)
-{
+QToolButton* ActionButton(QWidget* aParent, QAction* aAction, const QString& aName) {
     auto* b = new QToolButton(aParent);
     b->setObjectName(aName);
     b->setDefaultAction(aAction);
@@ -25,8 +24,7 @@ QToolButton* ActionButton(QWidget* aParent, QAction* aAction, const QString& aNa
 
 } // namespace
 
-TPdfFindBar::TPdfFindBar(QAction* aPrior, QAction* aNext, QWidget* aParent) : QWidget(aParent)
-{
+TPdfFindBar::TPdfFindBar(QAction* aPrior, QAction* aNext, QWidget* aParent) : QWidget(aParent) {
     setObjectName(QStringLiteral("panFind"));
     setAccessibleName(BarName);
     auto* row = new QHBoxLayout(this);
@@ -66,38 +64,28 @@ TPdfFindBar::TPdfFindBar(QAction* aPrior, QAction* aNext, QWidget* aParent) : QW
     connect(btnFindClose, &QToolButton::clicked, this, &TPdfFindBar::CloseRequested);
 }
 
-void TPdfFindBar::Open()
-{
+void TPdfFindBar::Open() {
     show();
     edtFind->setFocus(Qt::ShortcutFocusReason);
     edtFind->selectAll();
 }
 
-QString TPdfFindBar::Text() const
-{
-    return edtFind->text();
-}
+QString TPdfFindBar::Text() const { return edtFind->text(); }
 
-void TPdfFindBar::SetText(const QString& aText)
-{
+void TPdfFindBar::SetText(const QString& aText) {
     FPause.stop();
     edtFind->setText(aText);
     FSearched = aText;
 }
 
-void TPdfFindBar::SetCountText(const QString& aText)
-{
+void TPdfFindBar::SetCountText(const QString& aText) {
     lblFindCount->setText(aText);
     lblFindCount->setAccessibleName(aText);
 }
 
-QString TPdfFindBar::CountText() const
-{
-    return lblFindCount->text();
-}
+QString TPdfFindBar::CountText() const { return lblFindCount->text(); }
 
-void TPdfFindBar::keyPressEvent(QKeyEvent* aEvent)
-{
+void TPdfFindBar::keyPressEvent(QKeyEvent* aEvent) {
     if (aEvent->key() == Qt::Key_Escape) {
         Q_EMIT CloseRequested();
         return;
@@ -105,8 +93,7 @@ void TPdfFindBar::keyPressEvent(QKeyEvent* aEvent)
     QWidget::keyPressEvent(aEvent);
 }
 
-void TPdfFindBar::Submit()
-{
+void TPdfFindBar::Submit() {
     FSearched = edtFind->text();
     Q_EMIT SearchRequested(FSearched);
 }

@@ -5,12 +5,10 @@
 #include <QSet>
 #include <algorithm>
 
-QStringList PdfFindWords(const QString& aSearchText, bool aAndSearch)
-{
+QStringList PdfFindWords(const QString& aSearchText, bool aAndSearch) {
     // As the full-text search: the terms of an AND search are split at commas and white space, and every
     // term (the whole text otherwise) into its space-separated parts, quoted parts kept together.
-    const QStringList terms = aAndSearch ? SplitDelimitedText(aSearchText, QLatin1Char(','))
-                                         : QStringList{aSearchText};
+    const QStringList terms = aAndSearch ? SplitDelimitedText(aSearchText, QLatin1Char(',')) : QStringList{aSearchText};
     QStringList words;
     QSet<QString> seen;
     for (const QString& term : terms)
@@ -26,26 +24,20 @@ QStringList PdfFindWords(const QString& aSearchText, bool aAndSearch)
 
 namespace {
 
-bool IsHyphen(QChar c)
-{
+bool IsHyphen(QChar c) {
     return c == QLatin1Char('-') || c == QChar(0x00AD) || c == QChar(0x2010) || c == QChar(0x2011);
 }
 
-bool IsEmptyBox(const TFPdfRect& aBox)
-{
-    return aBox.Left == aBox.Right && aBox.Top == aBox.Bottom;
-}
+bool IsEmptyBox(const TFPdfRect& aBox) { return aBox.Left == aBox.Right && aBox.Top == aBox.Bottom; }
 
-TFPdfRect Union(const TFPdfRect& a, const TFPdfRect& b)
-{
+TFPdfRect Union(const TFPdfRect& a, const TFPdfRect& b) {
     return TFPdfRect{std::min(a.Left, b.Left), std::max(a.Top, b.Top), std::max(a.Right, b.Right),
                      std::min(a.Bottom, b.Bottom)};
 }
 
 } // namespace
 
-QString FindKey(QStringView aText)
-{
+QString FindKey(QStringView aText) {
     QString key;
     key.reserve(aText.size());
     for (const QChar c : aText) {
@@ -60,8 +52,7 @@ QString FindKey(QStringView aText)
     return key.toCaseFolded();
 }
 
-bool PageMayHold(const QString& aChars, const QStringList& aKeys)
-{
+bool PageMayHold(const QString& aChars, const QStringList& aKeys) {
     if (aKeys.isEmpty())
         return false;
     const QString page = FindKey(aChars);
@@ -71,8 +62,7 @@ bool PageMayHold(const QString& aChars, const QStringList& aKeys)
     return false;
 }
 
-QList<TPdfFindHit> FindHitsOnPage(int aPage, const TFPdfPageText& aText, const QStringList& aWords)
-{
+QList<TPdfFindHit> FindHitsOnPage(int aPage, const TFPdfPageText& aText, const QStringList& aWords) {
     // The text as it is read: a hyphen ending a line between two letters joins the word's halves, other
     // line ends are spaces. Map holds each character's position in the page text.
     const QString& text = aText.Text;
@@ -104,9 +94,8 @@ QList<TPdfFindHit> FindHitsOnPage(int aPage, const TFPdfPageText& aText, const Q
             spans.append(TSpan{int(at), int(word.size())});
     }
     // Text order; of hits starting together the longer first, so the shorter one lies inside it.
-    std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) {
-        return a.From != b.From ? a.From < b.From : a.Length > b.Length;
-    });
+    std::sort(spans.begin(), spans.end(),
+              [](const TSpan& a, const TSpan& b) { return a.From != b.From ? a.From < b.From : a.Length > b.Length; });
 
     QList<TPdfFindHit> hits;
     int coveredTo = -1; // end of the last hit kept
@@ -135,8 +124,7 @@ QList<TPdfFindHit> FindHitsOnPage(int aPage, const TFPdfPageText& aText, const Q
     return hits;
 }
 
-void TPdfFindHits::Reset(const QStringList& aWords, int aPageCount, int aStartPage)
-{
+void TPdfFindHits::Reset(const QStringList& aWords, int aPageCount, int aStartPage) {
     Clear();
     FWords = aWords;
     FPageCount = std::max(0, aPageCount);
@@ -145,8 +133,7 @@ void TPdfFindHits::Reset(const QStringList& aWords, int aPageCount, int aStartPa
     FFinished = FWords.isEmpty() || FPageCount == 0;
 }
 
-void TPdfFindHits::Clear()
-{
+void TPdfFindHits::Clear() {
     FWords.clear();
     FPageCount = 0;
     FStartPage = 0;
@@ -160,8 +147,7 @@ void TPdfFindHits::Clear()
     FCurrentIndex = -1;
 }
 
-bool TPdfFindHits::AddPage(int aPage, const QList<TPdfFindHit>& aHits)
-{
+bool TPdfFindHits::AddPage(int aPage, const QList<TPdfFindHit>& aHits) {
     if (aPage < 0 || aPage >= FPageCount || FRead.at(aPage))
         return false;
     FRead[aPage] = true;
@@ -177,8 +163,7 @@ bool TPdfFindHits::AddPage(int aPage, const QList<TPdfFindHit>& aHits)
     return true;
 }
 
-void TPdfFindHits::AddFailedPage(int aPage)
-{
+void TPdfFindHits::AddFailedPage(int aPage) {
     if (aPage < 0 || aPage >= FPageCount || FRead.at(aPage))
         return;
     FRead[aPage] = true;
@@ -186,13 +171,9 @@ void TPdfFindHits::AddFailedPage(int aPage)
     ++FFailedPages;
 }
 
-void TPdfFindHits::Finish()
-{
-    FFinished = true;
-}
+void TPdfFindHits::Finish() { FFinished = true; }
 
-int TPdfFindHits::CurrentNumber() const
-{
+int TPdfFindHits::CurrentNumber() const {
     if (FCurrentPage < 0)
         return 0;
     int number = FCurrentIndex + 1;
@@ -201,13 +182,11 @@ int TPdfFindHits::CurrentNumber() const
     return number;
 }
 
-TPdfFindHit TPdfFindHits::Current() const
-{
+TPdfFindHit TPdfFindHits::Current() const {
     return FCurrentPage >= 0 ? FHits.value(FCurrentPage).value(FCurrentIndex) : TPdfFindHit{};
 }
 
-bool TPdfFindHits::Step(int aDirection)
-{
+bool TPdfFindHits::Step(int aDirection) {
     if (FCurrentPage < 0)
         return false;
     const int onPage = int(FHits.value(FCurrentPage).size());
@@ -235,18 +214,11 @@ bool TPdfFindHits::Step(int aDirection)
     return false;
 }
 
-bool TPdfFindHits::Next()
-{
-    return Step(+1);
-}
+bool TPdfFindHits::Next() { return Step(+1); }
 
-bool TPdfFindHits::Prior()
-{
-    return Step(-1);
-}
+bool TPdfFindHits::Prior() { return Step(-1); }
 
-bool TPdfFindHits::MoveToPage(int aPage)
-{
+bool TPdfFindHits::MoveToPage(int aPage) {
     if (FHits.isEmpty())
         return false;
     auto it = FHits.lowerBound(aPage);
@@ -257,8 +229,7 @@ bool TPdfFindHits::MoveToPage(int aPage)
     return true;
 }
 
-QString TPdfFindHits::CountText() const
-{
+QString TPdfFindHits::CountText() const {
     if (!Active())
         return QString();
     if (!FFinished)

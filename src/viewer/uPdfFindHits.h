@@ -83,7 +83,7 @@ private:
     int FPageCount = 0;
     int FStartPage = 0;
     QMap<int, QList<TPdfFindHit>> FHits; // pages with hits only
-    QList<bool> FRead;                    // per page: read (with or without hits, or failed)
+    QList<bool> FRead;                   // per page: read (with or without hits, or failed)
     int FCount = 0;
     int FPagesRead = 0;
     int FFailedPages = 0;

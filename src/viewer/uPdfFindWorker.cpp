@@ -2,8 +2,7 @@
 
 namespace {
 
-bool SameSource(const TFPdfSource& a, const TFPdfSource& b)
-{
+bool SameSource(const TFPdfSource& a, const TFPdfSource& b) {
     // Bytes are compared by identity: the view's document shares one buffer with every run on it.
     return a.FileName == b.FileName && a.Password == b.Password && a.Bytes.constData() == b.Bytes.constData() &&
            a.Bytes.size() == b.Bytes.size();
@@ -12,12 +11,9 @@ bool SameSource(const TFPdfSource& a, const TFPdfSource& b)
 } // namespace
 
 TPdfFindWorker::TPdfFindWorker(TPageDone aPageDone, TRunDone aRunDone)
-    : FPageDone(std::move(aPageDone)), FRunDone(std::move(aRunDone)), FThread([this] { Run(); })
-{
-}
+    : FPageDone(std::move(aPageDone)), FRunDone(std::move(aRunDone)), FThread([this] { Run(); }) {}
 
-TPdfFindWorker::~TPdfFindWorker()
-{
+TPdfFindWorker::~TPdfFindWorker() {
     {
         std::lock_guard lock(FMutex);
         FStop = true;
@@ -30,8 +26,7 @@ TPdfFindWorker::~TPdfFindWorker()
     FThread.join();
 }
 
-quint64 TPdfFindWorker::Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage, bool aHeld)
-{
+quint64 TPdfFindWorker::Start(const TFPdfSource& aSource, const QStringList& aWords, int aStartPage, bool aHeld) {
     quint64 run = 0;
     {
         std::lock_guard lock(FMutex);
@@ -45,8 +40,7 @@ quint64 TPdfFindWorker::Start(const TFPdfSource& aSource, const QStringList& aWo
     return run;
 }
 
-void TPdfFindWorker::Resume()
-{
+void TPdfFindWorker::Resume() {
     {
         std::lock_guard lock(FMutex);
         FResumed = true;
@@ -54,8 +48,7 @@ void TPdfFindWorker::Resume()
     FWake.notify_all();
 }
 
-void TPdfFindWorker::Cancel(bool aRelease)
-{
+void TPdfFindWorker::Cancel(bool aRelease) {
     {
         std::lock_guard lock(FMutex);
         ++FRun;
@@ -67,13 +60,9 @@ void TPdfFindWorker::Cancel(bool aRelease)
     FWake.notify_all();
 }
 
-bool TPdfFindWorker::Current(quint64 aRun)
-{
-    return aRun == FRun && !FStop;
-}
+bool TPdfFindWorker::Current(quint64 aRun) { return aRun == FRun && !FStop; }
 
-void TPdfFindWorker::Run()
-{
+void TPdfFindWorker::Run() {
     for (;;) {
         TJob job;
         TFPdfAbort abort;
@@ -100,8 +89,7 @@ void TPdfFindWorker::Run()
     FDocument.reset();
 }
 
-void TPdfFindWorker::Search(const TJob& aJob, TFPdfAbort& aAbort)
-{
+void TPdfFindWorker::Search(const TJob& aJob, TFPdfAbort& aAbort) {
     // Callbacks run under the lock, so none of a stale run follows a Start or Cancel that has returned.
     const auto deliver = [this, &aJob](const std::function<void()>& aCall) {
         std::lock_guard lock(FMutex);

@@ -12,8 +12,8 @@
 // A page is first read as bare characters (quick); only a page that can hold a word is read with its layout.
 // A run started held reads its start page and then waits for Resume: the page shown first renders without
 // the rest of the document being read beside it.
-// Errors: a page the engine cannot read (or one of absurd length) is reported as failed and the run goes on; a document that cannot
-// be opened ends the run with the engine's message.
+// Errors: a page the engine cannot read (or one of absurd length) is reported as failed and the run goes on; a document
+// that cannot be opened ends the run with the engine's message.
 
 #include "uFPdf.h"
 #include "uPdfFindHits.h"
@@ -71,11 +71,11 @@ private:
     TRunDone FRunDone;
     std::mutex FMutex;
     std::condition_variable FWake;
-    std::optional<TJob> FJob;        // waiting
-    quint64 FRun = 0;                // number of the newest run; older ones are stale
-    TFPdfAbort* FAbort = nullptr;    // of the run being read
+    std::optional<TJob> FJob;     // waiting
+    quint64 FRun = 0;             // number of the newest run; older ones are stale
+    TFPdfAbort* FAbort = nullptr; // of the run being read
     bool FRelease = false;
-    bool FResumed = false;           // of the newest run
+    bool FResumed = false; // of the newest run
     bool FStop = false;
     std::unique_ptr<TFPdf> FDocument; // worker thread only
     TFPdfSource FOpenSource;          // worker thread only

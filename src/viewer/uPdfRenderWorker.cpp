@@ -4,20 +4,19 @@ namespace {
 
 // aRect of aArea as an image that shares aArea's pixels (no copy): it keeps its own reference to
 // them, so the tiles of one render live on independently in the view's cache.
-QImage SharedPart(const QImage& aArea, const QRect& aRect)
-{
+QImage SharedPart(const QImage& aArea, const QRect& aRect) {
     const uchar* first = aArea.constScanLine(aRect.top()) + qsizetype(aRect.left()) * (aArea.depth() / 8);
     auto* owner = new QImage(aArea);
-    return QImage(first, aRect.width(), aRect.height(), aArea.bytesPerLine(), aArea.format(),
-                  [](void* aOwner) { delete static_cast<QImage*>(aOwner); }, owner);
+    return QImage(
+        first, aRect.width(), aRect.height(), aArea.bytesPerLine(), aArea.format(),
+        [](void* aOwner) { delete static_cast<QImage*>(aOwner); }, owner);
 }
 
 } // namespace
 
 TPdfRenderWorker::TPdfRenderWorker(TDone aDone) : FDone(std::move(aDone)), FThread([this] { Run(); }) {}
 
-TPdfRenderWorker::~TPdfRenderWorker()
-{
+TPdfRenderWorker::~TPdfRenderWorker() {
     {
         std::lock_guard lock(FMutex);
         FStop = true;
@@ -27,16 +26,14 @@ TPdfRenderWorker::~TPdfRenderWorker()
     FThread.join();
 }
 
-void TPdfRenderWorker::SetDocument(const TFPdf* aDocument)
-{
+void TPdfRenderWorker::SetDocument(const TFPdf* aDocument) {
     std::unique_lock lock(FMutex);
     FJobs.clear();
     FIdle.wait(lock, [this] { return !FBusy; });
     FDocument = aDocument;
 }
 
-void TPdfRenderWorker::Schedule(const QList<TPdfRenderJob>& aJobs)
-{
+void TPdfRenderWorker::Schedule(const QList<TPdfRenderJob>& aJobs) {
     {
         std::lock_guard lock(FMutex);
         FJobs.clear();
@@ -50,14 +47,12 @@ void TPdfRenderWorker::Schedule(const QList<TPdfRenderJob>& aJobs)
     FWake.notify_one();
 }
 
-void TPdfRenderWorker::Cancel()
-{
+void TPdfRenderWorker::Cancel() {
     std::lock_guard lock(FMutex);
     FJobs.clear();
 }
 
-void TPdfRenderWorker::Run()
-{
+void TPdfRenderWorker::Run() {
     std::unique_lock lock(FMutex);
     for (;;) {
         FWake.wait(lock, [this] { return FStop || (!FJobs.isEmpty() && FDocument); });

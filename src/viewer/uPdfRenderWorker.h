@@ -4,9 +4,9 @@
 // A job renders several neighbouring tiles in one engine call (the page's content is read once), cuts
 // them apart and hands them over together, so the view takes them in with one paint. Cut tiles first
 // share the render's pixels (no copy before the paint); compact copies follow as replacements, so that
-// no cached tile keeps the whole render alive. Each Schedule replaces the jobs still waiting, so tiles that scrolled away are never
-// rendered.
-// The document is shared with the GUI thread; the engine's own mutex serialises the calls into it.
+// no cached tile keeps the whole render alive. Each Schedule replaces the jobs still waiting, so tiles that scrolled
+// away are never rendered. The document is shared with the GUI thread; the engine's own mutex serialises the calls into
+// it.
 
 #include "uFPdf.h"
 #include "uPdfTiles.h"

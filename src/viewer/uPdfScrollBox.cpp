@@ -2,16 +2,14 @@
 
 #include <QGestureEvent>
 
-TPdfScrollBox::TPdfScrollBox(QWidget* aParent) : QScrollArea(aParent)
-{
+TPdfScrollBox::TPdfScrollBox(QWidget* aParent) : QScrollArea(aParent) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-bool TPdfScrollBox::event(QEvent* aEvent)
-{
+bool TPdfScrollBox::event(QEvent* aEvent) {
     if (aEvent->type() == QEvent::Gesture) {
         auto* gestureEvent = static_cast<QGestureEvent*>(aEvent);
         if (QGesture* pan = gestureEvent->gesture(Qt::PanGesture)) {

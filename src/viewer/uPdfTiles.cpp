@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-size_t qHash(const TPdfTileKey& aKey, size_t aSeed)
-{
+size_t qHash(const TPdfTileKey& aKey, size_t aSeed) {
     return qHashMulti(aSeed, aKey.Document, aKey.Page, aKey.PageSize.width(), aKey.PageSize.height(), aKey.Rotation,
                       aKey.Options, aKey.Revision, aKey.Rect.x(), aKey.Rect.y());
 }
 
-QList<QRect> TilesCovering(const QSize& aPageSize, const QRect& aArea)
-{
+QList<QRect> TilesCovering(const QSize& aPageSize, const QRect& aArea) {
     QList<QRect> tiles;
     const QRect page(QPoint(), aPageSize);
     const QRect area = aArea & page;
@@ -31,20 +29,17 @@ QList<QRect> TilesCovering(const QSize& aPageSize, const QRect& aArea)
     return tiles;
 }
 
-QRectF ScaleTileRect(const QRect& aRect, const QSize& aFrom, const QSize& aTo)
-{
+QRectF ScaleTileRect(const QRect& aRect, const QSize& aFrom, const QSize& aTo) {
     const double sx = double(aTo.width()) / aFrom.width();
     const double sy = double(aTo.height()) / aFrom.height();
     return QRectF(aRect.x() * sx, aRect.y() * sy, aRect.width() * sx, aRect.height() * sy);
 }
 
-qint64 TPdfTileCache::BytesOf(const QPixmap& aPixmap)
-{
+qint64 TPdfTileCache::BytesOf(const QPixmap& aPixmap) {
     return qint64(aPixmap.width()) * aPixmap.height() * std::max(1, aPixmap.depth() / 8);
 }
 
-const QPixmap* TPdfTileCache::Find(const TPdfTileKey& aKey)
-{
+const QPixmap* TPdfTileCache::Find(const TPdfTileKey& aKey) {
     const auto it = FTiles.find(aKey);
     if (it == FTiles.end())
         return nullptr;
@@ -52,8 +47,7 @@ const QPixmap* TPdfTileCache::Find(const TPdfTileKey& aKey)
     return &it->Pixmap;
 }
 
-void TPdfTileCache::Insert(const TPdfTileKey& aKey, const QPixmap& aPixmap)
-{
+void TPdfTileCache::Insert(const TPdfTileKey& aKey, const QPixmap& aPixmap) {
     auto it = FTiles.find(aKey);
     if (it != FTiles.end()) {
         FBytes -= BytesOf(it->Pixmap);
@@ -65,16 +59,14 @@ void TPdfTileCache::Insert(const TPdfTileKey& aKey, const QPixmap& aPixmap)
     FBytes += BytesOf(aPixmap);
 }
 
-void TPdfTileCache::Evict(const QList<TPdfTileKey>& aKeep)
-{
+void TPdfTileCache::Evict(const QList<TPdfTileKey>& aKeep) {
     if (FBytes <= FBudget)
         return;
     QList<QPair<quint64, TPdfTileKey>> candidates;
     for (auto it = FTiles.cbegin(); it != FTiles.cend(); ++it)
         if (!aKeep.contains(it.key()))
             candidates.append({it->LastUse, it.key()});
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& candidate : candidates) {
         if (FBytes <= FBudget)
             break;
@@ -83,14 +75,12 @@ void TPdfTileCache::Evict(const QList<TPdfTileKey>& aKeep)
     }
 }
 
-void TPdfTileCache::Clear()
-{
+void TPdfTileCache::Clear() {
     FTiles.clear();
     FBytes = 0;
 }
 
-QList<QPair<TPdfTileKey, QPixmap>> TPdfTileCache::StandIns(const TPdfTileKey& aKey, const QRect& aArea) const
-{
+QList<QPair<TPdfTileKey, QPixmap>> TPdfTileCache::StandIns(const TPdfTileKey& aKey, const QRect& aArea) const {
     QList<QPair<TPdfTileKey, QPixmap>> result;
     for (auto it = FTiles.cbegin(); it != FTiles.cend(); ++it) {
         const TPdfTileKey& k = it.key();

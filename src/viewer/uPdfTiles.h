@@ -15,15 +15,14 @@
 struct TPdfTileKey {
     quint64 Document = 0; // changes on every load; tiles of another load never show
     int Page = -1;
-    QSize PageSize;       // the whole placed page in device pixels
+    QSize PageSize; // the whole placed page in device pixels
     int Rotation = 0;
     quint32 Options = 0;
-    int Revision = 0;     // changes when the page's content (its annotations) changes
-    QRect Rect;           // device pixels, inside QRect(QPoint(), PageSize)
+    int Revision = 0; // changes when the page's content (its annotations) changes
+    QRect Rect;       // device pixels, inside QRect(QPoint(), PageSize)
     bool operator==(const TPdfTileKey&) const = default;
     // Same page as drawn before, so its image may stand in, scaled, for a missing tile.
-    bool SamePageAs(const TPdfTileKey& aOther) const
-    {
+    bool SamePageAs(const TPdfTileKey& aOther) const {
         return Document == aOther.Document && Page == aOther.Page && Rotation == aOther.Rotation &&
                Options == aOther.Options;
     }

@@ -12,8 +12,7 @@ namespace {
 // Pixmaps kept beyond the visible tiles; enough for a few screens of a zoomed page.
 constexpr qint64 TileBudgetBytes = qint64(64) * 1024 * 1024;
 
-QRect ToDevice(const QRect& aRect, qreal aRatio)
-{
+QRect ToDevice(const QRect& aRect, qreal aRatio) {
     const int left = int(std::floor(aRect.left() * aRatio));
     const int top = int(std::floor(aRect.top() * aRatio));
     const int right = int(std::ceil((aRect.left() + aRect.width()) * aRatio));
@@ -21,8 +20,7 @@ QRect ToDevice(const QRect& aRect, qreal aRatio)
     return QRect(left, top, right - left, bottom - top);
 }
 
-QRectF ToLogical(const QRectF& aRect, qreal aRatio)
-{
+QRectF ToLogical(const QRectF& aRect, qreal aRatio) {
     return QRectF(aRect.x() / aRatio, aRect.y() / aRatio, aRect.width() / aRatio, aRect.height() / aRatio);
 }
 
@@ -38,20 +36,15 @@ TPdfView::TPdfView(QWidget* aParent)
                   aReplacement ? TilesCompacted(std::move(tiles)) : TilesDone(std::move(tiles));
               },
               Qt::QueuedConnection);
-      }))
-{
+      })) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("PDF-Seite"));
 }
 
-TPdfView::~TPdfView()
-{
-    FWorker.reset();
-}
+TPdfView::~TPdfView() { FWorker.reset(); }
 
-void TPdfView::SetDocument(TFPdf* aDocument)
-{
+void TPdfView::SetDocument(TFPdf* aDocument) {
     if (aDocument == FDocument)
         return;
     FWorker->SetDocument(aDocument);
@@ -59,8 +52,7 @@ void TPdfView::SetDocument(TFPdf* aDocument)
     Invalidate(TStale::Tiles);
 }
 
-void TPdfView::SetActive(bool aActive)
-{
+void TPdfView::SetActive(bool aActive) {
     if (aActive == FActive)
         return;
     FActive = aActive;
@@ -68,32 +60,28 @@ void TPdfView::SetActive(bool aActive)
     Invalidate(TStale::Tiles);
 }
 
-void TPdfView::SetPageIndex(int aPageIndex)
-{
+void TPdfView::SetPageIndex(int aPageIndex) {
     if (aPageIndex == FPageIndex)
         return;
     FPageIndex = aPageIndex;
     Invalidate(TStale::Geometry);
 }
 
-void TPdfView::SetRotation(TFPdfRotation aRotation)
-{
+void TPdfView::SetRotation(TFPdfRotation aRotation) {
     if (aRotation == FRotation)
         return;
     FRotation = aRotation;
     Invalidate(TStale::Geometry);
 }
 
-void TPdfView::SetRenderOptions(TFPdfRenderOptions aOptions)
-{
+void TPdfView::SetRenderOptions(TFPdfRenderOptions aOptions) {
     if (aOptions == FOptions)
         return;
     FOptions = aOptions;
     Invalidate(TStale::Requests);
 }
 
-void TPdfView::Invalidate(TStale aWhat)
-{
+void TPdfView::Invalidate(TStale aWhat) {
     if (aWhat == TStale::Tiles) {
         ++FLoad; // tiles still on their way belong to the old load
         FTiles.Clear();
@@ -105,38 +93,28 @@ void TPdfView::Invalidate(TStale aWhat)
     update();
 }
 
-void TPdfView::BeginUpdate()
-{
-    ++FUpdating;
-}
+void TPdfView::BeginUpdate() { ++FUpdating; }
 
-void TPdfView::EndUpdate()
-{
+void TPdfView::EndUpdate() {
     if (FUpdating > 0 && --FUpdating == 0)
         update();
 }
 
-void TPdfView::ReloadPage()
-{
+void TPdfView::ReloadPage() {
     ++FRevision;
     FFailed.clear();
     FPending.clear();
     update();
 }
 
-bool TPdfView::CanRender() const
-{
-    return FDocument && FActive && FUpdating == 0 && width() > 0 && height() > 0;
-}
+bool TPdfView::CanRender() const { return FDocument && FActive && FUpdating == 0 && width() > 0 && height() > 0; }
 
-QSize TPdfView::DevicePageSize() const
-{
+QSize TPdfView::DevicePageSize() const {
     const qreal ratio = devicePixelRatioF();
     return QSize(std::max(1, int(std::lround(width() * ratio))), std::max(1, int(std::lround(height() * ratio))));
 }
 
-TPdfTileKey TPdfView::KeyFor(const QRect& aDeviceRect) const
-{
+TPdfTileKey TPdfView::KeyFor(const QRect& aDeviceRect) const {
     TPdfTileKey key;
     key.Document = FLoad;
     key.Page = FPageIndex;
@@ -148,13 +126,11 @@ TPdfTileKey TPdfView::KeyFor(const QRect& aDeviceRect) const
     return key;
 }
 
-QRect TPdfView::VisibleDeviceRect() const
-{
+QRect TPdfView::VisibleDeviceRect() const {
     return ToDevice(visibleRegion().boundingRect(), devicePixelRatioF()) & QRect(QPoint(), DevicePageSize());
 }
 
-void TPdfView::paintEvent(QPaintEvent* aEvent)
-{
+void TPdfView::paintEvent(QPaintEvent* aEvent) {
     QPainter painter(this);
     if (!CanRender()) {
         painter.fillRect(aEvent->rect(), Qt::white);
@@ -197,16 +173,14 @@ void TPdfView::paintEvent(QPaintEvent* aEvent)
         Q_EMIT PageRendered();
 }
 
-void TPdfView::SetFindHighlights(int aPage, const QList<TFPdfRect>& aRects, const QList<TFPdfRect>& aCurrent)
-{
+void TPdfView::SetFindHighlights(int aPage, const QList<TFPdfRect>& aRects, const QList<TFPdfRect>& aCurrent) {
     FHighlightPage = aPage;
     FHighlights = aRects;
     FCurrentHighlights = aCurrent;
     update();
 }
 
-void TPdfView::ClearFindHighlights()
-{
+void TPdfView::ClearFindHighlights() {
     if (FHighlightPage < 0)
         return;
     FHighlightPage = -1;
@@ -215,8 +189,7 @@ void TPdfView::ClearFindHighlights()
     update();
 }
 
-QList<QRectF> TPdfView::HighlightRects(const QList<TFPdfRect>& aRects) const
-{
+QList<QRectF> TPdfView::HighlightRects(const QList<TFPdfRect>& aRects) const {
     QList<QRectF> result;
     if (!FDocument || !FActive || FHighlightPage != FPageIndex)
         return result;
@@ -225,18 +198,11 @@ QList<QRectF> TPdfView::HighlightRects(const QList<TFPdfRect>& aRects) const
     return result;
 }
 
-QList<QRectF> TPdfView::FindHighlightRects() const
-{
-    return HighlightRects(FHighlights);
-}
+QList<QRectF> TPdfView::FindHighlightRects() const { return HighlightRects(FHighlights); }
 
-QList<QRectF> TPdfView::CurrentHighlightRects() const
-{
-    return HighlightRects(FCurrentHighlights);
-}
+QList<QRectF> TPdfView::CurrentHighlightRects() const { return HighlightRects(FCurrentHighlights); }
 
-void TPdfView::PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) const
-{
+void TPdfView::PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) const {
     if (FHighlightPage != FPageIndex || (FHighlights.isEmpty() && FCurrentHighlights.isEmpty()))
         return;
     // Multiplied onto the page: the text under a highlight stays as dark as it was.
@@ -259,15 +225,13 @@ void TPdfView::PaintFindHighlights(QPainter& aPainter, const QRect& aExposed) co
     aPainter.restore();
 }
 
-void TPdfView::resizeEvent(QResizeEvent* aEvent)
-{
+void TPdfView::resizeEvent(QResizeEvent* aEvent) {
     QWidget::resizeEvent(aEvent);
     FPending.clear();
     InvalidateTransform();
 }
 
-void TPdfView::RequestTiles()
-{
+void TPdfView::RequestTiles() {
     const QRect visible = VisibleDeviceRect();
     if (visible.isEmpty())
         return;
@@ -310,8 +274,7 @@ void TPdfView::RequestTiles()
     FWorker->Schedule(jobs);
 }
 
-void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles)
-{
+void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles) {
     const qreal ratio = devicePixelRatioF();
     QRegion changed;
     for (TPdfRenderedTile& tile : aTiles) {
@@ -331,8 +294,7 @@ void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles)
         update(changed);
 }
 
-void TPdfView::TilesCompacted(QList<TPdfRenderedTile> aTiles)
-{
+void TPdfView::TilesCompacted(QList<TPdfRenderedTile> aTiles) {
     for (TPdfRenderedTile& tile : aTiles)
         if (FTiles.Find(tile.Key)) {
             QPixmap pixmap = QPixmap::fromImage(std::move(tile.Image));
@@ -341,8 +303,7 @@ void TPdfView::TilesCompacted(QList<TPdfRenderedTile> aTiles)
         }
 }
 
-bool TPdfView::VisibleTilesReady()
-{
+bool TPdfView::VisibleTilesReady() {
     if (!CanRender())
         return false;
     const QRect visible = VisibleDeviceRect();
@@ -356,13 +317,9 @@ bool TPdfView::VisibleTilesReady()
     return true;
 }
 
-void TPdfView::InvalidateTransform()
-{
-    FTransformValid = false;
-}
+void TPdfView::InvalidateTransform() { FTransformValid = false; }
 
-const QTransform& TPdfView::PageTransform() const
-{
+const QTransform& TPdfView::PageTransform() const {
     const TFPdfRenderGeometry geometry{0, 0, std::max(1, width()), std::max(1, height()), FRotation};
     const TFPdfRenderGeometry& g = FTransformGeometry;
     if (!FTransformValid || FTransformPage != FPageIndex || g.Width != geometry.Width || g.Height != geometry.Height ||
@@ -380,14 +337,12 @@ const QTransform& TPdfView::PageTransform() const
     return FPageToDevice;
 }
 
-QPointF TPdfView::PageToDevice(const QPointF& aPage) const
-{
+QPointF TPdfView::PageToDevice(const QPointF& aPage) const {
     TAVOLIND_ASSERT(FDocument && FActive, "Die Seitenansicht zeigt kein Dokument");
     return PageTransform().map(aPage);
 }
 
-QPointF TPdfView::DeviceToPage(const QPointF& aDevice) const
-{
+QPointF TPdfView::DeviceToPage(const QPointF& aDevice) const {
     TAVOLIND_ASSERT(FDocument && FActive, "Die Seitenansicht zeigt kein Dokument");
     return PageTransform().inverted().map(aDevice);
 }

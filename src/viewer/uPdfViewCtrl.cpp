@@ -9,14 +9,13 @@
 #include <QScrollBar>
 
 TPdfViewCtrl::TPdfViewCtrl(QObject* aOwner, TPdfView* aPdfView, QListWidget* aAnnListView, QScrollArea* aScrollPdfView)
-    : QObject(aOwner), FScrollView(aScrollPdfView)
-{
+    : QObject(aOwner), FScrollView(aScrollPdfView) {
     InitInstance(aPdfView, aAnnListView);
 }
 
-TPdfViewCtrl::TPdfViewCtrl(QObject* aOwner, TPdfView* aPdfView, QListWidget* aAnnListView, QWidget* aScrollPdfViewParent)
-    : QObject(aOwner)
-{
+TPdfViewCtrl::TPdfViewCtrl(QObject* aOwner, TPdfView* aPdfView, QListWidget* aAnnListView,
+                           QWidget* aScrollPdfViewParent)
+    : QObject(aOwner) {
     if (auto* box = qobject_cast<QScrollArea*>(aScrollPdfViewParent)) {
         FScrollView = box;
     } else if (aScrollPdfViewParent) {
@@ -32,8 +31,7 @@ TPdfViewCtrl::TPdfViewCtrl(QObject* aOwner, TPdfView* aPdfView, QListWidget* aAn
     InitInstance(aPdfView, aAnnListView);
 }
 
-TPdfViewCtrl::~TPdfViewCtrl()
-{
+TPdfViewCtrl::~TPdfViewCtrl() {
     try {
         SetActive(false);
     } catch (const std::exception&) {
@@ -48,8 +46,7 @@ TPdfViewCtrl::~TPdfViewCtrl()
     }
 }
 
-void TPdfViewCtrl::InitInstance(TPdfView* aPdfView, QListWidget* aAnnListView)
-{
+void TPdfViewCtrl::InitInstance(TPdfView* aPdfView, QListWidget* aAnnListView) {
     TAVOLIND_ASSERT(FScrollView, "ScrollBox im Konstruktor nicht zugewiesen.");
     FDialogs = DefaultPdfViewDialogs();
     InitScreenMetrics();
@@ -93,16 +90,14 @@ void TPdfViewCtrl::InitInstance(TPdfView* aPdfView, QListWidget* aAnnListView)
     }
 }
 
-void TPdfViewCtrl::InitScreenMetrics()
-{
+void TPdfViewCtrl::InitScreenMetrics() {
     // Logical pixels per inch: Qt's logical DPI is already independent of the device pixel ratio.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? RoundHalfEven(screen->logicalDotsPerInch()) : 0;
     FPixelsPerInch = dpi > 0 ? dpi : 96;
 }
 
-TFPdf& TPdfViewCtrl::EnsureDocument()
-{
+TFPdf& TPdfViewCtrl::EnsureDocument() {
     if (!FPdfDoc) {
         FPdfDoc = std::make_unique<TFPdf>();
         FPdfDoc->OnPageChange = [this] { PageChanged(); };
@@ -111,27 +106,23 @@ TFPdf& TPdfViewCtrl::EnsureDocument()
     return *FPdfDoc;
 }
 
-void TPdfViewCtrl::EnsureActive() const
-{
+void TPdfViewCtrl::EnsureActive() const {
     if (!Active())
         throw EPdfViewer(tr("Kein PDF-Dokument geöffnet"));
 }
 
-void TPdfViewCtrl::EnsurePage() const
-{
+void TPdfViewCtrl::EnsurePage() const {
     if (!FPdfDoc || FPdfDoc->PageIndex() < 0)
         throw EPdfViewer(tr("Keine Seite des PDF-Dokuments gewählt."));
 }
 
-void TPdfViewCtrl::SetDialogs(std::shared_ptr<IPdfViewDialogs> aDialogs)
-{
+void TPdfViewCtrl::SetDialogs(std::shared_ptr<IPdfViewDialogs> aDialogs) {
     FDialogs = aDialogs ? std::move(aDialogs) : DefaultPdfViewDialogs();
 }
 
 // --- Documents
 
-void TPdfViewCtrl::Load(const std::function<void(TFPdf&)>& aSetSource, const QString& aPassword)
-{
+void TPdfViewCtrl::Load(const std::function<void(TFPdf&)>& aSetSource, const QString& aPassword) {
     FPdfView->BeginUpdate();
     try {
         SetActive(false);
@@ -149,38 +140,30 @@ void TPdfViewCtrl::Load(const std::function<void(TFPdf&)>& aSetSource, const QSt
     FPdfView->EndUpdate();
 }
 
-void TPdfViewCtrl::LoadFromFile(const QString& aFileName, const QString& aPassword)
-{
+void TPdfViewCtrl::LoadFromFile(const QString& aFileName, const QString& aPassword) {
     Load([&](TFPdf& aDoc) { aDoc.SetFileName(aFileName); }, aPassword);
 }
 
-void TPdfViewCtrl::LoadFromBytes(const QByteArray& aBytes, const QString& aPassword)
-{
+void TPdfViewCtrl::LoadFromBytes(const QByteArray& aBytes, const QString& aPassword) {
     // The engine keeps the bytes alive while the document is open.
     Load([&](TFPdf& aDoc) { aDoc.SetBytes(aBytes); }, aPassword);
 }
 
-void TPdfViewCtrl::SaveToFile(const QString& aFileName)
-{
+void TPdfViewCtrl::SaveToFile(const QString& aFileName) {
     TAVOLIND_ASSERT(FPdfDoc, "Kein PDF-Dokument zum Speichern");
     FPdfDoc->SaveToFile(aFileName);
     ResetModified();
 }
 
-void TPdfViewCtrl::SaveToStream(QIODevice& aStream)
-{
+void TPdfViewCtrl::SaveToStream(QIODevice& aStream) {
     TAVOLIND_ASSERT(FPdfDoc, "Kein PDF-Dokument zum Speichern");
     FPdfDoc->SaveToStream(aStream);
     ResetModified();
 }
 
-bool TPdfViewCtrl::Active() const
-{
-    return FPdfDoc && FPdfDoc->Active() && FPdfView && FPdfView->Active();
-}
+bool TPdfViewCtrl::Active() const { return FPdfDoc && FPdfDoc->Active() && FPdfView && FPdfView->Active(); }
 
-void TPdfViewCtrl::SetActive(bool aActive)
-{
+void TPdfViewCtrl::SetActive(bool aActive) {
     if (aActive == Active())
         return;
     FAnnCount = -1;
@@ -226,18 +209,11 @@ void TPdfViewCtrl::SetActive(bool aActive)
     }
 }
 
-int TPdfViewCtrl::PageCount() const
-{
-    return FPdfDoc && FPdfDoc->Active() ? FPdfDoc->PageCount() : 0;
-}
+int TPdfViewCtrl::PageCount() const { return FPdfDoc && FPdfDoc->Active() ? FPdfDoc->PageCount() : 0; }
 
-int TPdfViewCtrl::PageIndex() const
-{
-    return FPdfDoc ? FPdfDoc->PageIndex() : -1;
-}
+int TPdfViewCtrl::PageIndex() const { return FPdfDoc ? FPdfDoc->PageIndex() : -1; }
 
-void TPdfViewCtrl::SetPageIndex(int aPageIndex)
-{
+void TPdfViewCtrl::SetPageIndex(int aPageIndex) {
     EnsureActive();
     const int count = PageCount();
     if (aPageIndex < 0 || aPageIndex >= count)
@@ -246,34 +222,20 @@ void TPdfViewCtrl::SetPageIndex(int aPageIndex)
 }
 
 // The page view shows the new page before the engine announces it, so the handler sees one state.
-void TPdfViewCtrl::ChangePage(int aPageIndex)
-{
+void TPdfViewCtrl::ChangePage(int aPageIndex) {
     FPdfView->SetPageIndex(aPageIndex);
     FPdfDoc->SetPageIndex(aPageIndex);
 }
 
-bool TPdfViewCtrl::IsFirst() const
-{
-    return !Active() || PageIndex() == 0;
-}
+bool TPdfViewCtrl::IsFirst() const { return !Active() || PageIndex() == 0; }
 
-bool TPdfViewCtrl::IsLast() const
-{
-    return !Active() || PageIndex() == PageCount() - 1;
-}
+bool TPdfViewCtrl::IsLast() const { return !Active() || PageIndex() == PageCount() - 1; }
 
-bool TPdfViewCtrl::Visible() const
-{
-    return FScrollView && FScrollView->isVisible();
-}
+bool TPdfViewCtrl::Visible() const { return FScrollView && FScrollView->isVisible(); }
 
-void TPdfViewCtrl::SetVisible(bool aVisible)
-{
-    FScrollView->setVisible(aVisible);
-}
+void TPdfViewCtrl::SetVisible(bool aVisible) { FScrollView->setVisible(aVisible); }
 
-void TPdfViewCtrl::PageChanged()
-{
+void TPdfViewCtrl::PageChanged() {
     const float oldWidth = FPageWidthInch;
     const float oldHeight = FPageHeightInch;
     FPageWidthInch = FPageHeightInch = 0;
@@ -290,27 +252,21 @@ void TPdfViewCtrl::PageChanged()
     FPdfView->update();
 }
 
-void TPdfViewCtrl::DoPageChange()
-{
+void TPdfViewCtrl::DoPageChange() {
     UpdateAccessibleName();
     Q_EMIT OnPageChange(this);
 }
 
-void TPdfViewCtrl::UpdateAccessibleName()
-{
+void TPdfViewCtrl::UpdateAccessibleName() {
     if (!FPdfView)
         return;
     FPdfView->setAccessibleName(Active() ? tr("Seite %1 von %2").arg(PageIndex() + 1).arg(PageCount())
                                          : tr("Kein PDF-Dokument geöffnet"));
 }
 
-void TPdfViewCtrl::DoZoomChange()
-{
-    Q_EMIT OnZoomChange(this);
-}
+void TPdfViewCtrl::DoZoomChange() { Q_EMIT OnZoomChange(this); }
 
-QSizeF TPdfViewCtrl::PagePixels() const
-{
+QSizeF TPdfViewCtrl::PagePixels() const {
     if (!FPdfDoc || !FPdfDoc->Active() || FPdfDoc->PageIndex() < 0)
         return QSizeF();
     if (FPageWidthInch <= 0 || FPageHeightInch <= 0) {

@@ -9,10 +9,10 @@
 namespace {
 
 // Same annotation for the bookkeeping: kind, flags and the lower-left corner; for removal the texts too.
-bool SameAnnotation(const TFPdfAnnotation& a, const TFPdfAnnotation& b, bool aWithTexts)
-{
+bool SameAnnotation(const TFPdfAnnotation& a, const TFPdfAnnotation& b, bool aWithTexts) {
     // The file keeps coordinates in single precision: compare them as stored.
-    const bool same = a.Subtype == b.Subtype && a.Flags == b.Flags && float(a.Rectangle.Left) == float(b.Rectangle.Left) &&
+    const bool same = a.Subtype == b.Subtype && a.Flags == b.Flags &&
+                      float(a.Rectangle.Left) == float(b.Rectangle.Left) &&
                       float(a.Rectangle.Bottom) == float(b.Rectangle.Bottom);
     return same && (!aWithTexts || (a.ContentsText == b.ContentsText && a.AuthorText == b.AuthorText));
 }
@@ -21,8 +21,7 @@ bool SameAnnotation(const TFPdfAnnotation& a, const TFPdfAnnotation& b, bool aWi
 
 // --- Modes
 
-void TPdfViewCtrl::SetAnnotationMode(bool aValue)
-{
+void TPdfViewCtrl::SetAnnotationMode(bool aValue) {
     if (aValue == FAnnotationMode)
         return;
     FAnnotationMode = aValue;
@@ -35,8 +34,7 @@ void TPdfViewCtrl::SetAnnotationMode(bool aValue)
         FSelection->setEnabled(aValue);
 }
 
-void TPdfViewCtrl::SetAddAnnotationType(TFPdfAnnotSubtype aSubtype)
-{
+void TPdfViewCtrl::SetAddAnnotationType(TFPdfAnnotSubtype aSubtype) {
     FAnnotationDeleteOnClick = false;
     if (aSubtype == FAddAnnType)
         return;
@@ -46,8 +44,7 @@ void TPdfViewCtrl::SetAddAnnotationType(TFPdfAnnotSubtype aSubtype)
     ClearAnnSelection();
 }
 
-void TPdfViewCtrl::SetAnnotationDeleteOnClick(bool aValue)
-{
+void TPdfViewCtrl::SetAnnotationDeleteOnClick(bool aValue) {
     FAddAnnType = anUnknown;
     if (aValue == FAnnotationDeleteOnClick)
         return;
@@ -55,20 +52,15 @@ void TPdfViewCtrl::SetAnnotationDeleteOnClick(bool aValue)
     ClearAnnSelection();
 }
 
-bool TPdfViewCtrl::AnnotationVisible() const
-{
-    return FPdfView->RenderOptions().testFlag(reAnnotations);
-}
+bool TPdfViewCtrl::AnnotationVisible() const { return FPdfView->RenderOptions().testFlag(reAnnotations); }
 
-void TPdfViewCtrl::SetAnnotationVisible(bool aValue)
-{
+void TPdfViewCtrl::SetAnnotationVisible(bool aValue) {
     TFPdfRenderOptions options = FPdfView->RenderOptions();
     options.setFlag(reAnnotations, aValue);
     FPdfView->SetRenderOptions(options);
 }
 
-int TPdfViewCtrl::AnnotationCount() const
-{
+int TPdfViewCtrl::AnnotationCount() const {
     int count = 0;
     for (const auto& entry : FAnnList)
         if (entry)
@@ -76,15 +68,11 @@ int TPdfViewCtrl::AnnotationCount() const
     return count;
 }
 
-bool TPdfViewCtrl::ListVisible() const
-{
-    return FAnnListView && FAnnListView->isVisible();
-}
+bool TPdfViewCtrl::ListVisible() const { return FAnnListView && FAnnListView->isVisible(); }
 
 // --- Cache
 
-void TPdfViewCtrl::ReadPageAnnotations(int aPageIndex)
-{
+void TPdfViewCtrl::ReadPageAnnotations(int aPageIndex) {
     EnsureActive();
     const int count = PageCount();
     TAVOLIND_ASSERT(count > 0, "Das PDF-Dokument hat keine Seiten");
@@ -105,8 +93,7 @@ void TPdfViewCtrl::ReadPageAnnotations(int aPageIndex)
     }
 }
 
-const TPdfAnnArray& TPdfViewCtrl::GetPageAnnotations()
-{
+const TPdfAnnArray& TPdfViewCtrl::GetPageAnnotations() {
     EnsurePage();
     const int page = PageIndex();
     if (page >= int(FAnnList.size()) || !FAnnList[size_t(page)])
@@ -114,8 +101,7 @@ const TPdfAnnArray& TPdfViewCtrl::GetPageAnnotations()
     return *FAnnList[size_t(page)];
 }
 
-void TPdfViewCtrl::ClearPageAnnotations(int aPageIndex)
-{
+void TPdfViewCtrl::ClearPageAnnotations(int aPageIndex) {
     if (aPageIndex < 0) {
         FAnnList.clear();
         FAnnCount = -1;
@@ -126,8 +112,7 @@ void TPdfViewCtrl::ClearPageAnnotations(int aPageIndex)
 
 // --- List
 
-void TPdfViewCtrl::LoadAnnListView(int aPageIndex)
-{
+void TPdfViewCtrl::LoadAnnListView(int aPageIndex) {
     ReadPageAnnotations(aPageIndex);
     if (!FAnnListView || FAnnList.empty())
         return;
@@ -157,22 +142,20 @@ void TPdfViewCtrl::LoadAnnListView(int aPageIndex)
     }
 }
 
-TAnnPageIndex TPdfViewCtrl::AnnListViewItem(int aItemIndex) const
-{
+TAnnPageIndex TPdfViewCtrl::AnnListViewItem(int aItemIndex) const {
     if (aItemIndex < 0 || aItemIndex >= FAnnListViewItems.size())
-        throw EPdfViewer(tr("Falscher Item-Index <%1> für AnnListView <Count=%2>").arg(aItemIndex).arg(FAnnListViewItems.size()));
+        throw EPdfViewer(
+            tr("Falscher Item-Index <%1> für AnnListView <Count=%2>").arg(aItemIndex).arg(FAnnListViewItems.size()));
     return FAnnListViewItems[aItemIndex];
 }
 
-void TPdfViewCtrl::DeleteAnnListViewItem(int aItemIndex)
-{
+void TPdfViewCtrl::DeleteAnnListViewItem(int aItemIndex) {
     const TAnnPageIndex item = AnnListViewItem(aItemIndex);
     TAVOLIND_ASSERT(item.PageIndex == PageIndex(), "Die Notiz liegt nicht auf der aktuellen Seite");
     DeleteAnnListViewItemWithQuery(item.AnnIndex, item.PageIndex);
 }
 
-void TPdfViewCtrl::EditAnnListViewItemText(int aItemIndex)
-{
+void TPdfViewCtrl::EditAnnListViewItemText(int aItemIndex) {
     if (!FAnnListView || FAnnListView->currentRow() < 0)
         return;
     const TAnnPageIndex item = AnnListViewItem(aItemIndex);
@@ -187,8 +170,7 @@ void TPdfViewCtrl::EditAnnListViewItemText(int aItemIndex)
 
 // --- Hit test and selection
 
-QRect TPdfViewCtrl::AnnViewRect(const TFPdfAnnotation& aAnnotation) const
-{
+QRect TPdfViewCtrl::AnnViewRect(const TFPdfAnnotation& aAnnotation) const {
     const TFPdfRect& r = aAnnotation.Rectangle;
     const QPointF a = FPdfView->PageToDevice(QPointF(r.Left, r.Top));
     const QPointF b = FPdfView->PageToDevice(QPointF(r.Right, r.Bottom));
@@ -197,8 +179,7 @@ QRect TPdfViewCtrl::AnnViewRect(const TFPdfAnnotation& aAnnotation) const
     return QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
 }
 
-int TPdfViewCtrl::HitTestAnnotation(double aX, double aY)
-{
+int TPdfViewCtrl::HitTestAnnotation(double aX, double aY) {
     if (!Active())
         return -1;
     const TPdfAnnArray& annotations = GetPageAnnotations();
@@ -212,8 +193,7 @@ int TPdfViewCtrl::HitTestAnnotation(double aX, double aY)
     return -1;
 }
 
-bool TPdfViewCtrl::SelectAnnotation(int aAnnIndex, int aAnnPage)
-{
+bool TPdfViewCtrl::SelectAnnotation(int aAnnIndex, int aAnnPage) {
     if (!Active()) {
         HideAnnSelection();
         return false;
@@ -241,8 +221,7 @@ bool TPdfViewCtrl::SelectAnnotation(int aAnnIndex, int aAnnPage)
     return true;
 }
 
-void TPdfViewCtrl::ShowSelection(const QRect& aRect)
-{
+void TPdfViewCtrl::ShowSelection(const QRect& aRect) {
     if (!FSelection) {
         FSelection = new TAnnSelection(FPdfView);
         FSelection->setObjectName(QStringLiteral("AnnSelection"));
@@ -255,22 +234,19 @@ void TPdfViewCtrl::ShowSelection(const QRect& aRect)
     FSelection->raise();
 }
 
-void TPdfViewCtrl::HideAnnSelection()
-{
+void TPdfViewCtrl::HideAnnSelection() {
     if (FSelection)
         FSelection->hide();
 }
 
-void TPdfViewCtrl::ClearAnnSelection()
-{
+void TPdfViewCtrl::ClearAnnSelection() {
     HideAnnSelection();
     FSelectedAnnIndex = -1;
     FSelectedAnnPage = -1;
     FAddSelectionStart = QPoint(-1, -1);
 }
 
-void TPdfViewCtrl::ShowSelectedAnnText()
-{
+void TPdfViewCtrl::ShowSelectedAnnText() {
     if (FSelectedAnnIndex < 0)
         return;
     const TPdfAnnArray& annotations = GetPageAnnotations();
@@ -281,14 +257,12 @@ void TPdfViewCtrl::ShowSelectedAnnText()
 
 // --- Creating
 
-QPointF TPdfViewCtrl::ViewToPageUnits(const QPoint& aPoint) const
-{
+QPointF TPdfViewCtrl::ViewToPageUnits(const QPoint& aPoint) const {
     const QPointF p = FPdfView->DeviceToPage(QPointF(aPoint));
     return QPointF(std::trunc(p.x()), std::trunc(p.y()));
 }
 
-TFPdfRect TPdfViewCtrl::NoteRectAt(double aX, double aY) const
-{
+TFPdfRect TPdfViewCtrl::NoteRectAt(double aX, double aY) const {
     const QPointF p = ViewToPageUnits(QPoint(int(std::trunc(aX)), int(std::trunc(aY))));
     TFPdfRect r;
     r.Left = p.x() - 7;
@@ -299,8 +273,7 @@ TFPdfRect TPdfViewCtrl::NoteRectAt(double aX, double aY) const
 }
 
 void TPdfViewCtrl::AddAnnSubType(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aRect, const QString& aContents,
-                                 const QString& aAuthor)
-{
+                                 const QString& aAuthor) {
     TFPdfAnnotation a;
     a.AuthorText = aAuthor;
     a.ContentsText = aContents;
@@ -324,8 +297,7 @@ void TPdfViewCtrl::AddAnnSubType(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aR
     InsertAnnotation(a);
 }
 
-void TPdfViewCtrl::InsertAnnotation(const TFPdfAnnotation& aAnnotation)
-{
+void TPdfViewCtrl::InsertAnnotation(const TFPdfAnnotation& aAnnotation) {
     EnsureActive();
     if (FPdfDoc->PageIndex() != FPdfView->PageIndex())
         FPdfDoc->SetPageIndex(FPdfView->PageIndex());
@@ -338,8 +310,7 @@ void TPdfViewCtrl::InsertAnnotation(const TFPdfAnnotation& aAnnotation)
     FSelectedAnnPage = page;
 }
 
-void TPdfViewCtrl::AddAnnotationFromSelection()
-{
+void TPdfViewCtrl::AddAnnotationFromSelection() {
     if (FAddAnnType == anUnknown || FAddSelectionStart == QPoint(-1, -1))
         return;
     TAVOLIND_ASSERT(FSelection, "Selection nicht erstellt!");
@@ -357,8 +328,7 @@ void TPdfViewCtrl::AddAnnotationFromSelection()
     FGesturePanStart = TGesturePanStartInfo();
 }
 
-void TPdfViewCtrl::CommitAnnSelection()
-{
+void TPdfViewCtrl::CommitAnnSelection() {
     AddAnnotationFromSelection();
     if (ListVisible())
         LoadAnnListView(PageIndex());
@@ -366,8 +336,7 @@ void TPdfViewCtrl::CommitAnnSelection()
     FSelectedAnnIndex = -1;
 }
 
-void TPdfViewCtrl::ShowAnnTextDialog(const QString& aAuthor, const QString& aText, double aX, double aY)
-{
+void TPdfViewCtrl::ShowAnnTextDialog(const QString& aAuthor, const QString& aText, double aX, double aY) {
     if (!FAnnotationMode || !Active())
         return;
     const QString text = FDialogs->QueryNoteText(FPdfView, aText);
@@ -384,8 +353,7 @@ void TPdfViewCtrl::ShowAnnTextDialog(const QString& aAuthor, const QString& aTex
 
 // --- Changing and removing
 
-void TPdfViewCtrl::ChangeAnnotationText(int aIndex, const QString& aContents, const QString& aAuthor)
-{
+void TPdfViewCtrl::ChangeAnnotationText(int aIndex, const QString& aContents, const QString& aAuthor) {
     EnsurePage();
     const int page = PageIndex();
     if (aIndex < 0 || aIndex >= FPdfDoc->AnnotationCount(page))
@@ -403,8 +371,7 @@ void TPdfViewCtrl::ChangeAnnotationText(int aIndex, const QString& aContents, co
         ReadPageAnnotations(page);
 }
 
-void TPdfViewCtrl::RemoveAnnotation(int aIndex, bool aRefillList)
-{
+void TPdfViewCtrl::RemoveAnnotation(int aIndex, bool aRefillList) {
     EnsurePage();
     const int page = PageIndex();
     const TFPdfAnnotation a = FPdfDoc->Annotation(page, aIndex);
@@ -417,8 +384,7 @@ void TPdfViewCtrl::RemoveAnnotation(int aIndex, bool aRefillList)
         LoadAnnListView(page);
 }
 
-void TPdfViewCtrl::DeleteAnnListViewItemWithQuery(int aAnnIndex, int aPageIndex)
-{
+void TPdfViewCtrl::DeleteAnnListViewItemWithQuery(int aAnnIndex, int aPageIndex) {
     EnsureActive();
     TAVOLIND_ASSERT(aPageIndex == PageIndex(), "Die Notiz liegt nicht auf der aktuellen Seite");
     const TPdfAnnArray& annotations = GetPageAnnotations();
@@ -452,8 +418,7 @@ void TPdfViewCtrl::DeleteAnnListViewItemWithQuery(int aAnnIndex, int aPageIndex)
     });
 }
 
-void TPdfViewCtrl::RefreshPage()
-{
+void TPdfViewCtrl::RefreshPage() {
     const QPoint position = ScrollPosition();
     const int page = FPdfDoc->PageIndex();
     FPdfDoc->UpdatePage(page);
@@ -466,22 +431,19 @@ void TPdfViewCtrl::RefreshPage()
 
 // --- Bookkeeping
 
-void TPdfViewCtrl::ResetModified()
-{
+void TPdfViewCtrl::ResetModified() {
     for (TPdfAnnArray& copies : FAnnListNew)
         copies.clear();
     FModifiedAnnUpdated = false;
     FModifiedAnnNewCount = 0;
 }
 
-void TPdfViewCtrl::NoteCreated(int aPage, const TFPdfAnnotation& aAnnotation)
-{
+void TPdfViewCtrl::NoteCreated(int aPage, const TFPdfAnnotation& aAnnotation) {
     FAnnListNew[size_t(aPage)].append(aAnnotation);
     ++FModifiedAnnNewCount;
 }
 
-void TPdfViewCtrl::NoteRemoved(int aPage, const TFPdfAnnotation& aAnnotation)
-{
+void TPdfViewCtrl::NoteRemoved(int aPage, const TFPdfAnnotation& aAnnotation) {
     TPdfAnnArray& copies = FAnnListNew[size_t(aPage)];
     bool found = false;
     for (int i = 0; i < copies.size(); ++i) {
@@ -503,8 +465,7 @@ void TPdfViewCtrl::NoteRemoved(int aPage, const TFPdfAnnotation& aAnnotation)
     }
 }
 
-void TPdfViewCtrl::NoteTextChanged(int aPage, const TFPdfAnnotation& aAnnotation)
-{
+void TPdfViewCtrl::NoteTextChanged(int aPage, const TFPdfAnnotation& aAnnotation) {
     for (TFPdfAnnotation& copy : FAnnListNew[size_t(aPage)]) {
         if (SameAnnotation(copy, aAnnotation, false)) {
             copy.ContentsText = aAnnotation.ContentsText;

@@ -15,16 +15,14 @@
 
 namespace {
 
-bool IsTouch(const QMouseEvent* aEvent)
-{
+bool IsTouch(const QMouseEvent* aEvent) {
     const QPointingDevice* device = aEvent->pointingDevice();
     return device && device->type() == QInputDevice::DeviceType::TouchScreen;
 }
 
 } // namespace
 
-bool TPdfViewCtrl::eventFilter(QObject* aWatched, QEvent* aEvent)
-{
+bool TPdfViewCtrl::eventFilter(QObject* aWatched, QEvent* aEvent) {
     // Only these events concern the control. Sorting them out first also keeps the comparisons below (which
     // cast the guarded pointers) away from a watched widget in the middle of its destruction: it still sends
     // events then, but none of these.
@@ -37,31 +35,48 @@ bool TPdfViewCtrl::eventFilter(QObject* aWatched, QEvent* aEvent)
     case QEvent::Gesture:
     case QEvent::Wheel:
     case QEvent::Resize:
-    case QEvent::Show: break;
-    default: return QObject::eventFilter(aWatched, aEvent);
+    case QEvent::Show:
+        break;
+    default:
+        return QObject::eventFilter(aWatched, aEvent);
     }
     try {
         if (FPdfView && aWatched == FPdfView.data()) {
             switch (aEvent->type()) {
-            case QEvent::MouseButtonPress: PdfView_MouseDown(static_cast<QMouseEvent*>(aEvent)); return true;
-            case QEvent::MouseButtonDblClick: PdfView_DoubleClick(static_cast<QMouseEvent*>(aEvent)); return true;
-            case QEvent::MouseMove: PdfView_MouseMove(static_cast<QMouseEvent*>(aEvent)); return true;
-            case QEvent::MouseButtonRelease: PdfView_MouseUp(static_cast<QMouseEvent*>(aEvent)); return true;
-            case QEvent::KeyPress: return PdfView_KeyDown(static_cast<QKeyEvent*>(aEvent));
-            case QEvent::Gesture: return PdfView_Gesture(static_cast<QGestureEvent*>(aEvent));
-            default: break;
+            case QEvent::MouseButtonPress:
+                PdfView_MouseDown(static_cast<QMouseEvent*>(aEvent));
+                return true;
+            case QEvent::MouseButtonDblClick:
+                PdfView_DoubleClick(static_cast<QMouseEvent*>(aEvent));
+                return true;
+            case QEvent::MouseMove:
+                PdfView_MouseMove(static_cast<QMouseEvent*>(aEvent));
+                return true;
+            case QEvent::MouseButtonRelease:
+                PdfView_MouseUp(static_cast<QMouseEvent*>(aEvent));
+                return true;
+            case QEvent::KeyPress:
+                return PdfView_KeyDown(static_cast<QKeyEvent*>(aEvent));
+            case QEvent::Gesture:
+                return PdfView_Gesture(static_cast<QGestureEvent*>(aEvent));
+            default:
+                break;
             }
         } else if (FScrollView && (aWatched == FScrollView.data() || aWatched == FScrollView->viewport())) {
             switch (aEvent->type()) {
-            case QEvent::Wheel: return ScrollBox_MouseWheel(static_cast<QWheelEvent*>(aEvent));
-            case QEvent::Gesture: return ScrollBox_Gesture(static_cast<QGestureEvent*>(aEvent));
-            case QEvent::KeyPress: return aWatched == FScrollView.data() && PdfView_KeyDown(static_cast<QKeyEvent*>(aEvent));
+            case QEvent::Wheel:
+                return ScrollBox_MouseWheel(static_cast<QWheelEvent*>(aEvent));
+            case QEvent::Gesture:
+                return ScrollBox_Gesture(static_cast<QGestureEvent*>(aEvent));
+            case QEvent::KeyPress:
+                return aWatched == FScrollView.data() && PdfView_KeyDown(static_cast<QKeyEvent*>(aEvent));
             case QEvent::Resize:
             case QEvent::Show:
                 if (aWatched == FScrollView.data())
                     ResizePdfView();
                 break;
-            default: break;
+            default:
+                break;
             }
         } else if (FAnnListView && aWatched == FAnnListView.data()) {
             if ((aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::Show) && Active() && ListVisible() &&
@@ -80,20 +95,35 @@ bool TPdfViewCtrl::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 // --- Keys
 
-bool TPdfViewCtrl::PdfView_KeyDown(QKeyEvent* aEvent)
-{
+bool TPdfViewCtrl::PdfView_KeyDown(QKeyEvent* aEvent) {
     if (!Active())
         return false;
     const bool ctrl = aEvent->modifiers() & Qt::ControlModifier;
     switch (aEvent->key()) {
-    case Qt::Key_PageUp: ctrl ? Prior() : PageUp(); return true;
-    case Qt::Key_PageDown: ctrl ? Next() : PageDown(); return true;
-    case Qt::Key_End: Last(); return true;
-    case Qt::Key_Home: First(); return true;
-    case Qt::Key_Left: ScrollBy(40, 0); return true;
-    case Qt::Key_Up: ScrollBy(0, 40); return true;
-    case Qt::Key_Right: ScrollBy(-40, 0); return true;
-    case Qt::Key_Down: ScrollBy(0, -40); return true;
+    case Qt::Key_PageUp:
+        ctrl ? Prior() : PageUp();
+        return true;
+    case Qt::Key_PageDown:
+        ctrl ? Next() : PageDown();
+        return true;
+    case Qt::Key_End:
+        Last();
+        return true;
+    case Qt::Key_Home:
+        First();
+        return true;
+    case Qt::Key_Left:
+        ScrollBy(40, 0);
+        return true;
+    case Qt::Key_Up:
+        ScrollBy(0, 40);
+        return true;
+    case Qt::Key_Right:
+        ScrollBy(-40, 0);
+        return true;
+    case Qt::Key_Down:
+        ScrollBy(0, -40);
+        return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
         if (!ctrl)
@@ -123,12 +153,12 @@ bool TPdfViewCtrl::PdfView_KeyDown(QKeyEvent* aEvent)
             return false;
         InsertAtKeyboardFocus();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-void TPdfViewCtrl::InsertAtKeyboardFocus()
-{
+void TPdfViewCtrl::InsertAtKeyboardFocus() {
     const QRect visible = FPdfView->visibleRegion().boundingRect();
     const QPoint centre = visible.isEmpty() ? FPdfView->rect().center() : visible.center();
     ClearAnnSelection();
@@ -144,8 +174,7 @@ void TPdfViewCtrl::InsertAtKeyboardFocus()
 
 // --- Wheel and pinch
 
-bool TPdfViewCtrl::ScrollBox_MouseWheel(QWheelEvent* aEvent)
-{
+bool TPdfViewCtrl::ScrollBox_MouseWheel(QWheelEvent* aEvent) {
     if (FPanning || !Active())
         return false;
     const int delta = aEvent->angleDelta().y();
@@ -167,8 +196,7 @@ bool TPdfViewCtrl::ScrollBox_MouseWheel(QWheelEvent* aEvent)
     return false;
 }
 
-bool TPdfViewCtrl::ScrollBox_Gesture(QGestureEvent* aEvent)
-{
+bool TPdfViewCtrl::ScrollBox_Gesture(QGestureEvent* aEvent) {
     if (auto* pinch = static_cast<QPinchGesture*>(aEvent->gesture(Qt::PinchGesture))) {
         if (pinch->state() == Qt::GestureStarted || pinch->state() == Qt::GestureFinished ||
             pinch->state() == Qt::GestureCanceled) {
@@ -188,8 +216,7 @@ bool TPdfViewCtrl::ScrollBox_Gesture(QGestureEvent* aEvent)
     return FZoomDistance != 0;
 }
 
-bool TPdfViewCtrl::PdfView_Gesture(QGestureEvent* aEvent)
-{
+bool TPdfViewCtrl::PdfView_Gesture(QGestureEvent* aEvent) {
     if (auto* hold = static_cast<QTapAndHoldGesture*>(aEvent->gesture(Qt::TapAndHoldGesture))) {
         if (hold->state() == Qt::GestureFinished && Active()) {
             const QPointF at = FPdfView->mapFromGlobal(hold->position());
@@ -203,8 +230,7 @@ bool TPdfViewCtrl::PdfView_Gesture(QGestureEvent* aEvent)
 
 // --- Mouse and touch
 
-void TPdfViewCtrl::PdfView_DoubleClick(QMouseEvent* aEvent)
-{
+void TPdfViewCtrl::PdfView_DoubleClick(QMouseEvent* aEvent) {
     if (aEvent->button() != Qt::LeftButton || !Active() || FAnnotationDeleteOnClick)
         return;
     const QPointF p = aEvent->position();
@@ -212,8 +238,7 @@ void TPdfViewCtrl::PdfView_DoubleClick(QMouseEvent* aEvent)
         ShowSelectedAnnText();
 }
 
-void TPdfViewCtrl::PdfView_MouseDown(QMouseEvent* aEvent)
-{
+void TPdfViewCtrl::PdfView_MouseDown(QMouseEvent* aEvent) {
     if (aEvent->button() != Qt::LeftButton) {
         FAddSelectionStart = QPoint(-1, -1);
         return;
@@ -237,16 +262,16 @@ void TPdfViewCtrl::PdfView_MouseDown(QMouseEvent* aEvent)
         FAddSelectionStart = p;
 }
 
-void TPdfViewCtrl::PdfView_MouseMove(QMouseEvent* aEvent)
-{
+void TPdfViewCtrl::PdfView_MouseMove(QMouseEvent* aEvent) {
     if (!(aEvent->buttons() & Qt::LeftButton) || !Active())
         return;
     const QPoint p = aEvent->position().toPoint();
     if (FAnnotationMode && FAddAnnType != anUnknown && FAddSelectionStart != QPoint(-1, -1) && FSelectedAnnIndex < 0) {
         if (p != FAddSelectionStart)
-            ShowSelection(QRect(QPoint(std::min(p.x(), FAddSelectionStart.x()), std::min(p.y(), FAddSelectionStart.y())),
-                                QPoint(std::max(p.x(), FAddSelectionStart.x()), std::max(p.y(), FAddSelectionStart.y())))
-                              .adjusted(0, 0, -1, -1));
+            ShowSelection(
+                QRect(QPoint(std::min(p.x(), FAddSelectionStart.x()), std::min(p.y(), FAddSelectionStart.y())),
+                      QPoint(std::max(p.x(), FAddSelectionStart.x()), std::max(p.y(), FAddSelectionStart.y())))
+                    .adjusted(0, 0, -1, -1));
         return;
     }
     if (FZoomDistance != 0 || !FPanning)
@@ -268,8 +293,7 @@ void TPdfViewCtrl::PdfView_MouseMove(QMouseEvent* aEvent)
         SetScrollPosition(QPoint(position.x() - dx, position.y() - dy));
 }
 
-void TPdfViewCtrl::PdfView_MouseUp(QMouseEvent* aEvent)
-{
+void TPdfViewCtrl::PdfView_MouseUp(QMouseEvent* aEvent) {
     const QPoint p = aEvent->position().toPoint();
     if (aEvent->button() == Qt::RightButton) {
         // The long tap of the desktop: the note dialog at the point, for the note under it or a new one.
@@ -329,8 +353,7 @@ void TPdfViewCtrl::PdfView_MouseUp(QMouseEvent* aEvent)
     }
 }
 
-void TPdfViewCtrl::AnnListView_Change(int aRow)
-{
+void TPdfViewCtrl::AnnListView_Change(int aRow) {
     if (FListFilling || aRow < 0 || aRow >= FAnnListViewItems.size() || !Active())
         return;
     try {

@@ -5,24 +5,20 @@
 #include <QScroller>
 #include <QStyle>
 
-QSize TPdfViewCtrl::BoxSize() const
-{
+QSize TPdfViewCtrl::BoxSize() const {
     const int frame = FScrollView->frameWidth();
     return QSize(std::max(0, FScrollView->width() - 2 * frame), std::max(0, FScrollView->height() - 2 * frame));
 }
 
-int TPdfViewCtrl::VScrollBarWidth() const
-{
+int TPdfViewCtrl::VScrollBarWidth() const {
     return FScrollView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScrollView->verticalScrollBar());
 }
 
-int TPdfViewCtrl::HScrollBarHeight() const
-{
+int TPdfViewCtrl::HScrollBarHeight() const {
     return FScrollView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScrollView->horizontalScrollBar());
 }
 
-TPdfLayoutInput TPdfViewCtrl::LayoutInput() const
-{
+TPdfLayoutInput TPdfViewCtrl::LayoutInput() const {
     TPdfLayoutInput input;
     input.ZoomType = FZoomType;
     input.Zoom = FZoom;
@@ -34,22 +30,19 @@ TPdfLayoutInput TPdfViewCtrl::LayoutInput() const
     return input;
 }
 
-double TPdfViewCtrl::ComputeZoom(TPdfZoomType aType) const
-{
+double TPdfViewCtrl::ComputeZoom(TPdfZoomType aType) const {
     TAVOLIND_ASSERT(FPdfDoc, "Kein PDF-Dokument für die Zoomberechnung");
     TPdfLayoutInput input = LayoutInput();
     input.VScrollBarWidth = VScrollBarWidth();
     return ::ComputeZoom(input, aType);
 }
 
-bool TPdfViewCtrl::FitsByHeight(int aWidth, int aHeight) const
-{
+bool TPdfViewCtrl::FitsByHeight(int aWidth, int aHeight) const {
     const QSize area = aWidth == 0 && aHeight == 0 ? BoxSize() : QSize(aWidth, aHeight);
     return ::FitsByHeight(QSizeF(area), PagePixels());
 }
 
-bool TPdfViewCtrl::ResizePdfView()
-{
+bool TPdfViewCtrl::ResizePdfView() {
     if (!FScrollView || !FScrollView->isVisible() || !FPdfDoc || !FPdfDoc->Active() || FPdfDoc->PageIndex() < 0)
         return false;
     const TPdfLayout layout = LayoutPage(LayoutInput());
@@ -70,8 +63,7 @@ bool TPdfViewCtrl::ResizePdfView()
     return true;
 }
 
-void TPdfViewCtrl::SetZoom(int aZoom)
-{
+void TPdfViewCtrl::SetZoom(int aZoom) {
     if (FZoomChanging || aZoom < MinZoom || aZoom > MaxZoom || aZoom == FZoom)
         return;
     const int oldZoom = FZoom;
@@ -93,8 +85,7 @@ void TPdfViewCtrl::SetZoom(int aZoom)
     }
 }
 
-void TPdfViewCtrl::SetZoomType(TPdfZoomType aZoomType)
-{
+void TPdfViewCtrl::SetZoomType(TPdfZoomType aZoomType) {
     if (aZoomType == FZoomType)
         return;
     if (aZoomType < pztActualSize || aZoomType > pztCustom)
@@ -121,8 +112,7 @@ void TPdfViewCtrl::SetZoomType(TPdfZoomType aZoomType)
     }
 }
 
-bool TPdfViewCtrl::ZoomStep(bool aIn)
-{
+bool TPdfViewCtrl::ZoomStep(bool aIn) {
     if (aIn ? FZoom >= MaxZoom : FZoom <= MinZoom)
         return false;
     const int oldZoom = FZoom;
@@ -143,58 +133,42 @@ bool TPdfViewCtrl::ZoomStep(bool aIn)
     return FZoom != oldZoom;
 }
 
-bool TPdfViewCtrl::ZoomIn(int)
-{
-    return ZoomStep(true);
-}
+bool TPdfViewCtrl::ZoomIn(int) { return ZoomStep(true); }
 
-bool TPdfViewCtrl::ZoomOut(int)
-{
-    return ZoomStep(false);
-}
+bool TPdfViewCtrl::ZoomOut(int) { return ZoomStep(false); }
 
 // --- Scrolling
 
-QPoint TPdfViewCtrl::ScrollPosition() const
-{
+QPoint TPdfViewCtrl::ScrollPosition() const {
     return QPoint(FScrollView->horizontalScrollBar()->value(), FScrollView->verticalScrollBar()->value());
 }
 
-void TPdfViewCtrl::SetScrollPosition(const QPoint& aPosition)
-{
+void TPdfViewCtrl::SetScrollPosition(const QPoint& aPosition) {
     FScrollView->horizontalScrollBar()->setValue(aPosition.x());
     FScrollView->verticalScrollBar()->setValue(aPosition.y());
 }
 
-void TPdfViewCtrl::ScrollBy(int aDx, int aDy)
-{
+void TPdfViewCtrl::ScrollBy(int aDx, int aDy) {
     // Positive values move the view towards the start of the content.
     SetScrollPosition(ScrollPosition() - QPoint(aDx, aDy));
 }
 
-bool TPdfViewCtrl::IsTopVisible() const
-{
-    return ScrollPosition().y() <= 0;
-}
+bool TPdfViewCtrl::IsTopVisible() const { return ScrollPosition().y() <= 0; }
 
-bool TPdfViewCtrl::IsBottomVisible() const
-{
+bool TPdfViewCtrl::IsBottomVisible() const {
     return FPdfView->height() <= FScrollView->viewport()->height() + ScrollPosition().y();
 }
 
-void TPdfViewCtrl::ScrollToTop()
-{
+void TPdfViewCtrl::ScrollToTop() {
     if (ScrollPosition().y() > 0)
         FScrollView->verticalScrollBar()->setValue(0);
 }
 
-void TPdfViewCtrl::ScrollToBottom()
-{
+void TPdfViewCtrl::ScrollToBottom() {
     ScrollBy(0, -(FPdfView->height() - (FScrollView->viewport()->height() + ScrollPosition().y())));
 }
 
-void TPdfViewCtrl::StopKineticScrolling()
-{
+void TPdfViewCtrl::StopKineticScrolling() {
     if (QScroller::hasScroller(FScrollView->viewport())) {
         QScroller* scroller = QScroller::scroller(FScrollView->viewport());
         if (scroller->state() != QScroller::Inactive)
@@ -204,20 +178,17 @@ void TPdfViewCtrl::StopKineticScrolling()
 
 // --- Page turning
 
-void TPdfViewCtrl::First()
-{
+void TPdfViewCtrl::First() {
     EnsureActive();
     ChangePage(0);
 }
 
-void TPdfViewCtrl::Last()
-{
+void TPdfViewCtrl::Last() {
     EnsureActive();
     ChangePage(PageCount() - 1);
 }
 
-void TPdfViewCtrl::Next()
-{
+void TPdfViewCtrl::Next() {
     EnsureActive();
     if (IsLast())
         return;
@@ -226,8 +197,7 @@ void TPdfViewCtrl::Next()
     ScrollToTop();
 }
 
-void TPdfViewCtrl::Prior()
-{
+void TPdfViewCtrl::Prior() {
     EnsureActive();
     if (IsFirst())
         return;
@@ -239,16 +209,14 @@ void TPdfViewCtrl::Prior()
         ScrollToTop();
 }
 
-void TPdfViewCtrl::PageDown()
-{
+void TPdfViewCtrl::PageDown() {
     if (IsBottomVisible())
         Next();
     else
         ScrollToBottom();
 }
 
-void TPdfViewCtrl::PageUp()
-{
+void TPdfViewCtrl::PageUp() {
     if (IsTopVisible())
         Prior();
     ScrollToTop();
@@ -256,8 +224,7 @@ void TPdfViewCtrl::PageUp()
 
 // --- Rotation
 
-void TPdfViewCtrl::Rotate(int aQuarterTurns)
-{
+void TPdfViewCtrl::Rotate(int aQuarterTurns) {
     EnsurePage();
     FPdfView->SetRotation(TFPdfRotation((int(FPdfView->Rotation()) + aQuarterTurns + 4) % 4));
     FPageWidthInch = FPageHeightInch = 0;
@@ -265,12 +232,6 @@ void TPdfViewCtrl::Rotate(int aQuarterTurns)
     ResizePdfView();
 }
 
-void TPdfViewCtrl::RotateClockwise90()
-{
-    Rotate(1);
-}
+void TPdfViewCtrl::RotateClockwise90() { Rotate(1); }
 
-void TPdfViewCtrl::RotateAntiClockwise90()
-{
-    Rotate(-1);
-}
+void TPdfViewCtrl::RotateAntiClockwise90() { Rotate(-1); }

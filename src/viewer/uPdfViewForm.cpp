@@ -278,12 +278,17 @@ void TPdfViewForm::CreateControls() {
                                         QStringLiteral("Unterstreichung einfügen"), 59);
     btnAnnRemove = AddToolButton(tools, QStringLiteral("btnAnnRemove"), QString(),
                                  QStringLiteral("Kommentar/Markierung entfernen"), 38);
-    btnAnnTypeColorBlack = AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlack"), QStringLiteral("Schwarz"), ColorBlack);
-    btnAnnTypeColorWhite = AddColorButton(tools, QStringLiteral("btnAnnTypeColorWhite"), QStringLiteral("Weiß"), ColorWhite);
-    btnAnnTypeColorYellow = AddColorButton(tools, QStringLiteral("btnAnnTypeColorYellow"), QStringLiteral("Gelb"), ColorYellow);
+    btnAnnTypeColorBlack =
+        AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlack"), QStringLiteral("Schwarz"), ColorBlack);
+    btnAnnTypeColorWhite =
+        AddColorButton(tools, QStringLiteral("btnAnnTypeColorWhite"), QStringLiteral("Weiß"), ColorWhite);
+    btnAnnTypeColorYellow =
+        AddColorButton(tools, QStringLiteral("btnAnnTypeColorYellow"), QStringLiteral("Gelb"), ColorYellow);
     btnAnnTypeColorRed = AddColorButton(tools, QStringLiteral("btnAnnTypeColorRed"), QStringLiteral("Rot"), ColorRed);
-    btnAnnTypeColorGreen = AddColorButton(tools, QStringLiteral("btnAnnTypeColorGreen"), QStringLiteral("Grün"), ColorGreen);
-    btnAnnTypeColorBlue = AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlue"), QStringLiteral("Blau"), ColorBlue);
+    btnAnnTypeColorGreen =
+        AddColorButton(tools, QStringLiteral("btnAnnTypeColorGreen"), QStringLiteral("Grün"), ColorGreen);
+    btnAnnTypeColorBlue =
+        AddColorButton(tools, QStringLiteral("btnAnnTypeColorBlue"), QStringLiteral("Blau"), ColorBlue);
     btnAnnTypeColorYellow->setChecked(true);
     typeRow->addStretch();
     typeRow->addWidget(layAnnTypeView);
@@ -527,7 +532,7 @@ QList<QToolButton*> TPdfViewForm::TypeButtons() const {
 
 QList<QToolButton*> TPdfViewForm::ColorButtons() const {
     return {btnAnnTypeColorBlack, btnAnnTypeColorWhite, btnAnnTypeColorYellow,
-            btnAnnTypeColorRed, btnAnnTypeColorGreen, btnAnnTypeColorBlue};
+            btnAnnTypeColorRed,   btnAnnTypeColorGreen, btnAnnTypeColorBlue};
 }
 
 // ---- annotation tools ----
@@ -562,7 +567,7 @@ void TPdfViewForm::ColorButtonReleased(QToolButton* aButton) {
 
 int TPdfViewForm::SelectedListLine() const {
     return lbxAnnListView->currentItem() && lbxAnnListView->currentItem()->isSelected() ? lbxAnnListView->currentRow()
-                                                                                          : -1;
+                                                                                        : -1;
 }
 
 void TPdfViewForm::ShowAnnotationMenu() {

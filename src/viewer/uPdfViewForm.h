@@ -42,8 +42,8 @@ public:
     ~TPdfViewForm() override;
 
     // Colours of the colour buttons (RGB; opaque when used). No button pressed means opaque black.
-    static constexpr quint32 ColorBlack = 0x000000, ColorBlue = 0x0000FF, ColorRed = 0xFF0000,
-                             ColorGreen = 0x008000, ColorYellow = 0xFFFF00, ColorWhite = 0xFFFFFF;
+    static constexpr quint32 ColorBlack = 0x000000, ColorBlue = 0x0000FF, ColorRed = 0xFF0000, ColorGreen = 0x008000,
+                             ColorYellow = 0xFFFF00, ColorWhite = 0xFFFFFF;
 
     void ClosePdfView();
     // "Datei nicht vorhanden: " + name when the file is missing; then loaded without password.
@@ -72,8 +72,8 @@ public:
 
     // The find bar opened on aSearchText and its words (split by the rules of the full-text search) searched
     // from aPage on (1-based, where the search found the first hit, shown at once; 0 or out of range: the
-    // first page), then from the start: the first hit is shown as soon as it is found, every hit of its page highlighted.
-    // Until then, but at most HoldForHitMs, the page view paints nothing (no first page flashing by and no
+    // first page), then from the start: the first hit is shown as soon as it is found, every hit of its page
+    // highlighted. Until then, but at most HoldForHitMs, the page view paints nothing (no first page flashing by and no
     // render of it competing with the search).
     static constexpr int HoldForHitMs = 200;
     void ShowSearchHits(const QString& aSearchText, bool aAndSearch, int aPage = 0);

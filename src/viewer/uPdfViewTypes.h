@@ -34,8 +34,7 @@ struct TGesturePanStartInfo {
 using TPdfAnnArray = QList<TFPdfAnnotation>;
 
 // The subtypes that are listed, hit-tested and created; all others are only rendered.
-inline bool IsNoteSubtype(TFPdfAnnotSubtype aSubtype)
-{
+inline bool IsNoteSubtype(TFPdfAnnotSubtype aSubtype) {
     switch (aSubtype) {
     case anText:
     case anSquare:
@@ -43,8 +42,10 @@ inline bool IsNoteSubtype(TFPdfAnnotSubtype aSubtype)
     case anHighlight:
     case anUnderline:
     case anSquiggly:
-    case anStrikeOut: return true;
-    default: return false;
+    case anStrikeOut:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-int RoundHalfEven(double aValue)
-{
+int RoundHalfEven(double aValue) {
     // std::nearbyint rounds half to even in the default rounding mode; the clamp keeps huge or
     // invalid values (NaN from a degenerate page) out of undefined conversions.
     const double r = std::nearbyint(aValue);
@@ -13,32 +12,30 @@ int RoundHalfEven(double aValue)
     return int(std::min(r, 1e9));
 }
 
-int ZoomStepAbove(int aZoom)
-{
+int ZoomStepAbove(int aZoom) {
     const auto it = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), aZoom);
     return it == ZoomSteps.end() ? MaxZoom : *it;
 }
 
-int ZoomStepBelow(int aZoom)
-{
+int ZoomStepBelow(int aZoom) {
     const auto it = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), aZoom);
     return it == ZoomSteps.begin() ? MinZoom : *(it - 1);
 }
 
-bool FitsByHeight(const QSizeF& aArea, const QSizeF& aPagePixels)
-{
+bool FitsByHeight(const QSizeF& aArea, const QSizeF& aPagePixels) {
     if (aPagePixels.width() <= 0 || aPagePixels.height() <= 0)
         return false;
     return aArea.width() / aPagePixels.width() > aArea.height() / aPagePixels.height();
 }
 
-double ComputeZoom(const TPdfLayoutInput& aInput, TPdfZoomType aType)
-{
+double ComputeZoom(const TPdfLayoutInput& aInput, TPdfZoomType aType) {
     const QSizeF& page = aInput.PagePixels;
     const QSizeF box(aInput.Box);
     switch (aType) {
-    case pztActualSize: return 100;
-    case pztCustom: return aInput.Zoom;
+    case pztActualSize:
+        return 100;
+    case pztCustom:
+        return aInput.Zoom;
     case pztFitPage:
         if (page.width() <= 0 || page.height() <= 0)
             return 0;
@@ -51,8 +48,7 @@ double ComputeZoom(const TPdfLayoutInput& aInput, TPdfZoomType aType)
     throw EPdfViewer(QStringLiteral("ZoomType [%1] nicht unterstützt.").arg(int(aType)));
 }
 
-TPdfLayout LayoutPage(const TPdfLayoutInput& aInput)
-{
+TPdfLayout LayoutPage(const TPdfLayoutInput& aInput) {
     const TPdfZoomType type = aInput.ZoomType;
     if (type != pztActualSize && type != pztFitPage && type != pztFitWidth && type != pztCustom)
         throw EPdfViewer(QStringLiteral("ZoomType [%1] nicht unterstützt.").arg(int(type)));
@@ -102,8 +98,7 @@ TPdfLayout LayoutPage(const TPdfLayoutInput& aInput)
     return layout;
 }
 
-bool ZoomTypeFits(const TPdfLayoutInput& aInput, TPdfZoomType aType, int aLow, int aHigh)
-{
+bool ZoomTypeFits(const TPdfLayoutInput& aInput, TPdfZoomType aType, int aLow, int aHigh) {
     const double zoom = ComputeZoom(aInput, aType);
     return aLow + 5 < RoundHalfEven(zoom) && zoom < aHigh - 5;
 }

@@ -18,9 +18,9 @@ bool FitsByHeight(const QSizeF& aArea, const QSizeF& aPagePixels);
 
 struct TPdfLayoutInput {
     TPdfZoomType ZoomType = pztFitWidth;
-    int Zoom = 100;        // the custom percentage
-    QSizeF PagePixels;     // the page as displayed (view rotation applied) at 100 %, in logical pixels
-    QSize Box;             // the scroll box's full size without frame
+    int Zoom = 100;    // the custom percentage
+    QSizeF PagePixels; // the page as displayed (view rotation applied) at 100 %, in logical pixels
+    QSize Box;         // the scroll box's full size without frame
     int VScrollBarWidth = 0;
     int HScrollBarHeight = 0;
 };
@@ -31,8 +31,8 @@ struct TPdfLayoutInput {
 double ComputeZoom(const TPdfLayoutInput& aInput, TPdfZoomType aType);
 
 struct TPdfLayout {
-    QRect Bounds;            // the page view inside the scroll box's content
-    int Zoom = 0;            // the percentage the layout shows
+    QRect Bounds;             // the page view inside the scroll box's content
+    int Zoom = 0;             // the percentage the layout shows
     bool ResetScroll = false; // the fit modes start at the top-left corner
 };
 

@@ -77,7 +77,8 @@ void TPrinterSupport::PrintPdfPages(const TFPdf& ADocument, QPrinter& APrinter, 
     APrinter.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&APrinter))
-        throw EPrintError(QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.").arg(APrinter.printerName()));
+        throw EPrintError(
+            QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.").arg(APrinter.printerName()));
     // The job ends in every case (QPainter::end sends or discards it).
     struct TEnd {
         QPainter& P;

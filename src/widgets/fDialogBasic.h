@@ -65,8 +65,7 @@ public:
 
 protected:
     // A new widget of type T named AName that fills the main area.
-    template <typename T>
-    T* AddMainWidget(const QString& AName) {
+    template <typename T> T* AddMainWidget(const QString& AName) {
         auto* widget = new T(layoutMain);
         widget->setObjectName(AName);
         layoutMain->layout()->addWidget(widget);

@@ -8,8 +8,7 @@
 
 // A widget named AName under AParent with a box layout of type T (QHBoxLayout, QVBoxLayout) without
 // margins, handed out in ALayout; ASpacing >= 0 sets the spacing. Returns the panel.
-template <typename T>
-QWidget* NewBarePanel(QWidget* AParent, const QString& AName, T** ALayout, int ASpacing = -1) {
+template <typename T> QWidget* NewBarePanel(QWidget* AParent, const QString& AName, T** ALayout, int ASpacing = -1) {
     auto* panel = new QWidget(AParent);
     panel->setObjectName(AName);
     auto* layout = new T(panel);

@@ -16,7 +16,8 @@ class QWidget;
 class TControlMover : public QObject {
     Q_OBJECT
 public:
-    using TGetMoveControlEvent = std::function<void(QObject* ASender, QWidget* AFocusedControl, QWidget*& AMoveControl)>;
+    using TGetMoveControlEvent =
+        std::function<void(QObject* ASender, QWidget* AFocusedControl, QWidget*& AMoveControl)>;
 
     // AForm: the window watched (its keyboard events); the mover is its child.
     explicit TControlMover(QWidget* AForm);

@@ -26,9 +26,8 @@ bool GuardedRun(const std::function<void()>& AProc);
 
 // Wraps a slot or action handler in GuardedRun; arguments are passed through. The wrapper accepts
 // exactly the arguments AFunc accepts, so a signal may carry more (Qt drops the extra ones).
-template <typename F>
-auto Guarded(F AFunc) {
-    return [f = std::move(AFunc)]<typename... A>(A&&... AArgs) requires std::invocable<const F&, A...> {
+template <typename F> auto Guarded(F AFunc) {
+    return [f = std::move(AFunc)]<typename... A>(A && ... AArgs) requires std::invocable<const F&, A...> {
         GuardedRun([&]() { f(std::forward<A>(AArgs)...); });
     };
 }
@@ -52,8 +51,7 @@ int WaitCursorDepth();
 QLabel* SetToolbarTitle(QWidget* AToolbar, const QString& ATitle);
 
 // The first object of type T in the parent chain of AObject (AObject itself included), or nullptr.
-template <typename T>
-T* FindInOwnerChain(QObject* AObject) {
+template <typename T> T* FindInOwnerChain(QObject* AObject) {
     for (QObject* o = AObject; o; o = o->parent()) {
         if (auto* found = dynamic_cast<T*>(o))
             return found;

@@ -109,8 +109,8 @@ TModalResult TQueuedMessagePresenter::Input(const QString& ACaption, const QStri
         AValue = FInputs.front().second;
         FInputs.pop_front();
     }
-    FShown.append({TDialogType::dtConfirmation, TDialogButtons::dbOKCancel, ACaption + QLatin1Char('\n') + APrompt,
-                   result});
+    FShown.append(
+        {TDialogType::dtConfirmation, TDialogButtons::dbOKCancel, ACaption + QLatin1Char('\n') + APrompt, result});
     return result;
 }
 
@@ -158,8 +158,8 @@ void TMessageDialogs::Custom(const QString& AMessage, TDialogType ADialogType, c
         AProcedure(result);
 }
 
-void TMessageDialogs::ConfirmOkCancel(const QString& AMessage, TDialogType ADialogType,
-                                      const TProc& AProcedureOnCancel, const TProc& AProcedureOnOk) {
+void TMessageDialogs::ConfirmOkCancel(const QString& AMessage, TDialogType ADialogType, const TProc& AProcedureOnCancel,
+                                      const TProc& AProcedureOnOk) {
     const TModalResult result = Presenter().Message(ADialogType, AMessage, TDialogButtons::dbOKCancel);
     const TProc& proc = result == TModalResult::mrOk ? AProcedureOnOk : AProcedureOnCancel;
     if (proc)

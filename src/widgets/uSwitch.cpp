@@ -52,8 +52,8 @@ void TSwitch::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRect(x, track.top() + 1, knob, knob));
     if (!text().isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        const QRect textRect(contentsRect().left(), contentsRect().top(), track.left() - TextGap - contentsRect().left(),
-                             contentsRect().height());
+        const QRect textRect(contentsRect().left(), contentsRect().top(),
+                             track.left() - TextGap - contentsRect().left(), contentsRect().height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     }
     if (hasFocus()) {

@@ -8,8 +8,8 @@
 // Sets (or, with a null value, unsets) an environment variable for the lifetime of the object.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* AName, const QByteArray& AValue) : FName(AName), FHad(qEnvironmentVariableIsSet(AName)),
-          FOld(qgetenv(AName)) {
+    TScopedEnv(const char* AName, const QByteArray& AValue)
+        : FName(AName), FHad(qEnvironmentVariableIsSet(AName)), FOld(qgetenv(AName)) {
         if (AValue.isNull())
             qunsetenv(AName);
         else

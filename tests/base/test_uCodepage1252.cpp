@@ -5,7 +5,7 @@
 
 TEST(Codepage1252, TypographicRangeAndRoundTrip) {
     const std::pair<unsigned char, char16_t> cases[] = {
-        {0x80, u'€'}, {0x84, u'„'}, {0x8A, u'Š'}, {0x93, u'“'}, {0x96, u'–'}, {0x9F, u'Ÿ'},
+        {0x80, u'€'},   {0x84, u'„'},   {0x8A, u'Š'},   {0x93, u'“'}, {0x96, u'–'}, {0x9F, u'Ÿ'},
         {0x81, 0x0081}, {0x8D, 0x008D}, {0x9D, 0x009D}, {0xC4, u'Ä'}, {0xDF, u'ß'}, {0x41, u'A'},
     };
     for (const auto& [byte, ch] : cases) {

@@ -108,9 +108,10 @@ TEST(Vocabulary, CompleteObjectTypeTable) {
 }
 
 TEST(Vocabulary, CompleteStateTables) {
-    const char* const meeting[][2] = {
-        {"msEinladung", "Einladung"}, {"msNiederschrift", "Niederschrift"},
-        {"msAbgeschlossen", "Abgeschlossen"}, {"msAlle", "[Alle]"}};
+    const char* const meeting[][2] = {{"msEinladung", "Einladung"},
+                                      {"msNiederschrift", "Niederschrift"},
+                                      {"msAbgeschlossen", "Abgeschlossen"},
+                                      {"msAlle", "[Alle]"}};
     ASSERT_EQ(std::size(meeting), std::size_t(MeetingStateCount));
     for (int i = 0; i < MeetingStateCount; ++i) {
         EXPECT_EQ(EnumName(TMeetingState(i)), meeting[i][0]);
@@ -125,14 +126,27 @@ TEST(Vocabulary, CompleteStateTables) {
         EXPECT_EQ(EnumName(TSyncState(i)), sync[i][0]);
         EXPECT_EQ(SyncStateCaption(TSyncState(i)), QString::fromUtf8(sync[i][1]));
     }
-    const char* const refresh[] = {"rtAll", "rtInstanceList", "rtMeetingList", "rtWebDocumentList",
-                                   "rtUnreadItemList", "rtNoteList", "rtBackgroundImage", "rtNavItems",
-                                   "rtUserFolderList", "rtUserDocumentList", "rtMeetingDetails", "rtWebFolderList"};
+    const char* const refresh[] = {"rtAll",
+                                   "rtInstanceList",
+                                   "rtMeetingList",
+                                   "rtWebDocumentList",
+                                   "rtUnreadItemList",
+                                   "rtNoteList",
+                                   "rtBackgroundImage",
+                                   "rtNavItems",
+                                   "rtUserFolderList",
+                                   "rtUserDocumentList",
+                                   "rtMeetingDetails",
+                                   "rtWebFolderList"};
     ASSERT_EQ(std::size(refresh), std::size_t(RefreshTypeCount));
     for (int i = 0; i < RefreshTypeCount; ++i)
         EXPECT_EQ(EnumName(TRefreshType(i)), refresh[i]);
-    const char* const targets[] = {"sltStatusbar", "sltLog", "sltMessageBox", "sltStatusNotification",
-                                   "sltStaticNotification", "sltCancelStatusNotification",
+    const char* const targets[] = {"sltStatusbar",
+                                   "sltLog",
+                                   "sltMessageBox",
+                                   "sltStatusNotification",
+                                   "sltStaticNotification",
+                                   "sltCancelStatusNotification",
                                    "sltCancelStaticNotification"};
     ASSERT_EQ(std::size(targets), std::size_t(StatusTargetCount));
     for (int i = 0; i < StatusTargetCount; ++i) {
@@ -153,8 +167,9 @@ TEST(Vocabulary, CompleteStateTables) {
         EXPECT_EQ(EnumName(TGlobalIDMode(i)), modes[i]);
         EXPECT_EQ(GlobalIDModeFromOrdinal(i), TGlobalIDMode(i));
     }
-    const char* const states[] = {"asLoggedOut", "asLoggedIn", "asLocked", "asUnlockedByTouchID",
-                                  "asDatabaseCreatedOrReset", "asInstanceAccessDenied"};
+    const char* const states[] = {
+        "asLoggedOut",           "asLoggedIn", "asLocked", "asUnlockedByTouchID", "asDatabaseCreatedOrReset",
+        "asInstanceAccessDenied"};
     ASSERT_EQ(std::size(states), std::size_t(AppStateCount));
     for (int i = 0; i < AppStateCount; ++i)
         EXPECT_EQ(EnumName(TAppState(i)), states[i]);

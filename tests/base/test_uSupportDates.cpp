@@ -54,7 +54,7 @@ TEST(ISO8601, UtcToLocalAcrossDaylightSavingChanges) {
         {"2021-10-31T00:30:00.000Z", Local(2021, 10, 31, 2, 30, 0)}, // summer time 02:30
         {"2021-10-31T01:30:00.000Z", Local(2021, 10, 31, 2, 30, 0)}, // winter time 02:30
         {"2021-07-01T10:00:00Z", Local(2021, 7, 1, 12, 0, 0)},
-        {"2021-07-01T10:00:00", Local(2021, 7, 1, 12, 0, 0)},        // no zone: UTC
+        {"2021-07-01T10:00:00", Local(2021, 7, 1, 12, 0, 0)}, // no zone: UTC
         {"2021-07-01T10:00:00+02:00", Local(2021, 7, 1, 10, 0, 0)},
         {"1899-12-29T23:00:00.000Z", TDateTime()},
     };
@@ -157,8 +157,8 @@ TEST(TimeZone, CentralEuropeanRule) {
         const char* zone;
         bool expected;
     };
-    const Case cases[] = {{"Europe/Berlin", true},     {"Europe/Paris", true},   {"Europe/London", false},
-                          {"Europe/Helsinki", false},  {"Africa/Lagos", false},  {"America/New_York", false},
+    const Case cases[] = {{"Europe/Berlin", true},     {"Europe/Paris", true},  {"Europe/London", false},
+                          {"Europe/Helsinki", false},  {"Africa/Lagos", false}, {"America/New_York", false},
                           {"Australia/Sydney", false}, {"UTC", false}};
     for (const Case& c : cases) {
         const QTimeZone zone(c.zone);

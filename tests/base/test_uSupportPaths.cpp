@@ -145,8 +145,8 @@ TEST_F(TempDirTest, WithoutRuntimeFolderUsesTmpdirWithUid) {
 TEST(InternalNameToDiskPath, ConvertsBackslashesAndRejectsEscapes) {
     EXPECT_EQ(InternalNameToDiskPath("/data/3", "c5\\m12\\docm7"), "/data/3/c5/m12/docm7");
     EXPECT_EQ(InternalNameToDiskPath("/data/3/", "Wordlist.txt"), "/data/3/Wordlist.txt");
-    for (const QString bad : {"", "..\\x", "c5\\..\\..\\x", "\\etc\\passwd", "/etc/passwd", "c5\\\\x", "c5\\.\\x",
-                              "c5/../../x"})
+    for (const QString bad :
+         {"", "..\\x", "c5\\..\\..\\x", "\\etc\\passwd", "/etc/passwd", "c5\\\\x", "c5\\.\\x", "c5/../../x"})
         EXPECT_THROW(InternalNameToDiskPath("/data/3", bad), EInOutError) << bad.toStdString();
     EXPECT_THROW(InternalNameToDiskPath("/data/3", QString("a") + QChar(0) + "b"), EInOutError);
 }
@@ -262,7 +262,8 @@ TEST_F(FolderTest, FileWiperReplacesInOneStepAndWipesTheOldContent) {
             wiper.Replace(Path("missing.new"), Path("w.pdf"));
             ADD_FAILURE() << "no error for a missing new file";
         } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Datei %1 konnte nicht geschrieben werden.").arg(Quoted(Path("w.pdf"))));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Datei %1 konnte nicht geschrieben werden.").arg(Quoted(Path("w.pdf"))));
         }
         EXPECT_EQ(ReadFile(Path("w.pdf")), "erste");
 
@@ -297,13 +298,15 @@ TEST_F(FolderTest, HasWriteAccessProbesWithoutLeavingFiles) {
 TEST(FileNames, RemoveInvalidCharsAndStripExtension) {
     EXPECT_EQ(RemoveInvalidFileNameChars("Sitzung 12.03.2021"), "Sitzung 12.03.2021");
     EXPECT_EQ(RemoveInvalidFileNameChars("a/b\\c:d*e?f\"g<h>i|j\tk\nl"), "abcdefghijkl");
-    EXPECT_EQ(RemoveInvalidFileNameChars(QString::fromUtf8("Ärger – Übersicht")), QString::fromUtf8("Ärger – Übersicht"));
+    EXPECT_EQ(RemoveInvalidFileNameChars(QString::fromUtf8("Ärger – Übersicht")),
+              QString::fromUtf8("Ärger – Übersicht"));
     struct Case {
         const char* path;
         const char* expected;
     };
-    const Case cases[] = {{"/x/y/a.b.pdf", "a.b"}, {"c5\\m12\\docm7.pdf", "docm7"}, {"/x.y/z", "z"},
-                          {"plain", "plain"},       {"/x/.hidden", ""},             {"/x/y/", ""}};
+    const Case cases[] = {{"/x/y/a.b.pdf", "a.b"}, {"c5\\m12\\docm7.pdf", "docm7"},
+                          {"/x.y/z", "z"},         {"plain", "plain"},
+                          {"/x/.hidden", ""},      {"/x/y/", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(FileNameWithoutExt(c.path), c.expected) << c.path;
 }
@@ -317,7 +320,8 @@ TEST(FileNames, NewGUIDTextIsUpperCaseWithoutBraces) {
 }
 
 TEST(GetResourceAsString, DecodesUtf8AndReportsMissingAsEmpty) {
-    EXPECT_EQ(GetResourceAsString("test/resource_utf8_bom.sql"), QString::fromUtf8("-- Prüfung\nCREATE TABLE t (x);\n"));
+    EXPECT_EQ(GetResourceAsString("test/resource_utf8_bom.sql"),
+              QString::fromUtf8("-- Prüfung\nCREATE TABLE t (x);\n"));
     EXPECT_EQ(GetResourceAsString(":/test/resource_utf8_bom.sql").left(3), "-- ");
     EXPECT_EQ(GetResourceAsString("test/missing.sql"), QString());
 }

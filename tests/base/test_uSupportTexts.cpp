@@ -64,9 +64,9 @@ protected:
 
     void FakeProgram(const QString& AName, const QString& ABody) {
         const QString path = FBin.path() + "/" + AName;
-        WriteFile(path, ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + FArgsFile + "'\n" + ABody +
-                         "\n")
-                            .toUtf8());
+        WriteFile(path,
+                  ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + FArgsFile + "'\n" + ABody + "\n")
+                      .toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };

@@ -12,8 +12,11 @@ namespace {
 
 // Texts that take every branch of the escaping.
 QStringList AwkwardTexts() {
-    QStringList texts{QString(), QStringLiteral(""), QStringLiteral("Haushalt 2026"),
-                      QStringLiteral("\"zitiert\" \\ und / Schrägstrich"), QStringLiteral("Zeile\nZeile\r\tTab\b\f"),
+    QStringList texts{QString(),
+                      QStringLiteral(""),
+                      QStringLiteral("Haushalt 2026"),
+                      QStringLiteral("\"zitiert\" \\ und / Schrägstrich"),
+                      QStringLiteral("Zeile\nZeile\r\tTab\b\f"),
                       QStringLiteral("\u007f Entf, \u00e4\u00f6\u00fc\u00df, \u20ac, \u0800, \u07ff"),
                       QStringLiteral("Smiley \U0001F600 und \U00010000")};
     QString controls;
@@ -21,8 +24,8 @@ QStringList AwkwardTexts() {
         controls += QChar(c);
     texts << controls;
     const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
-    texts << QString(high) << QString(low) << QStringLiteral("a") + high + QStringLiteral("b")
-          << QString(low) + high << QString(high) + high + low << QStringLiteral("Ende ") + high;
+    texts << QString(high) << QString(low) << QStringLiteral("a") + high + QStringLiteral("b") << QString(low) + high
+          << QString(high) + high + low << QStringLiteral("Ende ") + high;
     return texts;
 }
 
@@ -42,8 +45,7 @@ const TDateTime Dates[] = {TDateTime(),
 // What the search printed through QJsonDocument: the record's object plus the extra members.
 struct TExpected {
     QJsonArray Array;
-    template <typename TRecord>
-    void Add(const TRecord& A, int AType, const QString* ASnippet, int APage) {
+    template <typename TRecord> void Add(const TRecord& A, int AType, const QString* ASnippet, int APage) {
         QJsonObject o = ToJson(A);
         o.insert(QStringLiteral("objecttype"), AType);
         if (ASnippet) {

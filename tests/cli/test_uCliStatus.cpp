@@ -41,7 +41,8 @@ const QList<TMessage> SyncRun = {
 QByteArray Feed(bool AVerbose, int AWidth, qint64 AStepMs = 1000) {
     QByteArray out;
     qint64 now = 0;
-    TCliStatus status(AVerbose, AWidth, [&out](const QByteArray& A) { out += A; }, [&now] { return now; });
+    TCliStatus status(
+        AVerbose, AWidth, [&out](const QByteArray& A) { out += A; }, [&now] { return now; });
     for (const TMessage& m : SyncRun) {
         status.Status(m.Text, m.Type, m.Targets);
         now += AStepMs;
@@ -100,7 +101,8 @@ TEST(CliStatus, TerminalShowsOneUpdatingProgressLineClearedAtTheEnd) {
 
     // A progress line still shown at the end is cleared, so that the shell prompt starts on a clean line.
     QByteArray open;
-    TCliStatus status(false, 80, [&open](const QByteArray& A) { open += A; }, [] { return qint64(0); });
+    TCliStatus status(
+        false, 80, [&open](const QByteArray& A) { open += A; }, [] { return qint64(0); });
     status.Status(QStringLiteral("Synchronisiere Sitzung 1 von 9 (11%)"), TStatusType::stInfo, Notification);
     EXPECT_EQ(open, QByteArray("\r\x1b[KSitzung 1 von 9"));
     status.Finish();

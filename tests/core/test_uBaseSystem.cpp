@@ -80,9 +80,8 @@ protected:
         qputenv("XDG_RUNTIME_DIR", FDir.filePath(QStringLiteral("run")).toUtf8());
         QDir().mkpath(FDir.filePath(QStringLiteral("run")));
         FCore = std::make_unique<TBaseSystem>(FDir.filePath(QStringLiteral("base")));
-        FCore->SetOnStatusEvent([this](const QString& AMessage, TStatusType, TStatusTargets) {
-            FStatus.append(AMessage);
-        });
+        FCore->SetOnStatusEvent(
+            [this](const QString& AMessage, TStatusType, TStatusTargets) { FStatus.append(AMessage); });
         FCore->SetClock([this] { return FNow; });
         FCore->SetThreadFactories(FakeFactories(false));
     }
@@ -100,8 +99,8 @@ protected:
         };
         f.Word = [this](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
                         TCipherData* ACipher) -> TBaseThread* {
-            return new TFakeThread(QStringLiteral("word"), AInst, ADB, ASettings, ACipher, FJournal, FRelease,
-                                   false, FReportType);
+            return new TFakeThread(QStringLiteral("word"), AInst, ADB, ASettings, ACipher, FJournal, FRelease, false,
+                                   FReportType);
         };
         return f;
     }
@@ -187,8 +186,8 @@ TEST_F(BaseSystemTest, SearchDataInMemoryLivesOnlyWhileLoggedIn) {
     std::atomic<TDBData*> db = nullptr;
     TThreadFactories factories = FakeFactories(false);
     const auto sync = factories.Sync;
-    factories.Sync = [sync, &db](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
-                                 TCipherData* ACipher, TRefreshEvent AEvent) {
+    factories.Sync = [sync, &db](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
+                                 TRefreshEvent AEvent) {
         db = ADB;
         return sync(AInst, ADB, ASettings, ACipher, AEvent);
     };
@@ -302,7 +301,8 @@ TEST_F(BaseSystemTest, SynchronisationsRunOneAfterAnotherEachFollowedByItsWordIn
                                   QStringLiteral("word:") + third.FID}));
     // Each index run follows the synchronisation of its own instance.
     for (const TInstance& inst : {first, second, third})
-        EXPECT_LT(events.indexOf(QStringLiteral("sync:") + inst.FID), events.indexOf(QStringLiteral("word:") + inst.FID));
+        EXPECT_LT(events.indexOf(QStringLiteral("sync:") + inst.FID),
+                  events.indexOf(QStringLiteral("word:") + inst.FID));
 }
 
 TEST_F(BaseSystemTest, EmptyCredentialsGiveAWarningAndNoThread) {
@@ -310,8 +310,8 @@ TEST_F(BaseSystemTest, EmptyCredentialsGiveAWarningAndNoThread) {
     LoginQuietly();
     FCore->SynchronizeAllInstances();
     EXPECT_EQ(FCore->SyncThreadCount(), 0);
-    EXPECT_TRUE(FStatus.contains(QStringLiteral(
-        "RIS-URL, Benutzername oder Passwort sind leer, bitte Instanz-Einstellungen überprüfen.")));
+    EXPECT_TRUE(FStatus.contains(
+        QStringLiteral("RIS-URL, Benutzername oder Passwort sind leer, bitte Instanz-Einstellungen überprüfen.")));
 }
 
 // A run is judged by what it reports, not only by ErrorOnExecute: a phase that fails ends the run with an
@@ -450,17 +450,17 @@ TEST_F(BaseSystemTest, ReplacingAPdfVersionKeepsTheOldOneOnFailure) {
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         return f.readAll();
     };
-    const TPDFVersion first = FCore->SavePDFVersion(write(QStringLiteral("v1.pdf"), "erster Stand"),
-                                                    QStringLiteral("-1"), QStringLiteral("c1\\m1\\docm1"),
-                                                    QStringLiteral("1"), TObjectType::otMeeting);
+    const TPDFVersion first =
+        FCore->SavePDFVersion(write(QStringLiteral("v1.pdf"), "erster Stand"), QStringLiteral("-1"),
+                              QStringLiteral("c1\\m1\\docm1"), QStringLiteral("1"), TObjectType::otMeeting);
     EXPECT_EQ(stored(first), QByteArray("erster Stand"));
-    EXPECT_THROW(FCore->SavePDFVersion(FDir.filePath(QStringLiteral("fehlt.pdf")), first.FID,
-                                       first.FInternalFilename, QStringLiteral("1"), TObjectType::otMeeting),
+    EXPECT_THROW(FCore->SavePDFVersion(FDir.filePath(QStringLiteral("fehlt.pdf")), first.FID, first.FInternalFilename,
+                                       QStringLiteral("1"), TObjectType::otMeeting),
                  EInOutError);
     EXPECT_EQ(stored(first), QByteArray("erster Stand"));
-    const TPDFVersion second = FCore->SavePDFVersion(write(QStringLiteral("v2.pdf"), "zweiter Stand"), first.FID,
-                                                     first.FInternalFilename, QStringLiteral("1"),
-                                                     TObjectType::otMeeting);
+    const TPDFVersion second =
+        FCore->SavePDFVersion(write(QStringLiteral("v2.pdf"), "zweiter Stand"), first.FID, first.FInternalFilename,
+                              QStringLiteral("1"), TObjectType::otMeeting);
     EXPECT_EQ(second.FInternalFilename, first.FInternalFilename);
     EXPECT_EQ(stored(second), QByteArray("zweiter Stand"));
 }
@@ -573,7 +573,8 @@ TEST_F(BaseSystemTest, ShippedFilesAreFoundAndSubstituteDocumentsArePdfs) {
         EXPECT_TRUE(data.trimmed().endsWith("%%EOF")) << APath.toStdString();
     };
 
-    const QString missing = FCore->DecryptInternalFileAndGetFullname(QStringLiteral("c1\\m1\\docm1"), QStringLiteral(".pdf"));
+    const QString missing =
+        FCore->DecryptInternalFileAndGetFullname(QStringLiteral("c1\\m1\\docm1"), QStringLiteral(".pdf"));
     EXPECT_EQ(missing, programDir + QStringLiteral("FileNotFound.pdf"));
     expectPdf(missing);
 
@@ -595,8 +596,8 @@ TEST_F(BaseSystemTest, ShippedFilesAreFoundAndSubstituteDocumentsArePdfs) {
     EXPECT_TRUE(QDir(GetTempDir()).entryList({QStringLiteral("file*")}, QDir::Files).isEmpty());
 
     // Documents of the program itself are found by name.
-    for (const QString& name : {QStringLiteral("Hilfe"), QStringLiteral("SessionTimeout"),
-                                QStringLiteral("FileNotViewable")}) {
+    for (const QString& name :
+         {QStringLiteral("Hilfe"), QStringLiteral("SessionTimeout"), QStringLiteral("FileNotViewable")}) {
         const QString path = FCore->DecryptInternalFileAndGetFullname(name, QStringLiteral(".pdf"));
         EXPECT_EQ(path, programDir + name + QStringLiteral(".pdf"));
         expectPdf(path);

@@ -164,8 +164,8 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
     Core->SetClock([&now] { return now; });
     const TUserDocument doc = StoreDocument(QStringLiteral("basis.pdf"), "%PDF basis");
     now = now.AddMinutes(1);
-    const TPDFVersion first = Core->SavePDFVersionFromBytes("%PDF erste Kommentierung", QStringLiteral("-1"),
-                                                            doc.FInternalFilename, doc.FID, TObjectType::otUserDocument);
+    const TPDFVersion first = Core->SavePDFVersionFromBytes(
+        "%PDF erste Kommentierung", QStringLiteral("-1"), doc.FInternalFilename, doc.FID, TObjectType::otUserDocument);
     EXPECT_NE(first.FID, QStringLiteral("-1"));
     EXPECT_NE(first.FInternalFilename, doc.FInternalFilename);
     EXPECT_EQ(Core->ReadInternalFile(first.FInternalFilename).Content, QByteArray("%PDF erste Kommentierung"));
@@ -176,9 +176,8 @@ TEST_F(BaseSystemFilesTest, VersionsFromBytesAreCreatedThenReplaced) {
                      QFile::encodeName(oldState).constData()),
               0);
     now = now.AddMinutes(5);
-    const TPDFVersion second = Core->SavePDFVersionFromBytes("%PDF zweite Kommentierung", first.FID,
-                                                             first.FInternalFilename, doc.FID,
-                                                             TObjectType::otUserDocument);
+    const TPDFVersion second = Core->SavePDFVersionFromBytes(
+        "%PDF zweite Kommentierung", first.FID, first.FInternalFilename, doc.FID, TObjectType::otUserDocument);
     EXPECT_EQ(second.FID, first.FID);
     EXPECT_EQ(second.FInternalFilename, first.FInternalFilename);
     TPDFVersionList list;

@@ -90,14 +90,14 @@ protected:
     void ExpectReadBack(const QString& AFile, const QList<TExpectedEvent>& AEvents, const QStringList& AAbsent) {
         QJsonArray events;
         for (const TExpectedEvent& e : AEvents)
-            events.append(QJsonObject{
-                {"uid", QStringLiteral("sitzung-%1@ris.example.de/stadt").arg(e.Meeting.FID)},
-                {"start", e.Start},
-                {"end", e.End},
-                {"summary", e.Meeting.FName},
-                {"location", e.Meeting.FLocationName},
-                {"last_modified", e.Meeting.FSnapdatetime.ToQDateTime().toUTC().toString(Qt::ISODate)},
-                {"description_lines", QJsonArray::fromStringList(e.DescriptionLines)}});
+            events.append(
+                QJsonObject{{"uid", QStringLiteral("sitzung-%1@ris.example.de/stadt").arg(e.Meeting.FID)},
+                            {"start", e.Start},
+                            {"end", e.End},
+                            {"summary", e.Meeting.FName},
+                            {"location", e.Meeting.FLocationName},
+                            {"last_modified", e.Meeting.FSnapdatetime.ToQDateTime().toUTC().toString(Qt::ISODate)},
+                            {"description_lines", QJsonArray::fromStringList(e.DescriptionLines)}});
         const QString expected = FDir.filePath(QStringLiteral("expected.json"));
         QFile f(expected);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -126,8 +126,8 @@ TEST_F(CalendarExportTest, IndependentReaderFindsEveryEventWithItsInstantsAndTex
         longName += QStringLiteral("Ä€😀x");
     longName.truncate(10000);
 
-    TMeeting summer = Meeting(QStringLiteral("101"), QStringLiteral("Rat; Haushalt, 2027 \\ Teil\nZwei 🎉"),
-                              At(2026, 9, 15));
+    TMeeting summer =
+        Meeting(QStringLiteral("101"), QStringLiteral("Rat; Haushalt, 2027 \\ Teil\nZwei 🎉"), At(2026, 9, 15));
     summer.FLocationName = QStringLiteral("Rathaus, Saal 1; EG\r\nEingang \\ Nord");
     summer.FPublicPart = summer.FNonepublicPart = 1;
     summer.FPublicstarttime = Time(17, 0);
@@ -143,8 +143,8 @@ TEST_F(CalendarExportTest, IndependentReaderFindsEveryEventWithItsInstantsAndTex
     winter.FAbsolutestarttime = Time(18, 0);
     winter.FCommitteeName.clear();
     TMeeting allDay = Meeting(QStringLiteral("104"), QStringLiteral("Ortsbegehung"), At(2026, 12, 1));
-    TMeeting late = Meeting(QStringLiteral("105"), QStringLiteral("Haushaltsberatung bis nach Mitternacht"),
-                            At(2026, 12, 15));
+    TMeeting late =
+        Meeting(QStringLiteral("105"), QStringLiteral("Haushaltsberatung bis nach Mitternacht"), At(2026, 12, 15));
     late.FPublicPart = 1;
     late.FPublicstarttime = Time(20, 0);
     late.FPublicendtime = Time(0, 45); // 00:45 is a time, but "00:00" would not be
@@ -162,26 +162,34 @@ TEST_F(CalendarExportTest, IndependentReaderFindsEveryEventWithItsInstantsAndTex
         Item(QStringLiteral("4"), night.FID, QString(), QStringLiteral("Vertrauliches Grundstück"), 2, 1));
 
     const QString file = FDir.filePath(QStringLiteral("sitzungen.ics"));
-    const TCalendarExportResult result =
-        FCore->ExportMeetingCalendar(At(2026, 9, 1), At(2026, 12, 31), file);
+    const TCalendarExportResult result = FCore->ExportMeetingCalendar(At(2026, 9, 1), At(2026, 12, 31), file);
     EXPECT_EQ(result.Exported, 5);
     EXPECT_EQ(result.WithoutDate, 1);
 
     // 00:45 on 15 December 2026 is before the 20:00 start: it is the next day's (CET, UTC+1).
     const QList<TExpectedEvent> expected = {
-        {summer, QStringLiteral("2026-09-15T15:00:00Z"), QStringLiteral("2026-09-15T18:30:00Z"),
+        {summer,
+         QStringLiteral("2026-09-15T15:00:00Z"),
+         QStringLiteral("2026-09-15T18:30:00Z"),
          {QStringLiteral("Gremium: Rat der Stadt"), QString(), QStringLiteral("Öffentliche Tagesordnung:"),
           QStringLiteral("TOP 1 Eröffnung"), QStringLiteral("TOP 2.1 Bebauungsplan; Nord, Teil \\ A")}},
-        {night, QStringLiteral("2026-10-24T23:30:00Z"), QStringLiteral("2026-10-25T02:30:00Z"),
+        {night,
+         QStringLiteral("2026-10-24T23:30:00Z"),
+         QStringLiteral("2026-10-25T02:30:00Z"),
          {QStringLiteral("Gremium: Rat der Stadt")}},
         {winter, QStringLiteral("2026-11-10T17:00:00Z"), QString(), {}},
-        {allDay, QStringLiteral("date:2026-12-01"), QStringLiteral("date:2026-12-02"),
+        {allDay,
+         QStringLiteral("date:2026-12-01"),
+         QStringLiteral("date:2026-12-02"),
          {QStringLiteral("Gremium: Rat der Stadt")}},
-        {late, QStringLiteral("2026-12-15T19:00:00Z"), QStringLiteral("2026-12-15T23:45:00Z"),
+        {late,
+         QStringLiteral("2026-12-15T19:00:00Z"),
+         QStringLiteral("2026-12-15T23:45:00Z"),
          {QStringLiteral("Gremium: Rat der Stadt")}},
     };
-    ExpectReadBack(file, expected, {QStringLiteral("Geheimsache"), QStringLiteral("Vertrauliches"),
-                                    QStringLiteral("Termin offen"), QStringLiteral("Später")});
+    ExpectReadBack(file, expected,
+                   {QStringLiteral("Geheimsache"), QStringLiteral("Vertrauliches"), QStringLiteral("Termin offen"),
+                    QStringLiteral("Später")});
 
     // A second export of the same data names the same events (the UIDs are stable).
     const QString again = FDir.filePath(QStringLiteral("nochmal.ics"));

@@ -48,8 +48,8 @@ QByteArray ReadFile(const QString& AName) {
 class TTestPki {
 public:
     explicit TTestPki(const QString& ADir) : FDir(ADir) {
-        Run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", Path("ca.key"),
-             "-out", Path("ca.pem"), "-subj", "/CN=Tavolind Test CA", "-days", "2", "-addext",
+        Run({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+             Path("ca.key"), "-out", Path("ca.pem"), "-subj", "/CN=Tavolind Test CA", "-days", "2", "-addext",
              "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"});
     }
     // A signer certificate named ACommonName (codeSigning unless AUsage says otherwise).
@@ -103,7 +103,8 @@ protected:
         ASSERT_TRUE(FDir.isValid());
         qputenv("XDG_RUNTIME_DIR", FDir.filePath("run").toUtf8());
         QDir().mkpath(FDir.filePath("run"));
-        QFile::setPermissions(FDir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(FDir.filePath("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir().mkpath(Base());
         QDir().mkpath(AppDir());
     }
@@ -246,7 +247,11 @@ TEST_F(ProgramEntryTest, BadSignaturesAreRefused) {
         {"unknown authority", [&] { Foreign->Sign(Installer(), Installer() + ".sig", {"good"}); }, "ungültig"},
         {"wrong name", [&] { Pki->Sign(Installer(), Installer() + ".sig", {"other"}); }, "ist nicht \"Tavolind\""},
         {"not for code signing", [&] { Pki->Sign(Installer(), Installer() + ".sig", {"mail"}); }, "Codesignatur"},
-        {"two signers", [&] { Pki->Sign(Installer(), Installer() + ".sig", {"good", "other"}); }, "genau ein"},
+        {"two signers",
+         [&] {
+             Pki->Sign(Installer(), Installer() + ".sig", {"good", "other"});
+         },
+         "genau ein"},
         {"changed after signing", [&] { WriteFile(Installer(), "#!/bin/sh\nrm -rf ~\n"); }, "ungültig"},
         {"signature of something else",
          [&] {
@@ -354,7 +359,8 @@ TEST_F(ProgramEntryTest, SocketFolderIsShortAndPrivate) {
     // A short folder that is a link, or not ours, is refused.
     const QString linkRoot = FDir.filePath("linked");
     QDir().mkpath(linkRoot);
-    ASSERT_TRUE(QFile::link(FDir.filePath("short"), linkRoot + QStringLiteral("/Tavolind-instance-%1").arg(::geteuid())));
+    ASSERT_TRUE(
+        QFile::link(FDir.filePath("short"), linkRoot + QStringLiteral("/Tavolind-instance-%1").arg(::geteuid())));
     EXPECT_THROW(InstanceSocketFolder(QString(), linkRoot, name), EInOutError);
     if (::geteuid() == 0) {
         const QString foreignRoot = FDir.filePath("foreign");

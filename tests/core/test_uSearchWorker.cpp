@@ -108,10 +108,10 @@ TEST_F(SearchWorkerTest, CountsThenFirstSlicesThenTheRest) {
     EXPECT_TRUE(worker.Running());
     ASSERT_TRUE(ProcessUntil([&] { return rec.Ended(); }, TimeoutMs, StepMs));
     const int items = int(TObjectType::otAgendaItem);
-    EXPECT_EQ(rec.Steps, (QStringList{"counted 0/250", QStringLiteral("slice %1 0+10").arg(items),
-                                      QStringLiteral("slice %1 10+100").arg(items),
-                                      QStringLiteral("slice %1 110+100").arg(items),
-                                      QStringLiteral("slice %1 210+40").arg(items), "finished"}));
+    EXPECT_EQ(rec.Steps,
+              (QStringList{"counted 0/250", QStringLiteral("slice %1 0+10").arg(items),
+                           QStringLiteral("slice %1 10+100").arg(items), QStringLiteral("slice %1 110+100").arg(items),
+                           QStringLiteral("slice %1 210+40").arg(items), "finished"}));
     EXPECT_FALSE(worker.Running());
     // Every row once, in the group's order.
     ASSERT_EQ(rec.Names.size(), ItemCount);

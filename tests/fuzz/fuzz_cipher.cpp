@@ -24,23 +24,21 @@ struct TState {
     QString Source;
 };
 
-TState& State()
-{
+TState& State() {
     static TState state;
     return state;
 }
 
-void WriteFile(const QString& aPath, const QByteArray& aData)
-{
+void WriteFile(const QString& aPath, const QByteArray& aData) {
     QFile file(aPath);
     if (file.open(QIODevice::WriteOnly))
         file.write(aData);
 }
 
-void WriteSeeds(const QString& aFolder)
-{
+void WriteSeeds(const QString& aFolder) {
     TState& s = State();
-    WriteFile(aFolder + QStringLiteral("/seed-text"), '\0' + s.Cipher.EncryptString(QStringLiteral("Größe")).toLatin1());
+    WriteFile(aFolder + QStringLiteral("/seed-text"),
+              '\0' + s.Cipher.EncryptString(QStringLiteral("Größe")).toLatin1());
     // Exponent 0 keeps the header seed fast; the harness clamps it anyway.
     QByteArray header = s.Header;
     header[4] = 0;
@@ -57,8 +55,7 @@ void WriteSeeds(const QString& aFolder)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The set-up header only needs to exist; its derivation is not under test here.
     TCipherData::SetWrittenIterationExponentForTests(1);
     TState& s = State();
@@ -69,8 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     if (aSize == 0)
         return 0;
     TState& s = State();

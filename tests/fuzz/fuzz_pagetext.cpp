@@ -12,8 +12,7 @@
 
 namespace {
 
-void Check(bool aCondition, const char* aWhat)
-{
+void Check(bool aCondition, const char* aWhat) {
     if (!aCondition) {
         std::fprintf(stderr, "broken promise: %s\n", aWhat);
         std::abort();
@@ -22,8 +21,7 @@ void Check(bool aCondition, const char* aWhat)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TPageTexts texts;
     texts.PageCount = 4;
     texts.Pages = {TPageText{1, QStringLiteral("Haushaltssatzung 2025\nDer Rat beschließt")},
@@ -34,8 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     const QByteArray input = FuzzBytes(aData, aSize);
     TPageTexts texts;
     if (!DecodePageTexts(input, texts)) {
@@ -59,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     const TSnippet snippet = FindSnippet(texts, SnippetTerms(QStringLiteral("hebesatz \"der rat\" ß"), false));
     if (snippet.IsValid()) {
         Check(snippet.Page <= texts.PageCount, "snippet page beyond the document");
-        Check(snippet.HitStart >= 0 && snippet.HitLength > 0 && snippet.HitStart + snippet.HitLength <= snippet.Text.size(),
+        Check(snippet.HitStart >= 0 && snippet.HitLength > 0 &&
+                  snippet.HitStart + snippet.HitLength <= snippet.Text.size(),
               "snippet hit outside its text");
         snippet.Marked();
     }

@@ -9,14 +9,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Documents as the engine tests write them: text, a turned page, annotations of the kinds we make.
     TTestPage annotated = MakeTextPage(1, 20);
-    annotated.AnnotsValue = "[ << /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (Notiz) /C [1 1 0] >> "
-                            "<< /Type /Annot /Subtype /Highlight /Rect [72 700 300 712] "
-                            "/QuadPoints [72 712 300 712 72 700 300 700] >> "
-                            "<< /Type /Annot /Subtype /Ink /Rect [50 50 200 200] /InkList [[60 60 100 150 190 190]] >> ]";
+    annotated.AnnotsValue =
+        "[ << /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (Notiz) /C [1 1 0] >> "
+        "<< /Type /Annot /Subtype /Highlight /Rect [72 700 300 712] "
+        "/QuadPoints [72 712 300 712 72 700 300 700] >> "
+        "<< /Type /Annot /Subtype /Ink /Rect [50 50 200 200] /InkList [[60 60 100 150 190 190]] >> ]";
     TTestPage turned;
     turned.Width = 842;
     turned.Height = 595;
@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     try {
         TFPdf pdf;
         pdf.SetBytes(FuzzBytes(aData, aSize));

@@ -25,8 +25,7 @@ struct TState {
     std::unique_ptr<TDBData> DB;
 };
 
-TState& State()
-{
+TState& State() {
     static TState state;
     return state;
 }
@@ -34,8 +33,7 @@ TState& State()
 const TRestList Lists[] = {TRestList::rlPersons, TRestList::rlCommittees, TRestList::rlPersonCommittees,
                            TRestList::rlMeeting};
 
-void StorePersons(TDBData& aDB, const TMemTable& aTable)
-{
+void StorePersons(TDBData& aDB, const TMemTable& aTable) {
     for (int row = 0; row < aTable.RecordCount(); ++row) {
         const auto s = [&](const char* c) { return aTable.AsString(row, QString::fromLatin1(c)); };
         aDB.SavePerson(TPerson::Create(s("id"), s("displayname"), s("forename"), s("surname"), s("title"),
@@ -49,8 +47,7 @@ void StorePersons(TDBData& aDB, const TMemTable& aTable)
         aDB.DeletePerson(person.FID);
 }
 
-void StoreCommittees(TDBData& aDB, const TMemTable& aTable)
-{
+void StoreCommittees(TDBData& aDB, const TMemTable& aTable) {
     for (int row = 0; row < aTable.RecordCount(); ++row) {
         const auto s = [&](const char* c) { return aTable.AsString(row, QString::fromLatin1(c)); };
         aDB.SaveCommittee(TCommittee::Create(s("id"), s("name"), s("clientid"), s("printorder"), s("chairmanid"),
@@ -62,18 +59,16 @@ void StoreCommittees(TDBData& aDB, const TMemTable& aTable)
         aDB.DeleteCommittee(committee.FID);
 }
 
-void StoreLinks(TDBData& aDB, const TMemTable& aTable)
-{
+void StoreLinks(TDBData& aDB, const TMemTable& aTable) {
     for (int row = 0; row < aTable.RecordCount(); ++row) {
         const auto s = [&](const char* c) { return aTable.AsString(row, QString::fromLatin1(c)); };
-        aDB.SavePersonCommitteeLink(TPersonCommitteeLink::Create(s("personid"), s("committeeid"), s("functionid"),
-                                                                 s("partyid")));
+        aDB.SavePersonCommitteeLink(
+            TPersonCommitteeLink::Create(s("personid"), s("committeeid"), s("functionid"), s("partyid")));
         aDB.DeletePersonCommitteeLink(s("personid"), s("committeeid"));
     }
 }
 
-void ExportMeeting(const TMemTable& aTable)
-{
+void ExportMeeting(const TMemTable& aTable) {
     QList<TCalendarMeeting> meetings;
     for (int row = 0; row < aTable.RecordCount(); ++row) {
         const auto s = [&](const char* c) { return aTable.AsString(row, QString::fromLatin1(c)); };
@@ -99,15 +94,22 @@ void ExportMeeting(const TMemTable& aTable)
                          TDateTime::EncodeDateTime(2024, 5, 10, 12, 0, 0));
 }
 
-QJsonObject Sample(TRestList aList)
-{
+QJsonObject Sample(TRestList aList) {
     QJsonObject row;
     for (const TFieldDef& def : RestColumns(aList)) {
         switch (def.DataType) {
-        case TFieldType::ftString: row.insert(def.Name, QStringLiteral("Müller; Köln, \"Rat\"")); break;
-        case TFieldType::ftInteger: row.insert(def.Name, 2); break;
-        case TFieldType::ftBoolean: row.insert(def.Name, true); break;
-        case TFieldType::ftDateTime: row.insert(def.Name, QStringLiteral("2024-10-27T00:30:00.000Z")); break;
+        case TFieldType::ftString:
+            row.insert(def.Name, QStringLiteral("Müller; Köln, \"Rat\""));
+            break;
+        case TFieldType::ftInteger:
+            row.insert(def.Name, 2);
+            break;
+        case TFieldType::ftBoolean:
+            row.insert(def.Name, true);
+            break;
+        case TFieldType::ftDateTime:
+            row.insert(def.Name, QStringLiteral("2024-10-27T00:30:00.000Z"));
+            break;
         }
     }
     row.insert(QStringLiteral("id"), QStringLiteral("4711"));
@@ -116,8 +118,7 @@ QJsonObject Sample(TRestList aList)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TCipherData::SetWrittenIterationExponentForTests(1);
     TState& s = State();
     s.Cipher.NewGlobalHeader(QStringLiteral("Fuzz-Kennwort"));
@@ -129,8 +130,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     if (aSize == 0)
         return 0;
     const int kind = aData[0] % int(std::size(Lists));
@@ -144,10 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     TDBData& db = *State().DB;
     try {
         switch (kind) {
-        case 0: StorePersons(db, table); break;
-        case 1: StoreCommittees(db, table); break;
-        case 2: StoreLinks(db, table); break;
-        default: ExportMeeting(table); break;
+        case 0:
+            StorePersons(db, table);
+            break;
+        case 1:
+            StoreCommittees(db, table);
+            break;
+        case 2:
+            StoreLinks(db, table);
+            break;
+        default:
+            ExportMeeting(table);
+            break;
         }
     } catch (const Exception&) {
         // A record the store refuses is reported by the synchronisation as an error of that object.

@@ -26,8 +26,7 @@ struct TState {
     std::unique_ptr<TDBData> Instance;
 };
 
-TState& State()
-{
+TState& State() {
     static TState state;
     return state;
 }
@@ -39,16 +38,14 @@ struct TChange {
     std::optional<QString> Old;
 };
 
-std::optional<QString> StoredValue(TSQLiteDatabase& aDatabase, const QString& aTag)
-{
+std::optional<QString> StoredValue(TSQLiteDatabase& aDatabase, const QString& aTag) {
     std::optional<QString> value;
     aDatabase.Query(QStringLiteral("select value from meta where tag = :tag"), {aTag},
                     [&](const TSQLiteRow& aRow) { value = aRow.Text(0); });
     return value;
 }
 
-void Store(TSQLiteDatabase& aDatabase, const QString& aTag, const std::optional<QString>& aValue)
-{
+void Store(TSQLiteDatabase& aDatabase, const QString& aTag, const std::optional<QString>& aValue) {
     if (aValue)
         aDatabase.SetMetaFieldValue(aTag, *aValue);
     else
@@ -57,8 +54,7 @@ void Store(TSQLiteDatabase& aDatabase, const QString& aTag, const std::optional<
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
     // Headers of the fuzz set-up only: the settings, not the key derivation, are under test.
     TCipherData::SetWrittenIterationExponentForTests(1);
@@ -73,9 +69,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
     namespace K = SettingsKeys;
     QByteArray seed;
-    for (const QString& tag : {K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture, K::SyncDocsMonthsPast,
-                               K::SyncDocsMonthsFuture, K::ShowMeetingsDaysPast, K::SyncInterval,
-                               K::SyncParallelTransfers, K::LockAppTimeout, K::ProxyPort})
+    for (const QString& tag :
+         {K::SyncMeetingsMonthsPast, K::SyncMeetingsMonthsFuture, K::SyncDocsMonthsPast, K::SyncDocsMonthsFuture,
+          K::ShowMeetingsDaysPast, K::SyncInterval, K::SyncParallelTransfers, K::LockAppTimeout, K::ProxyPort})
         seed += tag.toLatin1() + "=12\n";
     for (const QString& tag : {K::SyncMeetingsFrom, K::SyncMeetingsTo, K::SyncDocsFrom, K::SyncDocsTo})
         seed += tag.toLatin1() + "=2024-05-10T12:00:00.000Z\n";
@@ -84,8 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     seed += K::ProxyURL.toLatin1() + "=http://proxy:8080\n";
     WriteFuzzSeed(QStringLiteral("global"), seed);
     QByteArray filter;
-    for (const QString& tag : {K::FilterMeetingsMonthsPast, K::FilterMeetingsMonthsFuture, K::FilterMeetingsMeetingState,
-                               K::GlobalIDMode})
+    for (const QString& tag :
+         {K::FilterMeetingsMonthsPast, K::FilterMeetingsMonthsFuture, K::FilterMeetingsMeetingState, K::GlobalIDMode})
         filter += "I:" + tag.toLatin1() + "=2\n";
     for (const QString& tag : {K::FilterMeetingsFrom, K::FilterMeetingsTo})
         filter += "I:" + tag.toLatin1() + "=2024-01-31T23:00:00.000Z\n";
@@ -97,8 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     TState& s = State();
     QList<TChange> changes;
     for (const QString& line : QString::fromUtf8(FuzzBytes(aData, aSize)).split(u'\n')) {

@@ -5,16 +5,14 @@
 #include "uSupport.h"
 #include "uUpdateThread.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteFuzzSeed(QStringLiteral("update"),
                   "version=2.1.0.7\r\nurl=https://download.example.de/tavolind\r\nfile=tavolind-2.1.0.7.run\r\n"
                   "hinweis=Neue Suche\r\n");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     TUpdateDescription description;
     try {
         description = TUpdateDescription::Parse(FuzzBytes(aData, aSize));

@@ -23,14 +23,12 @@ struct TState {
     int Inputs = 0;
 };
 
-TState& State()
-{
+TState& State() {
     static TState state;
     return state;
 }
 
-TDBData& Database()
-{
+TDBData& Database() {
     TState& s = State();
     if (!s.DB || ++s.Inputs % 1000 == 0) {
         s.DB.reset();
@@ -44,19 +42,18 @@ TDBData& Database()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TCipherData::SetWrittenIterationExponentForTests(1);
     State().Cipher.NewGlobalHeader(QStringLiteral("Fuzz-Kennwort"));
-    WriteFuzzSeed(QStringLiteral("list"), '\0' + EncodeWindows1252(QStringLiteral(
-                                                     "HAUSHALT=1\r\nHAUSHALTSPLAN=2\r\nSTRAßE=3\r\nÄNDERUNG=4\r\nA=B=5\r\n")));
-    WriteFuzzSeed(QStringLiteral("words"), '\1' + EncodeWindows1252(QStringLiteral(
-                                                      "Haushalt\r\nHaushaltsplan 2024\r\nStraße\r\nänderung\r\n")));
+    WriteFuzzSeed(QStringLiteral("list"),
+                  '\0' + EncodeWindows1252(
+                             QStringLiteral("HAUSHALT=1\r\nHAUSHALTSPLAN=2\r\nSTRAßE=3\r\nÄNDERUNG=4\r\nA=B=5\r\n")));
+    WriteFuzzSeed(QStringLiteral("words"),
+                  '\1' + EncodeWindows1252(QStringLiteral("Haushalt\r\nHaushaltsplan 2024\r\nStraße\r\nänderung\r\n")));
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     if (aSize == 0)
         return 0;
     QByteArray input = FuzzBytes(aData + 1, aSize - 1);

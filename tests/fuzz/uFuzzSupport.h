@@ -11,14 +11,12 @@
 #include <cstdlib>
 
 // The seed folder, or an empty text when no seeds are wanted.
-inline QString FuzzSeedFolder()
-{
+inline QString FuzzSeedFolder() {
     const char* folder = std::getenv("TAVOLIND_FUZZ_SEEDS");
     return folder ? QString::fromLocal8Bit(folder) : QString();
 }
 
-inline void WriteFuzzSeed(const QString& aName, const QByteArray& aContent)
-{
+inline void WriteFuzzSeed(const QString& aName, const QByteArray& aContent) {
     const QString folder = FuzzSeedFolder();
     if (folder.isEmpty())
         return;
@@ -27,7 +25,6 @@ inline void WriteFuzzSeed(const QString& aName, const QByteArray& aContent)
         file.write(aContent);
 }
 
-inline QByteArray FuzzBytes(const std::uint8_t* aData, std::size_t aSize)
-{
+inline QByteArray FuzzBytes(const std::uint8_t* aData, std::size_t aSize) {
     return QByteArray(reinterpret_cast<const char*>(aData), qsizetype(aSize));
 }

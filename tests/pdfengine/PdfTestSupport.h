@@ -8,8 +8,7 @@
 #include <QRect>
 #include <memory>
 
-inline std::unique_ptr<TFPdf> OpenPdf(const QByteArray& aBytes, const QString& aPassword = {})
-{
+inline std::unique_ptr<TFPdf> OpenPdf(const QByteArray& aBytes, const QString& aPassword = {}) {
     auto pdf = std::make_unique<TFPdf>();
     pdf->SetBytes(aBytes);
     pdf->SetPassword(aPassword);
@@ -18,8 +17,7 @@ inline std::unique_ptr<TFPdf> OpenPdf(const QByteArray& aBytes, const QString& a
 }
 
 // Bounding box of the pixels in which two images of equal size differ (empty when identical).
-inline QRect DifferenceBox(const QImage& a, const QImage& b)
-{
+inline QRect DifferenceBox(const QImage& a, const QImage& b) {
     QRect box;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)

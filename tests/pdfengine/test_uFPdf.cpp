@@ -10,12 +10,12 @@
 
 namespace {
 
-QByteArray TwoPages()
-{
+QByteArray TwoPages() {
     TTestPage upright;
     upright.Width = 200;
     upright.Height = 300;
-    upright.Lines << "Haushaltssatzung 2026" << "Sitzung des Rates";
+    upright.Lines << "Haushaltssatzung 2026"
+                  << "Sitzung des Rates";
     TTestPage turned;
     turned.Width = 200;
     turned.Height = 300;
@@ -25,8 +25,7 @@ QByteArray TwoPages()
 
 } // namespace
 
-TEST(FPdfDocument, OpensFromFileAndBytesWithPagesTitleAndPageIndex)
-{
+TEST(FPdfDocument, OpensFromFileAndBytesWithPagesTitleAndPageIndex) {
     QTemporaryDir dir;
     const QString path = dir.filePath("two.pdf");
     QFile file(path);
@@ -58,8 +57,7 @@ TEST(FPdfDocument, OpensFromFileAndBytesWithPagesTitleAndPageIndex)
     EXPECT_EQ(OpenPdf(TwoPages())->PageCount(), 2);
 }
 
-TEST(FPdfDocument, PageSizeIncludesThePagesOwnRotation)
-{
+TEST(FPdfDocument, PageSizeIncludesThePagesOwnRotation) {
     auto pdf = OpenPdf(TwoPages());
     EXPECT_DOUBLE_EQ(pdf->PageWidth(0), 200);
     EXPECT_DOUBLE_EQ(pdf->PageHeight(0), 300);
@@ -75,8 +73,7 @@ struct TRotationCase {
 
 class FPdfRotation : public ::testing::TestWithParam<TRotationCase> {};
 
-TEST_P(FPdfRotation, CornersLandWhereTheRotationPutsThemAndPointsRoundTrip)
-{
+TEST_P(FPdfRotation, CornersLandWhereTheRotationPutsThemAndPointsRoundTrip) {
     const TRotationCase c = GetParam();
     auto pdf = OpenPdf(TwoPages());
     const bool sideways = c.Rotation == rot90 || c.Rotation == rot270;
@@ -100,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(AllFour, FPdfRotation,
                          ::testing::Values(TRotationCase{rot0, {10, 620}}, TRotationCase{rot90, {10, 20}},
                                            TRotationCase{rot180, {410, 20}}, TRotationCase{rot270, {610, 420}}));
 
-TEST(FPdfRender, RendersTextAndTilesMatchTheWholePage)
-{
+TEST(FPdfRender, RendersTextAndTilesMatchTheWholePage) {
     auto pdf = OpenPdf(TwoPages());
     const TFPdfRenderGeometry g{0, 0, 400, 600, rot0};
     const QImage whole = pdf->RenderPage(0, g, reAnnotations | reLcdText);
@@ -128,8 +124,7 @@ TEST(FPdfRender, RendersTextAndTilesMatchTheWholePage)
     EXPECT_THROW(pdf->RenderPage(2, g, {}), EFPdfError);
 }
 
-TEST(FPdfText, PageTextHasBoxesAndSearchFindsTheWord)
-{
+TEST(FPdfText, PageTextHasBoxesAndSearchFindsTheWord) {
     auto pdf = OpenPdf(TwoPages());
     const TFPdfPageText text = pdf->PageText(0);
     EXPECT_TRUE(text.Text.contains(QStringLiteral("Haushaltssatzung 2026\nSitzung des Rates")));
@@ -147,8 +142,7 @@ TEST(FPdfText, PageTextHasBoxesAndSearchFindsTheWord)
     EXPECT_TRUE(pdf->FindText(0, QStringLiteral("sitzung"), true).isEmpty());
 }
 
-TEST(FPdfText, AMatchOverALineBreakHasOneRectanglePerLine)
-{
+TEST(FPdfText, AMatchOverALineBreakHasOneRectanglePerLine) {
     auto pdf = OpenPdf(TwoPages());
     const QList<TFPdfTextMatch> hits = pdf->FindText(0, QStringLiteral("2026\nSitzung"));
     ASSERT_EQ(hits.size(), 1);
@@ -160,8 +154,7 @@ TEST(FPdfText, AMatchOverALineBreakHasOneRectanglePerLine)
 class FPdfEncrypted : public ::testing::Test {
 protected:
     // qpdf encrypts a plain document: AES-256, user password aUser, owner password "owner".
-    QByteArray Encrypt(const QString& aUser, const QStringList& aRestrictions)
-    {
+    QByteArray Encrypt(const QString& aUser, const QStringList& aRestrictions) {
         const QString plain = FDir.filePath("plain.pdf");
         const QString locked = FDir.filePath("locked.pdf");
         QFile file(plain);
@@ -178,8 +171,7 @@ protected:
     QTemporaryDir FDir;
 };
 
-TEST_F(FPdfEncrypted, RestrictedDocumentReportsItsPermissionBitsOwnerPasswordLiftsThem)
-{
+TEST_F(FPdfEncrypted, RestrictedDocumentReportsItsPermissionBitsOwnerPasswordLiftsThem) {
     const QByteArray bytes = Encrypt("", {"--print=none", "--modify=none"});
     auto reader = OpenPdf(bytes);
     const int permissions = reader->Permissions();
@@ -191,8 +183,7 @@ TEST_F(FPdfEncrypted, RestrictedDocumentReportsItsPermissionBitsOwnerPasswordLif
     EXPECT_EQ(OpenPdf(bytes, "owner")->Permissions(), -1);
 }
 
-TEST_F(FPdfEncrypted, UserPasswordOpensOtherPasswordsRaise)
-{
+TEST_F(FPdfEncrypted, UserPasswordOpensOtherPasswordsRaise) {
     const QByteArray bytes = Encrypt("geheim", {});
     EXPECT_EQ(OpenPdf(bytes, "geheim")->PageCount(), 2);
     for (const QString& wrong : {QString(), QStringLiteral("falsch")}) {
@@ -218,8 +209,7 @@ struct TBadInput {
 
 class FPdfBadInput : public ::testing::TestWithParam<TBadInput> {};
 
-TEST_P(FPdfBadInput, RaisesOurError)
-{
+TEST_P(FPdfBadInput, RaisesOurError) {
     TFPdf pdf;
     pdf.SetBytes(GetParam().Bytes);
     try {
@@ -234,29 +224,25 @@ TEST_P(FPdfBadInput, RaisesOurError)
     EXPECT_EQ(pdf.PageCount(), 2);
 }
 
-QByteArray Truncated()
-{
+QByteArray Truncated() {
     const QByteArray whole = MakeTestPdf({MakeTextPage(1, 5), MakeTextPage(2, 5)});
     return whole.left(whole.indexOf("2 0 obj")); // the page tree and everything after it are gone
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, FPdfBadInput,
-    ::testing::Values(TBadInput{"truncated", Truncated(), "hat keine Seiten"},
-                      TBadInput{"zeroPages", MakeTestPdf({}), "Das PDF-Dokument hat keine Seiten"},
-                      TBadInput{"garbage", QByteArray(4096, '\x9c'), "kann nicht geöffnet werden"},
-                      TBadInput{"empty", QByteArray(), "keine PDF-Datei"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Files, FPdfBadInput,
+                         ::testing::Values(TBadInput{"truncated", Truncated(), "hat keine Seiten"},
+                                           TBadInput{"zeroPages", MakeTestPdf({}), "Das PDF-Dokument hat keine Seiten"},
+                                           TBadInput{"garbage", QByteArray(4096, '\x9c'), "kann nicht geöffnet werden"},
+                                           TBadInput{"empty", QByteArray(), "keine PDF-Datei"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(FPdfBadInput, MissingFileRaises)
-{
+TEST(FPdfBadInput, MissingFileRaises) {
     TFPdf pdf;
     pdf.SetFileName(QStringLiteral("/nonexistent/tavolind.pdf"));
     EXPECT_THROW(pdf.SetActive(true), EFPdfError);
 }
 
-TEST(FPdfCreate, OnePageA4WithAPictureInATenPointInset)
-{
+TEST(FPdfCreate, OnePageA4WithAPictureInATenPointInset) {
     const double width = 211 / 25.4 * 72, height = 297 / 25.4 * 72;
     TFPdf pdf;
     pdf.CreateDocument();
@@ -281,8 +267,7 @@ TEST(FPdfCreate, OnePageA4WithAPictureInATenPointInset)
         EXPECT_EQ(image.pixelColor(p), QColor(Qt::white)) << p.x() << "," << p.y();
 }
 
-TEST(FPdfCreate, LandscapePageWithRotationAndAPictureOnAnExistingPage)
-{
+TEST(FPdfCreate, LandscapePageWithRotationAndAPictureOnAnExistingPage) {
     TFPdf pdf;
     pdf.CreateDocument();
     pdf.AddPage(300, 200, rot90);
@@ -303,8 +288,7 @@ TEST(FPdfCreate, LandscapePageWithRotationAndAPictureOnAnExistingPage)
 
 // A photo goes in as its JPEG data, turned by its orientation: the red quarter of the stored picture
 // (top left) must land where the turn puts it; the EXIF segment (with its camera data) is left out.
-TEST(FPdfCreate, JpegPicturesKeepTheirDataAndTurnClockwise)
-{
+TEST(FPdfCreate, JpegPicturesKeepTheirDataAndTurnClockwise) {
     QImage picture(80, 40, QImage::Format_RGB32);
     picture.fill(QColor(0, 0, 255));
     for (int y = 0; y < 20; ++y)
@@ -348,8 +332,7 @@ TEST(FPdfCreate, JpegPicturesKeepTheirDataAndTurnClockwise)
         EXPECT_THROW(pdf.AddJpegPicture(0, bad, 0, TFPdfRect{20, 180, 180, 20}), EFPdfError);
 }
 
-TEST(FPdfSave, StreamAndFileHoldTheSameDocument)
-{
+TEST(FPdfSave, StreamAndFileHoldTheSameDocument) {
     auto pdf = OpenPdf(TwoPages());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -364,8 +347,7 @@ TEST(FPdfSave, StreamAndFileHoldTheSameDocument)
     EXPECT_THROW(pdf->SaveToFile(dir.filePath("missing/copy.pdf")), EFPdfError);
 }
 
-TEST(FPdfThreads, RenderingInAWorkerWhileAnotherThreadReadsPageSizes)
-{
+TEST(FPdfThreads, RenderingInAWorkerWhileAnotherThreadReadsPageSizes) {
     QList<TTestPage> pages;
     for (int i = 0; i < 6; ++i)
         pages << MakeTextPage(i + 1, 40);

@@ -4,8 +4,7 @@
 
 namespace {
 
-QByteArray PlainPage()
-{
+QByteArray PlainPage() {
     TTestPage page;
     page.Width = 300;
     page.Height = 400;
@@ -14,8 +13,7 @@ QByteArray PlainPage()
 }
 
 // A record as the viewer builds it for a new note of aSubtype at aRect.
-TFPdfAnnotation NewNote(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aRect, const QString& aContents)
-{
+TFPdfAnnotation NewNote(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aRect, const QString& aContents) {
     TFPdfAnnotation a;
     a.Subtype = aSubtype;
     a.Rectangle = aRect;
@@ -32,8 +30,7 @@ TFPdfAnnotation NewNote(TFPdfAnnotSubtype aSubtype, const TFPdfRect& aRect, cons
     return a;
 }
 
-void ExpectSameRect(const TFPdfRect& a, const TFPdfRect& b)
-{
+void ExpectSameRect(const TFPdfRect& a, const TFPdfRect& b) {
     EXPECT_NEAR(a.Left, b.Left, 0.01);
     EXPECT_NEAR(a.Top, b.Top, 0.01);
     EXPECT_NEAR(a.Right, b.Right, 0.01);
@@ -44,8 +41,7 @@ void ExpectSameRect(const TFPdfRect& a, const TFPdfRect& b)
 
 class FPdfAnnotRoundTrip : public ::testing::TestWithParam<TFPdfAnnotSubtype> {};
 
-TEST_P(FPdfAnnotRoundTrip, EveryFieldSurvivesSaveAndReopen)
-{
+TEST_P(FPdfAnnotRoundTrip, EveryFieldSurvivesSaveAndReopen) {
     const TFPdfAnnotSubtype subtype = GetParam();
     TFPdfAnnotation note = NewNote(subtype, TFPdfRect{50, 300, 150, 250}, QStringLiteral("Prüfen: Kosten €"));
     if (subtype == anSquare || subtype == anCircle) {
@@ -74,10 +70,10 @@ TEST_P(FPdfAnnotRoundTrip, EveryFieldSurvivesSaveAndReopen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Creatable, FPdfAnnotRoundTrip,
-                         ::testing::Values(anText, anSquare, anCircle, anHighlight, anUnderline, anSquiggly, anStrikeOut));
+                         ::testing::Values(anText, anSquare, anCircle, anHighlight, anUnderline, anSquiggly,
+                                           anStrikeOut));
 
-TEST(FPdfAnnotations, ChangeRewritesFieldsAndKeepsTheSubtype)
-{
+TEST(FPdfAnnotations, ChangeRewritesFieldsAndKeepsTheSubtype) {
     auto pdf = OpenPdf(PlainPage());
     pdf->AddAnnotation(0, NewNote(anText, TFPdfRect{20, 380, 40, 360}, QStringLiteral("alt")));
     TFPdfAnnotation changed = pdf->Annotation(0, 0);
@@ -95,8 +91,7 @@ TEST(FPdfAnnotations, ChangeRewritesFieldsAndKeepsTheSubtype)
     EXPECT_THROW(pdf->ChangeAnnotation(0, 1, pdf->Annotation(0, 0)), EFPdfError);
 }
 
-TEST(FPdfAnnotations, DeleteRemovesExactlyThatAnnotation)
-{
+TEST(FPdfAnnotations, DeleteRemovesExactlyThatAnnotation) {
     auto pdf = OpenPdf(PlainPage());
     pdf->AddAnnotation(0, NewNote(anSquare, TFPdfRect{10, 100, 60, 50}, QStringLiteral("erste")));
     pdf->AddAnnotation(0, NewNote(anHighlight, TFPdfRect{70, 100, 120, 50}, QStringLiteral("zweite")));
@@ -111,8 +106,7 @@ TEST(FPdfAnnotations, DeleteRemovesExactlyThatAnnotation)
     EXPECT_EQ(reread->Annotation(0, 1).ContentsText, QStringLiteral("dritte"));
 }
 
-TEST(FPdfAnnotations, AllOfAPageInOnePassEqualOneByOne)
-{
+TEST(FPdfAnnotations, AllOfAPageInOnePassEqualOneByOne) {
     auto pdf = OpenPdf(PlainPage());
     EXPECT_TRUE(pdf->Annotations(0).isEmpty());
     pdf->AddAnnotation(0, NewNote(anSquare, TFPdfRect{10, 100, 60, 50}, QStringLiteral("erste")));
@@ -129,8 +123,7 @@ TEST(FPdfAnnotations, AllOfAPageInOnePassEqualOneByOne)
     EXPECT_THROW(pdf->Annotations(1), EFPdfError);
 }
 
-TEST(FPdfAnnotations, ChangesAnnotationsStoredInlineByOtherPrograms)
-{
+TEST(FPdfAnnotations, ChangesAnnotationsStoredInlineByOtherPrograms) {
     // Annotation dictionaries written straight into /Annots (not as indirect objects).
     TTestPage page;
     page.AnnotsValue = "[ << /Type /Annot /Subtype /Square /Rect [100 600 200 650] /F 4 /Contents (Alt) >> ]";
@@ -147,8 +140,7 @@ TEST(FPdfAnnotations, ChangesAnnotationsStoredInlineByOtherPrograms)
     EXPECT_EQ(reread->Annotation(0, 1).ContentsText, QStringLiteral("neu"));
 }
 
-TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated)
-{
+TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated) {
     TTestPage page;
     page.AnnotsValue = "[ << /Type /Annot /Subtype /Link /Rect [ 100 700 10 650 ] /F 4 /C [ 0 0 1 ] "
                        "/Border [ 0 0 1 ] /Contents (Verweis) >> ]";
@@ -166,8 +158,7 @@ TEST(FPdfAnnotations, OtherSubtypesAreReadButNeverCreated)
     EXPECT_EQ(pdf->AnnotationCount(0), 1);
 }
 
-TEST(FPdfAnnotations, RenderingWithAnnotationsDiffersExactlyWhereTheAnnotationIs)
-{
+TEST(FPdfAnnotations, RenderingWithAnnotationsDiffersExactlyWhereTheAnnotationIs) {
     TTestPage page;
     page.Width = 300;
     page.Height = 400;
@@ -182,7 +173,8 @@ TEST(FPdfAnnotations, RenderingWithAnnotationsDiffersExactlyWhereTheAnnotationIs
     const QImage with = pdf->RenderPage(0, g, reAnnotations);
     const QImage without = pdf->RenderPage(0, g, {});
     const QRect box = DifferenceBox(with, without);
-    EXPECT_TRUE(QRect(198, 298, 204, 204).contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_TRUE(QRect(198, 298, 204, 204).contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     EXPECT_TRUE(box.contains(QRect(202, 302, 196, 196)));
     EXPECT_EQ(with.pixelColor(300, 400), QColor(0, 255, 0));
 
@@ -195,8 +187,7 @@ TEST(FPdfAnnotations, RenderingWithAnnotationsDiffersExactlyWhereTheAnnotationIs
 // A broken /Annots entry must raise our error when annotations are read; the page itself still renders.
 class FPdfMalformedAnnots : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(FPdfMalformedAnnots, RaiseOnReading)
-{
+TEST_P(FPdfMalformedAnnots, RaiseOnReading) {
     TTestPage page;
     page.AnnotsValue = GetParam();
     auto pdf = OpenPdf(MakeTestPdf({page}));

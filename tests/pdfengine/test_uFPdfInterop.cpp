@@ -19,14 +19,16 @@ struct TPlacedNote {
 
 // One note of every creatable kind, side by side over the text of a 300 x 400 pt page.
 const TPlacedNote Notes[] = {
-    {anText, "/Text", {20, 390, 40, 370}},         {anSquare, "/Square", {60, 390, 120, 340}},
-    {anCircle, "/Circle", {140, 390, 200, 340}},   {anHighlight, "/Highlight", {20, 320, 280, 300}},
-    {anUnderline, "/Underline", {20, 280, 280, 260}}, {anSquiggly, "/Squiggly", {20, 240, 280, 220}},
+    {anText, "/Text", {20, 390, 40, 370}},
+    {anSquare, "/Square", {60, 390, 120, 340}},
+    {anCircle, "/Circle", {140, 390, 200, 340}},
+    {anHighlight, "/Highlight", {20, 320, 280, 300}},
+    {anUnderline, "/Underline", {20, 280, 280, 260}},
+    {anSquiggly, "/Squiggly", {20, 240, 280, 220}},
     {anStrikeOut, "/StrikeOut", {20, 200, 280, 180}},
 };
 
-QByteArray TextPage()
-{
+QByteArray TextPage() {
     TTestPage page;
     page.Width = 300;
     page.Height = 400;
@@ -35,23 +37,20 @@ QByteArray TextPage()
     return MakeTestPdf({page});
 }
 
-QJsonObject QpdfJson(const QString& aFile)
-{
+QJsonObject QpdfJson(const QString& aFile) {
     QByteArray json;
     EXPECT_EQ(RunTool("qpdf", {"--json=2", "--json-key=pages", "--json-key=qpdf", aFile}, &json), 0);
     return QJsonDocument::fromJson(json).object();
 }
 
-QImage Poppler(const QString& aFile, const QString& aPrefix)
-{
+QImage Poppler(const QString& aFile, const QString& aPrefix) {
     EXPECT_EQ(RunTool("pdftoppm", {"-r", "72", "-singlefile", aFile, aPrefix}), 0);
     return QImage(aPrefix + ".ppm");
 }
 
 } // namespace
 
-TEST(FPdfInterop, QpdfAndPopplerReadOurAnnotations)
-{
+TEST(FPdfInterop, QpdfAndPopplerReadOurAnnotations) {
     QTemporaryDir dir;
     const QString plainFile = dir.filePath("plain.pdf");
     const QString annotatedFile = dir.filePath("annotated.pdf");

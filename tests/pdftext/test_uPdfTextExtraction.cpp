@@ -32,8 +32,8 @@ QString PageOf(const TPageTexts& ATexts, int APage) {
 struct TTextCase {
     const char* Name;
     QList<TTestPage> Pages;
-    int Page;          // the page checked
-    QString Expected;  // its whole text
+    int Page;         // the page checked
+    QString Expected; // its whole text
 };
 
 class PdfTextCases : public ::testing::TestWithParam<TTextCase> {};
@@ -48,34 +48,35 @@ TEST_P(PdfTextCases, PageTextIsAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PdfTextCases,
-    ::testing::Values(
-        TTextCase{"word only on page 3",
-                  {Text({QStringLiteral("Tagesordnung")}), Text({QStringLiteral("Bericht")}),
-                   Text({QStringLiteral("Das Sitzungsgeld steigt.")})},
-                  3,
-                  QStringLiteral("Das Sitzungsgeld steigt.")},
-        TTextCase{"lines stay lines, umlauts stay",
-                  {Text({QStringLiteral("Öffentliche Sitzung"), QStringLiteral("Bürgermeisterin Weiß")})},
-                  1,
-                  QStringLiteral("Öffentliche Sitzung\nBürgermeisterin Weiß")},
-        TTextCase{"a word split by a line-end hyphen is joined",
-                  {Text({QStringLiteral("Der Haushalts-"), QStringLiteral("plan wird beraten")})},
-                  1,
-                  QStringLiteral("Der Haushaltsplan wird beraten")},
-        TTextCase{"a hyphen before a capital stays",
-                  {Text({QStringLiteral("Die Nord-"), QStringLiteral("Süd-Achse")})},
-                  1,
-                  QStringLiteral("Die Nord-\nSüd-Achse")},
-        TTextCase{"ligature characters become their letters",
-                  {Text({QString::fromUtf8("Er\xc3\xb6\xef\xac\x80nung der \xef\xac\x81nanzen")})},
-                  1,
-                  QStringLiteral("Eröffnung der finanzen")},
-        TTextCase{"scripts beyond Latin",
-                  {Text({QString::fromUtf8("\xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82 "
-                                           "\xce\xa0\xcf\x81\xce\xbf\xcf\x8B\xcf\x80\xce\xbf\xce\xbb\xce\xbf\xce\xb3\xce\xb9\xcf\x83\xce\xbc\xcf\x8c\xcf\x82")})},
-                  1,
-                  QString::fromUtf8("\xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82 "
-                                    "\xce\xa0\xcf\x81\xce\xbf\xcf\x8B\xcf\x80\xce\xbf\xce\xbb\xce\xbf\xce\xb3\xce\xb9\xcf\x83\xce\xbc\xcf\x8c\xcf\x82")}),
+    ::testing::Values(TTextCase{"word only on page 3",
+                                {Text({QStringLiteral("Tagesordnung")}), Text({QStringLiteral("Bericht")}),
+                                 Text({QStringLiteral("Das Sitzungsgeld steigt.")})},
+                                3,
+                                QStringLiteral("Das Sitzungsgeld steigt.")},
+                      TTextCase{"lines stay lines, umlauts stay",
+                                {Text({QStringLiteral("Öffentliche Sitzung"), QStringLiteral("Bürgermeisterin Weiß")})},
+                                1,
+                                QStringLiteral("Öffentliche Sitzung\nBürgermeisterin Weiß")},
+                      TTextCase{"a word split by a line-end hyphen is joined",
+                                {Text({QStringLiteral("Der Haushalts-"), QStringLiteral("plan wird beraten")})},
+                                1,
+                                QStringLiteral("Der Haushaltsplan wird beraten")},
+                      TTextCase{"a hyphen before a capital stays",
+                                {Text({QStringLiteral("Die Nord-"), QStringLiteral("Süd-Achse")})},
+                                1,
+                                QStringLiteral("Die Nord-\nSüd-Achse")},
+                      TTextCase{"ligature characters become their letters",
+                                {Text({QString::fromUtf8("Er\xc3\xb6\xef\xac\x80nung der \xef\xac\x81nanzen")})},
+                                1,
+                                QStringLiteral("Eröffnung der finanzen")},
+                      TTextCase{"scripts beyond Latin",
+                                {Text({QString::fromUtf8("\xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82 "
+                                                         "\xce\xa0\xcf\x81\xce\xbf\xcf\x8B\xcf\x80\xce\xbf\xce\xbb\xce"
+                                                         "\xbf\xce\xb3\xce\xb9\xcf\x83\xce\xbc\xcf\x8c\xcf\x82")})},
+                                1,
+                                QString::fromUtf8("\xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82 "
+                                                  "\xce\xa0\xcf\x81\xce\xbf\xcf\x8B\xcf\x80\xce\xbf\xce\xbb\xce\xbf\xce"
+                                                  "\xb3\xce\xb9\xcf\x83\xce\xbc\xcf\x8c\xcf\x82")}),
     [](const auto& AInfo) {
         QString name = QString::fromLatin1(AInfo.param.Name);
         for (QChar& c : name)
@@ -137,9 +138,9 @@ TEST(PdfText, APasswordProtectedPdfIsAProblem) {
     plain.close();
     const QString locked = dir.filePath(QStringLiteral("zu.pdf"));
     QProcess qpdf;
-    qpdf.start(QStringLiteral(TAVOLIND_QPDF), {QStringLiteral("--encrypt"), QStringLiteral("geheim"),
-                                               QStringLiteral("besitzer"), QStringLiteral("256"), QStringLiteral("--"),
-                                               plain.fileName(), locked});
+    qpdf.start(QStringLiteral(TAVOLIND_QPDF),
+               {QStringLiteral("--encrypt"), QStringLiteral("geheim"), QStringLiteral("besitzer"),
+                QStringLiteral("256"), QStringLiteral("--"), plain.fileName(), locked});
     ASSERT_TRUE(qpdf.waitForFinished(30000));
     ASSERT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
     QFile file(locked);
@@ -153,9 +154,8 @@ TEST(PdfText, APasswordProtectedPdfIsAProblem) {
 TEST(PdfText, HundredMegabytesOfTextOnOnePageHitTheMemoryLimit) {
     TPdfTextLimits limits;
     limits.MemoryBytes = size_t(64) << 20;
-    const QByteArray pdf =
-        MakeTestPdf({Text({QStringLiteral("Vorher")}), MakeHugeTextPage(100 * 1000 * 1000),
-                 Text({QStringLiteral("Nachher")})});
+    const QByteArray pdf = MakeTestPdf(
+        {Text({QStringLiteral("Vorher")}), MakeHugeTextPage(100 * 1000 * 1000), Text({QStringLiteral("Nachher")})});
     const TPageTextExtraction r = ExtractPdfText(pdf, limits);
     EXPECT_TRUE(r.Problem.contains(QStringLiteral("Speichergrenze von 64 MiB auf Seite 2"))) << r.Problem.toStdString();
     ASSERT_EQ(r.Texts.Pages.size(), 1); // what came before stays
@@ -194,13 +194,25 @@ TEST(PageTextLines, JoinsHyphenatedWordsAndCutsAtTheLimit) {
         qsizetype Max;
         QString Expected;
     } cases[] = {
-        {"hyphen before lower case", {QStringLiteral("Bebauungs-"), QStringLiteral("plan")}, 100,
+        {"hyphen before lower case",
+         {QStringLiteral("Bebauungs-"), QStringLiteral("plan")},
+         100,
          QStringLiteral("Bebauungsplan")},
-        {"soft hyphen", {QStringLiteral("Bebauungs\u00ad"), QStringLiteral("plan")}, 100, QStringLiteral("Bebauungsplan")},
-        {"dash after a space is no hyphen", {QStringLiteral("Beginn -"), QStringLiteral("ende")}, 100,
+        {"soft hyphen",
+         {QStringLiteral("Bebauungs\u00ad"), QStringLiteral("plan")},
+         100,
+         QStringLiteral("Bebauungsplan")},
+        {"dash after a space is no hyphen",
+         {QStringLiteral("Beginn -"), QStringLiteral("ende")},
+         100,
          QStringLiteral("Beginn -\nende")},
-        {"digits before the hyphen", {QStringLiteral("2024-"), QStringLiteral("bis")}, 100, QStringLiteral("2024-\nbis")},
-        {"blank lines dropped, edges trimmed", {QStringLiteral("  a  "), QStringLiteral("   "), QStringLiteral("b")}, 100,
+        {"digits before the hyphen",
+         {QStringLiteral("2024-"), QStringLiteral("bis")},
+         100,
+         QStringLiteral("2024-\nbis")},
+        {"blank lines dropped, edges trimmed",
+         {QStringLiteral("  a  "), QStringLiteral("   "), QStringLiteral("b")},
+         100,
          QStringLiteral("a\nb")},
         {"cut at the limit", {QStringLiteral("abcdef"), QStringLiteral("ghi")}, 8, QStringLiteral("abcdef\ng")},
     };

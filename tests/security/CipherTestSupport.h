@@ -11,28 +11,24 @@
 #include <map>
 #include <memory>
 
-inline QByteArray ReadReferenceFile(const QString& aName)
-{
+inline QByteArray ReadReferenceFile(const QString& aName) {
     QFile file(QStringLiteral(TAVOLIND_SOURCE_DIR "/tests/security/data/") + aName);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << aName.toStdString();
     return file.readAll();
 }
 
-inline const QString& TestPassword()
-{
+inline const QString& TestPassword() {
     static const QString password = QStringLiteral("Kennwort für Tests");
     return password;
 }
 
 // The header of the reference files (data/make_vectors.py).
-inline QByteArray ReferenceHeader()
-{
+inline QByteArray ReferenceHeader() {
     return TCipherData::HexToTBytes(QString::fromLatin1(ReadReferenceFile(QStringLiteral("reference_header.hex"))));
 }
 
 // A cipher opened on the reference header with the given block size; the key derivation runs once per size.
-inline const TCipherData& ReferenceCipher(int aBlockSize = 1048576)
-{
+inline const TCipherData& ReferenceCipher(int aBlockSize = 1048576) {
     static std::map<int, std::unique_ptr<TCipherData>> ciphers;
     auto& cipher = ciphers[aBlockSize];
     if (!cipher) {
@@ -43,7 +39,4 @@ inline const TCipherData& ReferenceCipher(int aBlockSize = 1048576)
     return *cipher;
 }
 
-inline std::string Text(const QString& s)
-{
-    return s.toStdString();
-}
+inline std::string Text(const QString& s) { return s.toStdString(); }

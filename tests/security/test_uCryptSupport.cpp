@@ -20,14 +20,12 @@ using namespace CryptSupport;
 
 namespace {
 
-std::vector<std::uint8_t> Hex(const char* aHex)
-{
+std::vector<std::uint8_t> Hex(const char* aHex) {
     const QByteArray bytes = QByteArray::fromHex(aHex);
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(CryptSupport, HmacMatchesRfc4231)
-{
+TEST(CryptSupport, HmacMatchesRfc4231) {
     const std::string key = "Jefe";
     const std::string data = "what do ya want for nothing?";
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
@@ -52,8 +50,7 @@ TEST(CryptSupport, HmacMatchesRfc4231)
     EXPECT_EQ(tag, Hex("5bdcc146bf60754e6a042426089575c7"));
 }
 
-TEST(CryptSupport, PreparedHmacKeyMatchesTheLibraryMacForAnyKeyLength)
-{
+TEST(CryptSupport, PreparedHmacKeyMatchesTheLibraryMacForAnyKeyLength) {
     // RFC 4231 case 6: a key longer than the block is hashed first.
     const std::vector<std::uint8_t> longKey(131, 0xaa);
     const std::string message = "Test Using Larger Than Block-Size Key - Hash Key First";
@@ -80,8 +77,7 @@ TEST(CryptSupport, PreparedHmacKeyMatchesTheLibraryMacForAnyKeyLength)
     }
 }
 
-TEST(CryptSupport, Pbkdf2MatchesKnownVectors)
-{
+TEST(CryptSupport, Pbkdf2MatchesKnownVectors) {
     const std::uint8_t salt[] = {'s', 'a', 'l', 't'};
     const std::pair<std::uint32_t, const char*> cases[] = {
         {1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
@@ -95,8 +91,7 @@ TEST(CryptSupport, Pbkdf2MatchesKnownVectors)
     }
 }
 
-TEST(CryptSupport, AesCtrCarriesTheCounterAcrossUpdates)
-{
+TEST(CryptSupport, AesCtrCarriesTheCounterAcrossUpdates) {
     // SP 800-38A F.5.1; the counter block ends in FF, so the second block carries into the next byte.
     const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
     const auto counter = Hex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
@@ -109,8 +104,7 @@ TEST(CryptSupport, AesCtrCarriesTheCounterAcrossUpdates)
     EXPECT_EQ(out, Hex("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"));
 }
 
-TEST(CryptSupport, AesCbcWithAndWithoutPadding)
-{
+TEST(CryptSupport, AesCbcWithAndWithoutPadding) {
     const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
     const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
     std::vector<std::uint8_t> out(plain.size() + AesBlockSize);
@@ -126,8 +120,7 @@ TEST(CryptSupport, AesCbcWithAndWithoutPadding)
 // Texts: SP 800-38A F.2.1 / F.2.2 (AES-128-CBC) plus PKCS#7, for every length around the blocks, against
 // the library's own CBC mode with padding; one key object serves one text after the other, also after a
 // failed one, and several threads at once.
-TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
-{
+TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary) {
     const auto key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
     const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
     const auto plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
@@ -172,7 +165,7 @@ TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
         std::vector<std::uint8_t> padded(16, 3);
         padded[15] = last;
         std::vector<std::uint8_t> sealed(32);
-        text.Encrypt(iv.data(), padded.data(), 16, sealed.data()); // sealed[16..31]: the padding block
+        text.Encrypt(iv.data(), padded.data(), 16, sealed.data());            // sealed[16..31]: the padding block
         std::vector<std::uint8_t> first(sealed.begin(), sealed.begin() + 16); // ends in the wrong byte
         EXPECT_EQ(text.Decrypt(iv.data(), first.data(), 16, back.data()), -1) << int(last);
     }
@@ -217,8 +210,7 @@ TEST(CryptSupport, TextCbcMatchesTheStandardAndTheLibrary)
     EXPECT_EQ(failures.load(), 0);
 }
 
-TEST(CryptSupport, Base64DecodingReadsLikeQtsDefaultDecoding)
-{
+TEST(CryptSupport, Base64DecodingReadsLikeQtsDefaultDecoding) {
     // Valid texts of every length, then any bytes: padding in the middle, blanks, bytes above 127.
     std::vector<QByteArray> inputs;
     QByteArray data;
@@ -239,12 +231,12 @@ TEST(CryptSupport, Base64DecodingReadsLikeQtsDefaultDecoding)
         std::vector<std::uint8_t> out(std::size_t(input.size()) * 3 / 4 + 1);
         const std::size_t size = DecodeBase64(input, out.data());
         const QByteArray expected = QByteArray::fromBase64(input);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)), expected) << input.toHex().constData();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(size)), expected)
+            << input.toHex().constData();
     }
 }
 
-TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)
-{
+TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer) {
     std::vector<std::uint8_t> a(32), b(32);
     RandomBytes(a.data(), a.size());
     RandomBytes(b.data(), b.size());
@@ -257,8 +249,7 @@ TEST(CryptSupport, WipeZeroesAndRandomBytesDiffer)
 
 // Small draws come from a reserve per thread: across several refills no draw repeats another or is
 // wiped (zero) memory, large draws bypass it, and a forked child never continues its parent's reserve.
-TEST(CryptSupport, RandomBytesNeverRepeatAcrossRefillsOrForks)
-{
+TEST(CryptSupport, RandomBytesNeverRepeatAcrossRefillsOrForks) {
     std::set<std::vector<std::uint8_t>> seen;
     for (std::size_t size : {64u, 16u, 64u, 250u, 1u, 64u, 5000u}) {
         for (int i = 0; i < 40; ++i) {

@@ -11,8 +11,7 @@
 
 namespace {
 
-QString MessageOf(const std::function<void()>& aAction)
-{
+QString MessageOf(const std::function<void()>& aAction) {
     try {
         aAction();
     } catch (const ECipherError& e) {
@@ -21,16 +20,14 @@ QString MessageOf(const std::function<void()>& aAction)
     return QStringLiteral("<kein Fehler>");
 }
 
-TEST(CipherData, RejectsBlockSizesThatAreNoPositiveMultipleOf16)
-{
+TEST(CipherData, RejectsBlockSizesThatAreNoPositiveMultipleOf16) {
     for (int size : {-16, 0, 1, 15, 17, 1048575})
         EXPECT_EQ(MessageOf([&] { TCipherData cipher(size); }), QStringLiteral("Error Message")) << size;
     EXPECT_EQ(TCipherData(16).StreamBlockSize(), 16);
     EXPECT_FALSE(TCipherData(1048576).HasKeys());
 }
 
-TEST(CipherData, OperationsWithoutKeysAreProgrammingErrors)
-{
+TEST(CipherData, OperationsWithoutKeysAreProgrammingErrors) {
     TCipherData cipher(16);
     EXPECT_THROW(cipher.EncryptString(QStringLiteral("x")), EAssertionFailed);
     EXPECT_THROW(cipher.DecryptString(QStringLiteral("x")), EAssertionFailed);
@@ -39,8 +36,7 @@ TEST(CipherData, OperationsWithoutKeysAreProgrammingErrors)
 
 // --- Encryption header -------------------------------------------------------------------------
 
-TEST(GlobalHeader, ReferenceHeaderOpensOnlyWithItsPassword)
-{
+TEST(GlobalHeader, ReferenceHeaderOpensOnlyWithItsPassword) {
     TCipherData cipher(16);
     EXPECT_FALSE(cipher.DecryptGlobalHeader(QStringLiteral("Kennwort fur Tests"), ReferenceHeader()));
     EXPECT_FALSE(cipher.HasKeys());
@@ -52,8 +48,7 @@ TEST(GlobalHeader, ReferenceHeaderOpensOnlyWithItsPassword)
 }
 
 // New and changed headers carry 2^20 iterations; the older 2^15 ones still open and ask to be rewritten.
-TEST(GlobalHeader, NewHeaderHasTheStoredLayoutAndOpensInAnotherCipher)
-{
+TEST(GlobalHeader, NewHeaderHasTheStoredLayoutAndOpensInAnotherCipher) {
     const TWrittenIterationExponent product;
     TCipherData writer(16);
     const QByteArray header = writer.NewGlobalHeader(QStringLiteral("Neu-Kennwort"));
@@ -71,7 +66,8 @@ TEST(GlobalHeader, NewHeaderHasTheStoredLayoutAndOpensInAnotherCipher)
     TCipherData reader(16);
     EXPECT_FALSE(reader.DecryptGlobalHeader(QStringLiteral("neu-kennwort"), header));
     ASSERT_TRUE(reader.DecryptGlobalHeader(QStringLiteral("Neu-Kennwort"), header));
-    EXPECT_EQ(reader.DecryptString(writer.EncryptString(QStringLiteral("Ratsmitglied"))), QStringLiteral("Ratsmitglied"));
+    EXPECT_EQ(reader.DecryptString(writer.EncryptString(QStringLiteral("Ratsmitglied"))),
+              QStringLiteral("Ratsmitglied"));
 
     // A second header has a new salt and a new KEK.
     TCipherData other(16);
@@ -80,8 +76,7 @@ TEST(GlobalHeader, NewHeaderHasTheStoredLayoutAndOpensInAnotherCipher)
     EXPECT_THROW(reader.DecryptString(other.EncryptString(QStringLiteral("x"))), ECipherError);
 }
 
-TEST(GlobalHeader, MalformedHeadersRaiseTheirErrors)
-{
+TEST(GlobalHeader, MalformedHeadersRaiseTheirErrors) {
     const QByteArray good = ReferenceHeader();
     auto changed = [&](int aOffset, char aValue) {
         QByteArray header = good;
@@ -112,11 +107,11 @@ TEST(GlobalHeader, MalformedHeadersRaiseTheirErrors)
     }
 }
 
-TEST(GlobalHeader, AnyChangedByteFailsVerification)
-{
+TEST(GlobalHeader, AnyChangedByteFailsVerification) {
     const QByteArray good = ReferenceHeader();
     // Byte 4 is part of the salt: 47 gives the same iteration count (47 mod 32 = 15) but another key.
-    const std::pair<int, char> changes[] = {{4, 47}, {4, 14}, {5, 0x55}, {31, 0x10}, {32, 1}, {63, 2}, {64, 3}, {79, 4}};
+    const std::pair<int, char> changes[] = {{4, 47}, {4, 14}, {5, 0x55}, {31, 0x10},
+                                            {32, 1}, {63, 2}, {64, 3},   {79, 4}};
     for (auto [offset, value] : changes) {
         QByteArray header = good;
         header[offset] = char(header[offset] ^ value);
@@ -129,8 +124,7 @@ TEST(GlobalHeader, AnyChangedByteFailsVerification)
     EXPECT_TRUE(cipher.DecryptGlobalHeader(TestPassword(), good + QByteArray("tail")));
 }
 
-TEST(GlobalHeader, FailedVerificationKeepsTheKeys)
-{
+TEST(GlobalHeader, FailedVerificationKeepsTheKeys) {
     TCipherData cipher(16);
     const QByteArray header = cipher.NewGlobalHeader(QStringLiteral("eins"));
     const QString stored = cipher.EncryptString(QStringLiteral("Wert"));
@@ -138,8 +132,7 @@ TEST(GlobalHeader, FailedVerificationKeepsTheKeys)
     EXPECT_EQ(cipher.DecryptString(stored), QStringLiteral("Wert"));
 }
 
-TEST(GlobalHeader, ChangedPasswordKeepsTheKeysAndStoredTexts)
-{
+TEST(GlobalHeader, ChangedPasswordKeepsTheKeysAndStoredTexts) {
     TCipherData cipher(16);
     const QByteArray oldHeader = cipher.NewGlobalHeader(QStringLiteral("alt"));
     const QString stored = cipher.EncryptString(QStringLiteral("Notiz zur Sitzung"));
@@ -153,8 +146,7 @@ TEST(GlobalHeader, ChangedPasswordKeepsTheKeysAndStoredTexts)
     EXPECT_EQ(reader.DecryptString(stored), QStringLiteral("Notiz zur Sitzung"));
 }
 
-TEST(GlobalHeader, AnotherHeaderReplacesTheTextKeys)
-{
+TEST(GlobalHeader, AnotherHeaderReplacesTheTextKeys) {
     TCipherData cipher(16);
     ASSERT_TRUE(cipher.DecryptGlobalHeader(TestPassword(), ReferenceHeader()));
     const QString referenceText = QString::fromLatin1(ReadReferenceFile(QStringLiteral("reference_text.txt")));
@@ -175,8 +167,7 @@ TEST(GlobalHeader, AnotherHeaderReplacesTheTextKeys)
 
 // The core stops its threads before a key change; should a text operation still overlap one, it must
 // neither use a freed key set (the sanitizer build would report it) nor mix two.
-TEST(GlobalHeader, TextsDuringAKeyChangeUseEitherTheOldOrTheNewKeysWhole)
-{
+TEST(GlobalHeader, TextsDuringAKeyChangeUseEitherTheOldOrTheNewKeysWhole) {
     const TCipherData& first = ReferenceCipher();
     TCipherData second(16);
     const QByteArray secondHeader = second.NewGlobalHeader(QStringLiteral("zwei"));
@@ -191,8 +182,8 @@ TEST(GlobalHeader, TextsDuringAKeyChangeUseEitherTheOldOrTheNewKeysWhole)
             while (!done)
                 texts->push_back(shared.EncryptString(QStringLiteral("Wert")));
         });
-    const bool changed = shared.DecryptGlobalHeader(QStringLiteral("zwei"), secondHeader)
-                         && shared.DecryptGlobalHeader(TestPassword(), ReferenceHeader());
+    const bool changed = shared.DecryptGlobalHeader(QStringLiteral("zwei"), secondHeader) &&
+                         shared.DecryptGlobalHeader(TestPassword(), ReferenceHeader());
     done = true;
     for (auto& thread : threads)
         thread.join();
@@ -216,11 +207,10 @@ TEST(GlobalHeader, TextsDuringAKeyChangeUseEitherTheOldOrTheNewKeysWhole)
 
 // --- Encrypted texts ---------------------------------------------------------------------------
 
-TEST(EncryptedText, RoundTripsAndHasTheStoredLength)
-{
+TEST(EncryptedText, RoundTripsAndHasTheStoredLength) {
     const TCipherData& cipher = ReferenceCipher();
-    const QString values[] = {QString(), QStringLiteral("a"), QString(15, u'x'), QString(16, u'y'),
-                              QString(17, u'z'), QStringLiteral("Größe äöü ß € 📄"),
+    const QString values[] = {QString(),          QStringLiteral("a"), QString(15, u'x'),
+                              QString(16, u'y'),  QString(17, u'z'),   QStringLiteral("Größe äöü ß € 📄"),
                               QString(5000, u'ö')};
     for (const QString& value : values) {
         const QString stored = cipher.EncryptString(value);
@@ -233,8 +223,7 @@ TEST(EncryptedText, RoundTripsAndHasTheStoredLength)
     EXPECT_NE(cipher.EncryptString(QStringLiteral("gleich")), cipher.EncryptString(QStringLiteral("gleich")));
 }
 
-TEST(EncryptedText, EveryChangedCharacterFailsDecryption)
-{
+TEST(EncryptedText, EveryChangedCharacterFailsDecryption) {
     const TCipherData& cipher = ReferenceCipher();
     const QString stored = cipher.EncryptString(QStringLiteral("Sitzungsprotokoll"));
     // The last character before the padding also carries unused bits; all others carry only data bits.
@@ -246,8 +235,7 @@ TEST(EncryptedText, EveryChangedCharacterFailsDecryption)
     }
 }
 
-TEST(EncryptedText, StrayCharactersInTheBase64AreIgnored)
-{
+TEST(EncryptedText, StrayCharactersInTheBase64AreIgnored) {
     const TCipherData& cipher = ReferenceCipher();
     QString stored = cipher.EncryptString(QStringLiteral("Vorlage"));
     stored.insert(40, QStringLiteral("\r\n"));
@@ -260,8 +248,7 @@ TEST(EncryptedText, StrayCharactersInTheBase64AreIgnored)
               QStringLiteral("Decryption failed"));
 }
 
-TEST(EncryptedText, MalformedOrForeignTextsFail)
-{
+TEST(EncryptedText, MalformedOrForeignTextsFail) {
     const TCipherData& cipher = ReferenceCipher();
     const QString badPadding = QString::fromLatin1(ReadReferenceFile(QStringLiteral("reference_badpadding.txt")));
     TCipherData other(16);
@@ -277,12 +264,10 @@ TEST(EncryptedText, MalformedOrForeignTextsFail)
         other.EncryptString(QStringLiteral("fremd")),
     };
     for (const QString& input : inputs)
-        EXPECT_EQ(MessageOf([&] { cipher.DecryptString(input); }), QStringLiteral("Decryption failed"))
-            << Text(input);
+        EXPECT_EQ(MessageOf([&] { cipher.DecryptString(input); }), QStringLiteral("Decryption failed")) << Text(input);
 }
 
-TEST(EncryptedText, OneCipherServesManyThreads)
-{
+TEST(EncryptedText, OneCipherServesManyThreads) {
     const TCipherData& cipher = ReferenceCipher();
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
@@ -301,19 +286,17 @@ TEST(EncryptedText, OneCipherServesManyThreads)
 
 // --- Hexadecimal text --------------------------------------------------------------------------
 
-TEST(HexText, BytesToHexIsUppercaseWithoutSeparators)
-{
+TEST(HexText, BytesToHexIsUppercaseWithoutSeparators) {
     EXPECT_EQ(TCipherData::TBytesToHex(QByteArray("\x00\x0F\xA0\xFF\x5c", 5)), QStringLiteral("000FA0FF5C"));
     EXPECT_EQ(TCipherData::TBytesToHex(QByteArray()), QString());
 }
 
-TEST(HexText, HexToBytesIsLenient)
-{
+TEST(HexText, HexToBytesIsLenient) {
     const std::pair<const char16_t*, QByteArray> cases[] = {
         {u"000FA0FF", QByteArray("\x00\x0F\xA0\xFF", 4)},
         {u"000fa0Ff", QByteArray("\x00\x0F\xA0\xFF", 4)},
         {u"00 0f:a0-ff\n", QByteArray("\x00\x0F\xA0\xFF", 4)},
-        {u"ABC", QByteArray("\xAB\x0C", 2)},  // trailing single digit is a byte of its value
+        {u"ABC", QByteArray("\xAB\x0C", 2)}, // trailing single digit is a byte of its value
         {u"xAyBz", QByteArray("\xAB", 1)},
         {u"gÄ1", QByteArray("\x01", 1)},
         {u"", QByteArray()},

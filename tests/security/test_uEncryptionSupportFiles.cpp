@@ -23,22 +23,19 @@ class EncryptedFile : public ::testing::Test {
 protected:
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
 
-    QString Write(const QString& aName, const QByteArray& aContent) const
-    {
+    QString Write(const QString& aName, const QByteArray& aContent) const {
         QFile file(Path(aName));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(aContent);
         return file.fileName();
     }
 
-    static QByteArray Read(const QString& aPath)
-    {
+    static QByteArray Read(const QString& aPath) {
         QFile file(aPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static QByteArray Content(qsizetype aSize)
-    {
+    static QByteArray Content(qsizetype aSize) {
         QByteArray content(aSize, Qt::Uninitialized);
         for (qsizetype i = 0; i < aSize; ++i)
             content[i] = char((i * 31 + i / 251) & 0xFF);
@@ -46,8 +43,7 @@ protected:
     }
 
     // Encrypts aContent with AKey; returns the encrypted file's path.
-    QString Encrypt(const TCipherData& aCipher, const QByteArray& aContent, const QString& aKey = Key) const
-    {
+    QString Encrypt(const TCipherData& aCipher, const QByteArray& aContent, const QString& aKey = Key) const {
         const QString plain = Write(QStringLiteral("plain"), aContent);
         EXPECT_TRUE(aCipher.EncryptFile(aKey, plain, Path(QStringLiteral("enc"))));
         return Path(QStringLiteral("enc"));
@@ -58,8 +54,7 @@ protected:
     QTemporaryDir FDir;
 };
 
-TEST_F(EncryptedFile, ReferenceFileDecrypts)
-{
+TEST_F(EncryptedFile, ReferenceFileDecrypts) {
     const QString encrypted = Write(QStringLiteral("ref.ozk"), ReadReferenceFile(QStringLiteral("reference_file.ozk")));
     const QByteArray expected = ReadReferenceFile(QStringLiteral("reference_file.plain"));
     for (int blockSize : {16, 48, MiB}) {
@@ -68,8 +63,7 @@ TEST_F(EncryptedFile, ReferenceFileDecrypts)
     }
 }
 
-TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries)
-{
+TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries) {
     // Sizes around the chunk size: empty, one short chunk, exactly two chunks (the third read is
     // empty), and one byte more.
     // From 1 MiB on, files run through two threads in 256 KiB slots.
@@ -87,17 +81,17 @@ TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries)
     }
 }
 
-TEST_F(EncryptedFile, ChunkSizeIsNotPartOfTheFormat)
-{
+TEST_F(EncryptedFile, ChunkSizeIsNotPartOfTheFormat) {
     const QByteArray content = Content(1000);
-    EXPECT_TRUE(ReferenceCipher(MiB).DecryptFile(Key, Encrypt(ReferenceCipher(16), content), Path(QStringLiteral("a"))));
+    EXPECT_TRUE(
+        ReferenceCipher(MiB).DecryptFile(Key, Encrypt(ReferenceCipher(16), content), Path(QStringLiteral("a"))));
     EXPECT_EQ(Read(Path(QStringLiteral("a"))), content);
-    EXPECT_TRUE(ReferenceCipher(16).DecryptFile(Key, Encrypt(ReferenceCipher(MiB), content), Path(QStringLiteral("b"))));
+    EXPECT_TRUE(
+        ReferenceCipher(16).DecryptFile(Key, Encrypt(ReferenceCipher(MiB), content), Path(QStringLiteral("b"))));
     EXPECT_EQ(Read(Path(QStringLiteral("b"))), content);
 }
 
-TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten)
-{
+TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten) {
     const QByteArray content = Content(100);
     const QByteArray good = Read(Encrypt(ReferenceCipher(16), content));
     struct Case {
@@ -110,8 +104,8 @@ TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten)
         return file;
     };
     const Case cases[] = {
-        {"tag", flipped(0)},           {"wrap iv", flipped(20)},     {"data key", flipped(40)},
-        {"auth key", flipped(56)},     {"counter", flipped(70)},     {"content start", flipped(80)},
+        {"tag", flipped(0)},           {"wrap iv", flipped(20)},      {"data key", flipped(40)},
+        {"auth key", flipped(56)},     {"counter", flipped(70)},      {"content start", flipped(80)},
         {"content end", flipped(179)}, {"truncated", good.left(179)}, {"appended", good + 'x'},
     };
     for (const Case& c : cases) {
@@ -129,8 +123,7 @@ TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten)
 
 // Large files run through the three-thread pipeline: the MAC must see every slot's ciphertext (before
 // CTR decrypts it in place), and a change anywhere fails the tag while the other bytes decrypt.
-TEST_F(EncryptedFile, ChangedBytesInALargeFileFailAuthentication)
-{
+TEST_F(EncryptedFile, ChangedBytesInALargeFileFailAuthentication) {
     const TCipherData& cipher = ReferenceCipher();
     const QByteArray content = Content(3 * MiB + 12345);
     const QByteArray good = Read(Encrypt(cipher, content));
@@ -145,16 +138,17 @@ TEST_F(EncryptedFile, ChangedBytesInALargeFileFailAuthentication)
         EXPECT_FALSE(cipher.DecryptFileIfAuthentic(Key, encrypted, Path(QStringLiteral("export")))) << offset;
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("export")))) << offset;
     }
-    EXPECT_TRUE(cipher.DecryptFileIfAuthentic(Key, Write(QStringLiteral("good"), good), Path(QStringLiteral("export"))));
+    EXPECT_TRUE(
+        cipher.DecryptFileIfAuthentic(Key, Write(QStringLiteral("good"), good), Path(QStringLiteral("export"))));
     EXPECT_TRUE(Read(Path(QStringLiteral("export"))) == content);
     EXPECT_EQ(Entries().filter(QStringLiteral(".part")), QStringList());
 }
 
-TEST_F(EncryptedFile, AnotherAssociatedTextOrKeyFails)
-{
+TEST_F(EncryptedFile, AnotherAssociatedTextOrKeyFails) {
     const QString encrypted = Encrypt(ReferenceCipher(), Content(500), QStringLiteral("c5\\m12\\docm7ä"));
     EXPECT_TRUE(ReferenceCipher().DecryptFile(QStringLiteral("c5\\m12\\docm7ä"), encrypted, Path(QStringLiteral("o"))));
-    EXPECT_FALSE(ReferenceCipher().DecryptFile(QStringLiteral("c5\\m12\\docm8ä"), encrypted, Path(QStringLiteral("o"))));
+    EXPECT_FALSE(
+        ReferenceCipher().DecryptFile(QStringLiteral("c5\\m12\\docm8ä"), encrypted, Path(QStringLiteral("o"))));
     EXPECT_FALSE(ReferenceCipher().DecryptFile(QString(), encrypted, Path(QStringLiteral("o"))));
 
     TCipherData other(MiB);
@@ -162,8 +156,7 @@ TEST_F(EncryptedFile, AnotherAssociatedTextOrKeyFails)
     EXPECT_FALSE(other.DecryptFile(QStringLiteral("c5\\m12\\docm7ä"), encrypted, Path(QStringLiteral("o"))));
 }
 
-TEST_F(EncryptedFile, ForeignOrTruncatedHeadersAreUnknownFormat)
-{
+TEST_F(EncryptedFile, ForeignOrTruncatedHeadersAreUnknownFormat) {
     const QByteArray good = Read(Encrypt(ReferenceCipher(), Content(10)));
     QByteArray version = good;
     version[76] = 1;
@@ -189,8 +182,7 @@ TEST_F(EncryptedFile, ForeignOrTruncatedHeadersAreUnknownFormat)
     }
 }
 
-TEST_F(EncryptedFile, MissingSourcesGiveFalse)
-{
+TEST_F(EncryptedFile, MissingSourcesGiveFalse) {
     const QString missing = Path(QStringLiteral("fehlt"));
     const TCipherData& cipher = ReferenceCipher();
     EXPECT_FALSE(cipher.EncryptFile(Key, missing, Path(QStringLiteral("enc"))));
@@ -201,8 +193,7 @@ TEST_F(EncryptedFile, MissingSourcesGiveFalse)
     EXPECT_TRUE(Entries().isEmpty());
 }
 
-TEST_F(EncryptedFile, TargetFoldersAreCreatedAndTargetsReplaced)
-{
+TEST_F(EncryptedFile, TargetFoldersAreCreatedAndTargetsReplaced) {
     const QByteArray content = Content(300);
     const QString plain = Write(QStringLiteral("plain"), content);
     const QString target = Path(QStringLiteral("c5/m12/ai/docm7"));
@@ -213,8 +204,7 @@ TEST_F(EncryptedFile, TargetFoldersAreCreatedAndTargetsReplaced)
     EXPECT_EQ(Read(Path(QStringLiteral("tmp/x/file.pdf"))), content);
 }
 
-TEST_F(EncryptedFile, UnwritableTargetRaisesInOutError)
-{
+TEST_F(EncryptedFile, UnwritableTargetRaisesInOutError) {
     const QString plain = Write(QStringLiteral("plain"), Content(10));
     // A folder below a plain file cannot be created.
     EXPECT_THROW(ReferenceCipher().EncryptFile(Key, plain, Path(QStringLiteral("plain/sub/enc"))), EInOutError);
@@ -222,8 +212,7 @@ TEST_F(EncryptedFile, UnwritableTargetRaisesInOutError)
     EXPECT_THROW(ReferenceCipher().DecryptFile(Key, encrypted, Path(QStringLiteral("plain/out"))), EInOutError);
 }
 
-TEST_F(EncryptedFile, StreamsAreReadFromTheStartAndWrittenAtTheirPosition)
-{
+TEST_F(EncryptedFile, StreamsAreReadFromTheStartAndWrittenAtTheirPosition) {
     const QByteArray content = Content(5000);
     QBuffer source;
     source.setData(content);
@@ -238,8 +227,7 @@ TEST_F(EncryptedFile, StreamsAreReadFromTheStartAndWrittenAtTheirPosition)
     EXPECT_EQ(decrypted, QByteArray("Anfang:") + content);
 }
 
-TEST_F(EncryptedFile, OneCipherServesManyThreads)
-{
+TEST_F(EncryptedFile, OneCipherServesManyThreads) {
     const TCipherData& cipher = ReferenceCipher(64);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -268,8 +256,7 @@ TEST_F(EncryptedFile, OneCipherServesManyThreads)
 
 // The one-pass writer: content written in pieces of any size gives the same file as EncryptFile, and
 // nothing reaches the target before Commit.
-TEST_F(EncryptedFile, WriterEncryptsInOnePassAndCommitsByRename)
-{
+TEST_F(EncryptedFile, WriterEncryptsInOnePassAndCommitsByRename) {
     const TCipherData& cipher = ReferenceCipher();
     const QByteArray content = Content(3 * MiB + 5);
     const QString target = Path(QStringLiteral("sub/target"));
@@ -300,8 +287,7 @@ TEST_F(EncryptedFile, WriterEncryptsInOnePassAndCommitsByRename)
 
 // A full disk while the ".part" file grows: the write fails with the system's reason, nothing is left
 // beside the old file, which stays intact. (The file size limit of the process stands in for the disk.)
-TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile)
-{
+TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile) {
     // The disk fills (RLIMIT_FSIZE stands in for it) while a writer takes pieces, while a large file is
     // encrypted and while one is decrypted (both of these on two threads): a clear error, the old target
     // as it was, no ".part" file.
@@ -325,7 +311,8 @@ TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile)
                      break;
              writer->Commit();
          }},
-        {"encrypt file", Path(QStringLiteral("e.enc")), [&](const QString& aTarget) { cipher.EncryptFile(Key, source, aTarget); }},
+        {"encrypt file", Path(QStringLiteral("e.enc")),
+         [&](const QString& aTarget) { cipher.EncryptFile(Key, source, aTarget); }},
         {"decrypt file", Path(QStringLiteral("d.plain")),
          [&](const QString& aTarget) { cipher.DecryptFileIfAuthentic(Key, encrypted, aTarget); }},
     };
@@ -353,14 +340,14 @@ TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile)
 }
 
 // Export: the target appears only when the file authenticates; otherwise nothing is left.
-TEST_F(EncryptedFile, DecryptIfAuthenticWritesOnlyAuthenticContent)
-{
+TEST_F(EncryptedFile, DecryptIfAuthenticWritesOnlyAuthenticContent) {
     const TCipherData& cipher = ReferenceCipher();
     const QByteArray content = Content(2 * MiB + 3);
     const QString encrypted = Encrypt(cipher, content);
     EXPECT_TRUE(cipher.DecryptFileIfAuthentic(Key, encrypted, Path(QStringLiteral("export/out.pdf"))));
     EXPECT_EQ(Read(Path(QStringLiteral("export/out.pdf"))), content);
-    EXPECT_FALSE(cipher.DecryptFileIfAuthentic(QStringLiteral("c5\\m12\\docm8"), encrypted, Path(QStringLiteral("export/other.pdf"))));
+    EXPECT_FALSE(cipher.DecryptFileIfAuthentic(QStringLiteral("c5\\m12\\docm8"), encrypted,
+                                               Path(QStringLiteral("export/other.pdf"))));
     EXPECT_EQ(QDir(Path(QStringLiteral("export"))).entryList(QDir::Files), QStringList{QStringLiteral("out.pdf")});
     EXPECT_FALSE(cipher.DecryptFileIfAuthentic(Key, Path(QStringLiteral("missing")), Path(QStringLiteral("export/x"))));
 }
@@ -368,8 +355,7 @@ TEST_F(EncryptedFile, DecryptIfAuthenticWritesOnlyAuthenticContent)
 // A ".part" file whose writer was killed stays behind; the next complete run deletes it. A writer that
 // still runs (this process, another one on the same folder) keeps its file, and so does a name that no
 // writer of ours makes.
-TEST_F(EncryptedFile, StalePartFilesOfEndedProcessesAreRemoved)
-{
+TEST_F(EncryptedFile, StalePartFilesOfEndedProcessesAreRemoved) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -381,9 +367,12 @@ TEST_F(EncryptedFile, StalePartFilesOfEndedProcessesAreRemoved)
     ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("c1/m2")));
     const QStringList stale{Path(name(QStringLiteral("docm7"), child, 0)),
                             Path(name(QStringLiteral("c1/m2/docai9.wl"), child, 35))};
-    const QStringList kept{name(QStringLiteral("docm7"), ::getpid(), 1), name(QStringLiteral("docm8"), ::getppid(), 2),
-                           QStringLiteral("Logo.png.part"), QStringLiteral("docm7.abc.part"),
-                           QStringLiteral("docm7-1.part"), QStringLiteral("docm7")};
+    const QStringList kept{name(QStringLiteral("docm7"), ::getpid(), 1),
+                           name(QStringLiteral("docm8"), ::getppid(), 2),
+                           QStringLiteral("Logo.png.part"),
+                           QStringLiteral("docm7.abc.part"),
+                           QStringLiteral("docm7-1.part"),
+                           QStringLiteral("docm7")};
     for (const QString& file : stale)
         ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     for (const QString& file : kept)

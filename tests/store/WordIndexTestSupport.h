@@ -45,7 +45,10 @@ protected:
         FStatus.clear();
         TWordIndexBuilder* self = nullptr;
         TWordIndexBuilder builder(
-            *FDB, TestCipher(), [this](const QString& m, TStatusType t) { FStatus.append({m, t}); },
+            *FDB, TestCipher(),
+            [this](const QString& m, TStatusType t) {
+                FStatus.append({m, t});
+            },
             [&] { return AStopAfter >= 0 && self && self->ProcessedCount() >= AStopAfter; }, ASaveEvery);
         self = &builder;
         const bool ok = builder.Run();

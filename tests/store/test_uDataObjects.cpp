@@ -60,12 +60,14 @@ TEST(TAgendaItem, VisibilityFollowsRestricted) {
         const char* text;
         const char* shortText;
     };
-    const Case cases[] = {{0, true, "öffentlich", "ö"}, {1, false, "nichtöffentlich", "nö"},
-                          {2, false, "nichtöffentlich", "nö"}, {-1, false, "nichtöffentlich", "nö"}};
+    const Case cases[] = {{0, true, "öffentlich", "ö"},
+                          {1, false, "nichtöffentlich", "nö"},
+                          {2, false, "nichtöffentlich", "nö"},
+                          {-1, false, "nichtöffentlich", "nö"}};
     for (const Case& c : cases) {
-        const TAgendaItem a = TAgendaItem::Create("A1", "TOP", "C1", "M1", "3.1", "Vorlage", c.restricted, "V9", 2,
-                                                  "Amt 10", 4, "Rat", "K7", "Beschluss", TDateTime::EncodeDate(2021, 1, 5),
-                                                  "G-17", "c1\\m1\\a1", TDateTime(), TDateTime(), TSyncState::ssNone);
+        const TAgendaItem a = TAgendaItem::Create(
+            "A1", "TOP", "C1", "M1", "3.1", "Vorlage", c.restricted, "V9", 2, "Amt 10", 4, "Rat", "K7", "Beschluss",
+            TDateTime::EncodeDate(2021, 1, 5), "G-17", "c1\\m1\\a1", TDateTime(), TDateTime(), TSyncState::ssNone);
         EXPECT_EQ(a.IsPublic(), c.isPublic) << c.restricted;
         EXPECT_EQ(a.VisibilityAsText(), QString::fromUtf8(c.text)) << c.restricted;
         EXPECT_EQ(a.VisibilityAsShortText(), QString::fromUtf8(c.shortText)) << c.restricted;
@@ -92,11 +94,24 @@ TEST(TUserDocument, CreateTakesExpiryBeforeDeletionAndDescriptionLast) {
 TEST(TPerson, CreateMapsItsOwnArgumentOrder) {
     const TPerson p = TPerson::Create(Arg(0), Arg(1), Arg(2), Arg(3), Arg(4), Arg(5), Arg(6), Arg(7), Arg(8), Arg(9),
                                       Arg(10), Arg(11), Arg(12), Arg(13), Arg(14), Arg(15), Arg(16), Arg(17));
-    const std::pair<QString, int> fields[] = {
-        {p.FID, 0},     {p.FDisplayName, 1}, {p.FForename, 2}, {p.FSurname, 3},  {p.FTitle, 4},
-        {p.FSalutationType, 5}, {p.FSalutationTypePostalAddress, 6}, {p.FCity, 7}, {p.FStreet, 8},
-        {p.FZip, 9},    {p.FEmail1, 10},     {p.FEmail2, 11},  {p.FFax1, 12},    {p.FFax2, 13},
-        {p.FMobile1, 14}, {p.FMobile2, 15},  {p.FPhone1, 16},  {p.FPhone2, 17}};
+    const std::pair<QString, int> fields[] = {{p.FID, 0},
+                                              {p.FDisplayName, 1},
+                                              {p.FForename, 2},
+                                              {p.FSurname, 3},
+                                              {p.FTitle, 4},
+                                              {p.FSalutationType, 5},
+                                              {p.FSalutationTypePostalAddress, 6},
+                                              {p.FCity, 7},
+                                              {p.FStreet, 8},
+                                              {p.FZip, 9},
+                                              {p.FEmail1, 10},
+                                              {p.FEmail2, 11},
+                                              {p.FFax1, 12},
+                                              {p.FFax2, 13},
+                                              {p.FMobile1, 14},
+                                              {p.FMobile2, 15},
+                                              {p.FPhone1, 16},
+                                              {p.FPhone2, 17}};
     for (const auto& [value, n] : fields)
         EXPECT_EQ(value, Arg(n));
 }
@@ -176,14 +191,14 @@ TEST(OtherRecords, CreateSetsFieldsAndDefaults) {
     EXPECT_EQ(i.FRISPassword, "pw");
 
     const TDateTime t = TDateTime::EncodeDate(2021, 6, 1);
-    const TAgendaItemDocument ad = TAgendaItemDocument::Create("AD1", "Anlage", "C1", "M1", "A1", t, ".pdf", "404",
-                                                               3, t.AddDays(1), t.AddDays(2), TSyncState::ssIncomplete);
+    const TAgendaItemDocument ad = TAgendaItemDocument::Create("AD1", "Anlage", "C1", "M1", "A1", t, ".pdf", "404", 3,
+                                                               t.AddDays(1), t.AddDays(2), TSyncState::ssIncomplete);
     EXPECT_EQ(ad.FAgendaitemid, "A1");
     EXPECT_EQ(ad.FOrder, 3);
     EXPECT_EQ(ad.FSnapdatetime, t.AddDays(1));
     EXPECT_EQ(ad.FLastSync, t.AddDays(2));
-    const TWebDocument wd = TWebDocument::Create("W1", "Satzung", "C1", t, ".pdf", "w1", t.AddDays(1), t.AddDays(2),
-                                                 "Beschreibung", "-1");
+    const TWebDocument wd =
+        TWebDocument::Create("W1", "Satzung", "C1", t, ".pdf", "w1", t.AddDays(1), t.AddDays(2), "Beschreibung", "-1");
     EXPECT_EQ(wd.FLastSync, t.AddDays(1));
     EXPECT_EQ(wd.FSnapDatetime, t.AddDays(2));
     EXPECT_EQ(wd.FFolderID, "-1");

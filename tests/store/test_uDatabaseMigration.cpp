@@ -172,7 +172,8 @@ TEST_F(MigrationTest, Version15ReachesTheCurrentSchemaWithItsData) {
     EXPECT_EQ(Raw(QStringLiteral("select lastchangedatetime from note where id = '%1'").arg(note.FID)),
               QStringLiteral("2016-07-01T08:00:00.000Z"));
     EXPECT_EQ(note.FCreationDateTime, DT(2016, 1, 15, 12, 0, 0));
-    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTSYNC"), QString()), QStringLiteral("2016-07-01T08:00:00.000Z"));
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTSYNC"), QString()),
+              QStringLiteral("2016-07-01T08:00:00.000Z"));
     EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("USERNAME"), QString()), QStringLiteral("2016-07-01 10:00:00"));
     const TMeeting m = FDB->GetMeetingById(QStringLiteral("m1"));
     EXPECT_EQ(m.FName, QStringLiteral("Ratssitzung"));
@@ -212,8 +213,8 @@ TEST_F(MigrationTest, Version15ReachesTheCurrentSchemaWithItsData) {
 
     // The migrated database works like a new one.
     FDB->SaveMeeting(m);
-    FDB->SavePerson(TPerson::Create(QStringLiteral("p"), QStringLiteral("D"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                                    {}, {}, {}, {}, {}));
+    FDB->SavePerson(TPerson::Create(QStringLiteral("p"), QStringLiteral("D"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                                    {}, {}, {}, {}, {}, {}));
     EXPECT_EQ(FDB->GetPersonById(QStringLiteral("p")).FDisplayName, QStringLiteral("D"));
     EXPECT_TRUE(FDB->UpdateDatabase());
 }
@@ -230,7 +231,8 @@ TEST_F(MigrationTest, StepNineteenNeedsTheCentralEuropeanZoneAndResumes) {
     FDB->SetTimeZoneCheck([] { return true; });
     EXPECT_TRUE(FDB->UpdateDatabase());
     EXPECT_EQ(FDB->GetMetaVersion(), 36);
-    EXPECT_EQ(Raw(QStringLiteral("select creationdatetime from note limit 1")), QStringLiteral("2016-01-15T11:00:00.000Z"));
+    EXPECT_EQ(Raw(QStringLiteral("select creationdatetime from note limit 1")),
+              QStringLiteral("2016-01-15T11:00:00.000Z"));
 }
 
 TEST_F(MigrationTest, AFailingStepKeepsItsVersion) {
@@ -252,7 +254,8 @@ TEST_F(MigrationTest, VersionsWithoutStepsAreRefused) {
         FDB->SetMetaFieldValue(QStringLiteral("METAVERSION"), QLatin1String(c.stored));
         EXPECT_EQ(ErrorOf([&] { FDB->UpdateDatabase(); }), QString::fromUtf8(c.message)) << c.stored;
         EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("METAVERSION"), QString()), QLatin1String(c.stored));
-        EXPECT_EQ(Raw(QStringLiteral("select count(*) from pragma_table_info('documentagendaitem')")), QStringLiteral("8"));
+        EXPECT_EQ(Raw(QStringLiteral("select count(*) from pragma_table_info('documentagendaitem')")),
+                  QStringLiteral("8"));
     }
 }
 

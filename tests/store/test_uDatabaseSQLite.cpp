@@ -35,7 +35,8 @@ TEST_F(DatabaseTest, ExecuteSQLRefusesSelectsAndWrongParameterCounts) {
     } catch (const EAssertionFailed&) {
         FAIL() << "wrong error class";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Anzahl Params im SQL stimmt nicht mit den übergebenen Parametern überein!"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Anzahl Params im SQL stimmt nicht mit den übergebenen Parametern überein!"));
     }
     EXPECT_EQ(FDB->ExecuteSQL(QStringLiteral("insert into client(id, name) values(:id, :name)"),
                               {QStringLiteral("a'b"), QStringLiteral("x")}),
@@ -47,9 +48,8 @@ TEST_F(DatabaseTest, ExecuteSQLRefusesSelectsAndWrongParameterCounts) {
 }
 
 TEST_F(DatabaseTest, ScriptsSplitStrictlyAndCommitWhatRanBeforeAFailure) {
-    const QString script = QChar(0xFEFF) + QStringLiteral(
-        "insert into client(id, name) values('1', 'a');--|\n"
-        "   |insert into client(id, name) values('2', 'b|c');--|");
+    const QString script = QChar(0xFEFF) + QStringLiteral("insert into client(id, name) values('1', 'a');--|\n"
+                                                          "   |insert into client(id, name) values('2', 'b|c');--|");
     // The delimiter inside the text literal splits too (strict splitting): the second piece is broken.
     EXPECT_THROW(FDB->ExecuteSQLScript(script, QLatin1Char('|')), EDatabaseError);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from client")), 1);
@@ -74,7 +74,8 @@ TEST_F(DatabaseTest, ScriptsSplitStrictlyAndCommitWhatRanBeforeAFailure) {
 
 TEST_F(DatabaseTest, MetaTagsAreCaseInsensitiveAndValuesKeepQuotes) {
     FDB->SetMetaFieldValue(QStringLiteral("LastSync"), QStringLiteral("it's \"quoted\"; --"));
-    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTSYNC"), QStringLiteral("d")), QStringLiteral("it's \"quoted\"; --"));
+    EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTSYNC"), QStringLiteral("d")),
+              QStringLiteral("it's \"quoted\"; --"));
     FDB->SetMetaFieldValue(QStringLiteral("lastsync"), QStringLiteral("2"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from meta where tag = 'LASTSYNC'")), 1);
     EXPECT_EQ(FDB->GetMetaFieldValueAsInt(QStringLiteral("LASTSYNC"), 0), 2);
@@ -103,8 +104,10 @@ TEST_F(DatabaseTest, TypedMetaValues) {
 
     FDB->SetMetaFieldValue(QStringLiteral("D"), DT(2021, 1, 15, 10, 30, 0));
     EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("D"), QString()), QStringLiteral("2021-01-15T09:30:00.000Z"));
-    EXPECT_EQ(FDB->GetMetaFieldValueAsDateTime(QStringLiteral("D"), QStringLiteral("1900-01-01")), DT(2021, 1, 15, 10, 30));
-    EXPECT_EQ(FDB->GetMetaFieldValueAsDateTime(QStringLiteral("NONE"), QStringLiteral("1900-01-01")), DT(1900, 1, 1, 1, 0));
+    EXPECT_EQ(FDB->GetMetaFieldValueAsDateTime(QStringLiteral("D"), QStringLiteral("1900-01-01")),
+              DT(2021, 1, 15, 10, 30));
+    EXPECT_EQ(FDB->GetMetaFieldValueAsDateTime(QStringLiteral("NONE"), QStringLiteral("1900-01-01")),
+              DT(1900, 1, 1, 1, 0));
 
     FDB->SetMetaFieldValue(QStringLiteral("METAVERSION"), QStringLiteral("x"));
     EXPECT_EQ(FDB->GetMetaVersion(), -1);
@@ -114,7 +117,8 @@ TEST_F(DatabaseTest, EncryptedMetaValuesAndEmptyEncryptedColumns) {
     FDB->SetMetaFieldValueEncrypted(QStringLiteral("USERID"), QStringLiteral("u17"));
     EXPECT_NE(FDB->GetMetaFieldValue(QStringLiteral("USERID"), QString()), QStringLiteral("u17"));
     EXPECT_EQ(FDB->GetMetaFieldValueDecrypted(QStringLiteral("USERID"), QString()), QStringLiteral("u17"));
-    EXPECT_EQ(FDB->GetMetaFieldValueDecrypted(QStringLiteral("NONE"), QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(FDB->GetMetaFieldValueDecrypted(QStringLiteral("NONE"), QStringLiteral("plain")),
+              QStringLiteral("plain"));
 
     // Every write encrypts, also the empty text; an empty stored text reads as empty without decrypting.
     FDB->SaveClient(TClient::Create(QStringLiteral("c"), QString()));
@@ -133,7 +137,8 @@ TEST_F(DatabaseTest, EncryptedMetaValuesAndEmptyEncryptedColumns) {
 }
 
 TEST_F(DatabaseTest, DatesAreStoredAsUtcTextAndPlainDatesAreRead) {
-    EXPECT_EQ(TSQLiteDatabase::DateParam(DT(2021, 7, 1, 12, 0, 0).AddSeconds(0.4)), QStringLiteral("2021-07-01T10:00:00.000Z"));
+    EXPECT_EQ(TSQLiteDatabase::DateParam(DT(2021, 7, 1, 12, 0, 0).AddSeconds(0.4)),
+              QStringLiteral("2021-07-01T10:00:00.000Z"));
     EXPECT_EQ(TSQLiteDatabase::DateValue(QStringLiteral("2021-07-01T10:00:00.000Z")), DT(2021, 7, 1, 12, 0, 0));
     EXPECT_EQ(TSQLiteDatabase::DateValue(QStringLiteral("1900-01-01")), DT(1900, 1, 1, 1, 0, 0));
     EXPECT_TRUE(TSQLiteDatabase::DateValue(QString()).IsEmpty());
@@ -245,9 +250,8 @@ TEST_F(DatabaseTest, ThreadsShareOneObjectWhileAListIsRead) {
         FDB->GetAgendaItemListByMeetingID(list, QStringLiteral("m1"));
         for (const TAgendaItem& a : list)
             torn += a.FID != QStringLiteral("a") + a.FNumbering;
-        FDB->Query(QStringLiteral("select id from agendaitem limit 1"), {}, [&](const TSQLiteRow&) {
-            FDB->SetMetaFieldValue(QStringLiteral("READER"), int(list.size()));
-        });
+        FDB->Query(QStringLiteral("select id from agendaitem limit 1"), {},
+                   [&](const TSQLiteRow&) { FDB->SetMetaFieldValue(QStringLiteral("READER"), int(list.size())); });
         seen = list.size();
     }
     writer.join();

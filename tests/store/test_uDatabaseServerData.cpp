@@ -81,8 +81,8 @@ TEST_F(DatabaseTest, MeetingRoundTripKeepsEveryField) {
 TEST_F(DatabaseTest, AgendaItemsSortByNumberingAndVisibility) {
     const std::pair<const char*, int> items[] = {{"10", 1}, {"9", 2}, {"9.1", 0}, {"1.2.3", 1}, {"1.2", 2}};
     for (int i = 0; i < 5; ++i)
-        FDB->SaveAgendaItem(Item(QStringLiteral("a%1").arg(i), QStringLiteral("m1"), QLatin1String(items[i].first),
-                                 items[i].second));
+        FDB->SaveAgendaItem(
+            Item(QStringLiteral("a%1").arg(i), QStringLiteral("m1"), QLatin1String(items[i].first), items[i].second));
     FDB->SaveAgendaItem(Item(QStringLiteral("other"), QStringLiteral("m2"), QStringLiteral("1")));
     TAgendaItemList list;
     FDB->GetAgendaItemListByMeetingID(list, QStringLiteral("m1"));
@@ -100,8 +100,8 @@ TEST(DatabaseComparers, AgendaItemNumbering) {
         const char* left;
         const char* right;
         int expected;
-    } cases[] = {{"1", "1.0", 0},  {"2", "10", -1}, {"1.10", "1.9", 1}, {"1.2", "1.2.3", -1},
-                 {"3", "3", 0},    {"a", "1", 1},   {"1.a", "1.b", -1}, {"", "1", -1}};
+    } cases[] = {{"1", "1.0", 0}, {"2", "10", -1}, {"1.10", "1.9", 1}, {"1.2", "1.2.3", -1},
+                 {"3", "3", 0},   {"a", "1", 1},   {"1.a", "1.b", -1}, {"", "1", -1}};
     for (const Case& c : cases) {
         TAgendaItem l, r;
         l.FNumbering = QLatin1String(c.left);
@@ -114,7 +114,8 @@ TEST(DatabaseComparers, AgendaItemNumbering) {
 }
 
 TEST_F(DatabaseTest, MeetingListsByClientDateRangeAndFilter) {
-    FDB->SaveMeeting(Meeting(QStringLiteral("m1"), DT(2021, 1, 10), QStringLiteral("g1"), TMeetingState::msNiederschrift));
+    FDB->SaveMeeting(
+        Meeting(QStringLiteral("m1"), DT(2021, 1, 10), QStringLiteral("g1"), TMeetingState::msNiederschrift));
     FDB->SaveMeeting(Meeting(QStringLiteral("m2"), DT(2021, 2, 10), QStringLiteral("g2")));
     FDB->SaveMeeting(Meeting(QStringLiteral("m3"), DT(2021, 3, 10), QStringLiteral("g1")));
     FDB->SaveMeeting(Meeting(QStringLiteral("m4"), DT(2021, 2, 20), QStringLiteral("g1"), TMeetingState::msEinladung,
@@ -140,25 +141,32 @@ TEST_F(DatabaseTest, MeetingListsByClientDateRangeAndFilter) {
         QStringList expected;
     } cases[] = {
         {"all committees", [](TFilterSettings& f) { f.FilterByCommitteeID = true; }, {"m1", "m2", "m3"}},
-        {"committee list", [](TFilterSettings& f) {
+        {"committee list",
+         [](TFilterSettings& f) {
              f.FilterByCommitteeID = true;
              f.CommitteeIDList = QStringLiteral(",\"g2\"");
-         }, {"m2"}},
-        {"quotes required", [](TFilterSettings& f) {
+         },
+         {"m2"}},
+        {"quotes required",
+         [](TFilterSettings& f) {
              f.FilterByCommitteeID = true;
              f.CommitteeIDList = QStringLiteral(",g1");
-         }, {}},
+         },
+         {}},
         {"state", [](TFilterSettings& f) { f.MeetingState = TMeetingState::msNiederschrift; }, {"m1"}},
-        {"date range", [](TFilterSettings& f) {
+        {"date range",
+         [](TFilterSettings& f) {
              f.FilterByMeetingDate = true;
              f.MeetingsDateRange.ByRelativeTimerange = false;
              f.MeetingsDateRange.DtFrom = DT(2021, 2, 10);
              f.MeetingsDateRange.DtUntil = DT(2021, 3, 1);
-         }, {"m2"}},
+         },
+         {"m2"}},
         {"content", [](TFilterSettings& f) { f.HideMeetingsWithoutContent = true; }, {"m2"}},
     };
     // m1 has only an item without content, m2 a meeting document with content.
-    FDB->SaveAgendaItem(Item(QStringLiteral("a1"), QStringLiteral("m1"), QStringLiteral("1"), 0, QStringLiteral("404")));
+    FDB->SaveAgendaItem(
+        Item(QStringLiteral("a1"), QStringLiteral("m1"), QStringLiteral("1"), 0, QStringLiteral("404")));
     TMeetingDocument doc;
     doc.FID = QStringLiteral("d1");
     doc.FMeetingID = QStringLiteral("m2");
@@ -188,8 +196,8 @@ TEST_F(DatabaseTest, MeetingsWithLinkedUserDocuments) {
     ad.FMeetingID = QStringLiteral("m4");
     FDB->SaveAgendaItemDocument(ad);
     const auto link = [&](const char* object, TObjectType type, bool deleted = false) {
-        FDB->SaveUserDocumentLink(TUserDocumentLink::Create(QStringLiteral("u1"), QLatin1String(object), type,
-                                                            DT(2021, 1, 1), deleted));
+        FDB->SaveUserDocumentLink(
+            TUserDocumentLink::Create(QStringLiteral("u1"), QLatin1String(object), type, DT(2021, 1, 1), deleted));
     };
     link("m1", TObjectType::otMeeting);
     link("md2", TObjectType::otMeetingDocument);
@@ -222,9 +230,9 @@ TEST_F(DatabaseTest, WebFoldersIgnoreTheClientAndDocumentsFollowFolders) {
 
     for (int i = 1; i <= 3; ++i)
         FDB->SaveWebDocument(TWebDocument::Create(QStringLiteral("w%1").arg(i), QStringLiteral("Dok"),
-                                                  i == 3 ? QStringLiteral("c2") : QStringLiteral("c1"),
-                                                  DT(2021, 1, i), QStringLiteral(".pdf"), QString(), DT(2021, 1, 1),
-                                                  DT(2021, 1, 1), QStringLiteral("Beschreibung"), QStringLiteral("f1")));
+                                                  i == 3 ? QStringLiteral("c2") : QStringLiteral("c1"), DT(2021, 1, i),
+                                                  QStringLiteral(".pdf"), QString(), DT(2021, 1, 1), DT(2021, 1, 1),
+                                                  QStringLiteral("Beschreibung"), QStringLiteral("f1")));
     TWebDocumentList docs;
     FDB->GetWebDocumentListByWebFolderID(docs, QStringLiteral("f1"), QStringLiteral("c1"));
     EXPECT_EQ(IDs(docs), (QStringList{"w2", "w1"}));
@@ -266,7 +274,8 @@ TEST_F(DatabaseTest, DirectoryListsAndRankedPersons) {
     FDB->GetCommitteeList(committees, QStringLiteral("c1"), true);
     EXPECT_EQ(IDs(committees), (QStringList{"g1"}));
 
-    FDB->SaveFunction(TFunction::Create(QStringLiteral("f1"), QStringLiteral("Vorsitz"), QStringLiteral("c1"), {}, {}, {}));
+    FDB->SaveFunction(
+        TFunction::Create(QStringLiteral("f1"), QStringLiteral("Vorsitz"), QStringLiteral("c1"), {}, {}, {}));
     FDB->SaveParty(TParty::Create(QStringLiteral("x1"), QStringLiteral("Partei"), QStringLiteral("c1"), {},
                                   QStringLiteral("p4"), {}, {}, {}));
     FDB->SavePersonPartyLink(TPersonPartyLink::Create(QStringLiteral("p3"), QStringLiteral("x1")));
@@ -320,7 +329,8 @@ TEST_F(DatabaseTest, DeletesKeepUserDataAndRemoveWordMappings) {
 
 TEST_F(DatabaseTest, DeleteAllServerDataKeepsUserDataAndMeta) {
     FDB->SaveMeeting(Meeting(QStringLiteral("m1"), DT(2021, 1, 1)));
-    FDB->SavePerson(TPerson::Create(QStringLiteral("p1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}));
+    FDB->SavePerson(
+        TPerson::Create(QStringLiteral("p1"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}));
     FDB->SaveUnreadItem(TUnreadItem::Create(QStringLiteral("m1"), TObjectType::otMeeting, QStringLiteral("x"),
                                             QStringLiteral("c1"), QStringLiteral("U"), DT(2021, 1, 1), false));
     FDB->SaveUserFolder(TUserFolder::Create(QStringLiteral("F"), QStringLiteral("K"), QStringLiteral("-1"),
@@ -338,7 +348,8 @@ TEST_F(DatabaseTest, DeleteAllServerDataKeepsUserDataAndMeta) {
 TEST_F(DatabaseTest, SyncStateAndForcedResync) {
     FDB->SaveMeeting(Meeting(QStringLiteral("m1"), DT(2021, 1, 1)));
     FDB->SaveAgendaItem(Item(QStringLiteral("a1"), QStringLiteral("m1"), QStringLiteral("1")));
-    FDB->SetSyncState(QStringLiteral("a1"), TObjectType::otAgendaItem, TSyncState::ssSuccessful, DT(2021, 5, 1, 9, 0, 0));
+    FDB->SetSyncState(QStringLiteral("a1"), TObjectType::otAgendaItem, TSyncState::ssSuccessful,
+                      DT(2021, 5, 1, 9, 0, 0));
     TAgendaItem a = FDB->GetAgendaItemById(QStringLiteral("a1"));
     EXPECT_EQ(a.FSyncState, TSyncState::ssSuccessful);
     EXPECT_EQ(a.FLastSync, DT(2021, 5, 1, 9, 0, 0));

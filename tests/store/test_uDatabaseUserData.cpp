@@ -71,8 +71,8 @@ TEST_F(DatabaseTest, DocumentConditionsSeparateLinkAndDocumentDeletion) {
     FDB->SaveUserDocument(Doc("other"));
     FDB->SaveUserDocument(Doc("free"));
     const auto link = [&](const char* doc, const char* object, TObjectType type, bool deleted) {
-        FDB->SaveUserDocumentLink(TUserDocumentLink::Create(QLatin1String(doc), QLatin1String(object), type,
-                                                            DT(2021, 1, 1), deleted));
+        FDB->SaveUserDocumentLink(
+            TUserDocumentLink::Create(QLatin1String(doc), QLatin1String(object), type, DT(2021, 1, 1), deleted));
     };
     link("live", "m1", TObjectType::otMeeting, false);
     link("deadlink", "m1", TObjectType::otMeeting, true);
@@ -91,12 +91,12 @@ TEST_F(DatabaseTest, DocumentConditionsSeparateLinkAndDocumentDeletion) {
 
     // Memberships: the membership's and the document's deletion are separate conditions too.
     FDB->SaveUserFolder(Folder("F1"));
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("live"),
-                                                                    DT(2021, 1, 1), false));
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("deaddoc"),
-                                                                    DT(2021, 1, 1), false));
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("free"),
-                                                                    DT(2021, 1, 1), true));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("live"), DT(2021, 1, 1), false));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("deaddoc"), DT(2021, 1, 1), false));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("free"), DT(2021, 1, 1), true));
     FDB->GetUserDocumentListByUserFolderID(docs, QStringLiteral("F1"), TObjectType::otNONE, true);
     EXPECT_EQ(IDs(docs), (QStringList{"live"}));
     FDB->GetUserDocumentListByUserFolderID(docs, QStringLiteral("F1"), TObjectType::otNONE, false);
@@ -122,14 +122,14 @@ TEST_F(DatabaseTest, DocumentsOfAMeetingAndItsSubObjects) {
     ad.FMeetingID = QStringLiteral("m1");
     FDB->SaveAgendaItemDocument(ad);
     const std::tuple<const char*, const char*, TObjectType, bool> links[] = {
-        {"d1", "m1", TObjectType::otMeeting, false},       {"d2", "a1", TObjectType::otAgendaItem, false},
+        {"d1", "m1", TObjectType::otMeeting, false},          {"d2", "a1", TObjectType::otAgendaItem, false},
         {"d3", "md1", TObjectType::otMeetingDocument, false}, {"d4", "ad1", TObjectType::otAgendaItemDocument, false},
-        {"d5", "m1", TObjectType::otMeeting, true},        {"d6", "a1", TObjectType::otMeetingDocument, false},
-        {"d7", "m2", TObjectType::otMeeting, false},       {"d8", "N", TObjectType::otNote, false}};
+        {"d5", "m1", TObjectType::otMeeting, true},           {"d6", "a1", TObjectType::otMeetingDocument, false},
+        {"d7", "m2", TObjectType::otMeeting, false},          {"d8", "N", TObjectType::otNote, false}};
     for (const auto& [doc, object, type, deleted] : links) {
         FDB->SaveUserDocument(Doc(doc));
-        FDB->SaveUserDocumentLink(TUserDocumentLink::Create(QLatin1String(doc), QLatin1String(object), type,
-                                                            DT(2021, 1, 1), deleted));
+        FDB->SaveUserDocumentLink(
+            TUserDocumentLink::Create(QLatin1String(doc), QLatin1String(object), type, DT(2021, 1, 1), deleted));
     }
     TUserDocumentList docs;
     FDB->GetUserDocumentListByMeetingAndSubObjects(docs, QStringLiteral("m1"));
@@ -142,10 +142,10 @@ TEST_F(DatabaseTest, FoldersAndDocumentsAreSoftDeletedWithMembershipsAndLinks) {
     FDB->SaveUserFolder(Folder("F1"));
     FDB->SaveUserFolder(Folder("F2"));
     FDB->SaveUserDocument(Doc("D1"));
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("D1"),
-                                                                    DT(2021, 1, 1), false));
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F2"), QStringLiteral("D1"),
-                                                                    DT(2021, 1, 1), false));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("D1"), DT(2021, 1, 1), false));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F2"), QStringLiteral("D1"), DT(2021, 1, 1), false));
     FDB->SaveUserDocumentLink(TUserDocumentLink::Create(QStringLiteral("D1"), QStringLiteral("m1"),
                                                         TObjectType::otMeeting, DT(2021, 1, 1), false));
 
@@ -160,8 +160,8 @@ TEST_F(DatabaseTest, FoldersAndDocumentsAreSoftDeletedWithMembershipsAndLinks) {
     EXPECT_EQ(IDs(folders), (QStringList{"F2"}));
 
     // The membership condition, not the folder's: a deleted folder with a live membership is listed.
-    FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("D1"),
-                                                                    DT(2021, 7, 1), false));
+    FDB->SaveUserFolderUserDocument(
+        TUserFolderUserDocument::Create(QStringLiteral("F1"), QStringLiteral("D1"), DT(2021, 7, 1), false));
     FDB->GetUserFolderListByUserDocumentID(folders, QStringLiteral("D1"), true);
     EXPECT_EQ(SortedIDs(folders), (QStringList{"F1", "F2"}));
 
@@ -197,8 +197,8 @@ TEST_F(DatabaseTest, PostboxCleanupMovesMembershipsToTheNewestOtherPostbox) {
     FDB->SaveUserFolder(Folder("P_new", TObjectType::otPostbox, DT(2021, 3, 1)));
     FDB->SaveUserFolder(Folder("K", TObjectType::otNONE, DT(2022, 1, 1)));
     for (const char* doc : {"D1", "D2"})
-        FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("P_new"), QLatin1String(doc),
-                                                                        DT(2021, 1, 1), false));
+        FDB->SaveUserFolderUserDocument(
+            TUserFolderUserDocument::Create(QStringLiteral("P_new"), QLatin1String(doc), DT(2021, 1, 1), false));
     // The newest postbox itself is removed: its documents go to the newest remaining one.
     FDB->DeleteAndCleanupPostboxFolder(QStringLiteral("P_new"));
     EXPECT_FALSE(FDB->ObjectExists(QStringLiteral("P_new"), TObjectType::otUserFolder));
@@ -217,8 +217,8 @@ TEST_F(DatabaseTest, PostboxCleanupMovesMembershipsToTheNewestOtherPostbox) {
     FDB->SaveUserFolder(Folder("P", TObjectType::otPostbox));
     for (const auto& [doc, changed] : {std::pair{"D1", DT(2021, 1, 1)}, std::pair{"D2", DT(2021, 5, 1)}}) {
         FDB->SaveUserDocument(Doc(doc, false, changed));
-        FDB->SaveUserFolderUserDocument(TUserFolderUserDocument::Create(QStringLiteral("P"), QLatin1String(doc),
-                                                                        DT(2021, 1, 1), false));
+        FDB->SaveUserFolderUserDocument(
+            TUserFolderUserDocument::Create(QStringLiteral("P"), QLatin1String(doc), DT(2021, 1, 1), false));
     }
     FDB->GetUserDocumentListByUserFolderID(docs, QStringLiteral("P"), TObjectType::otPostbox, true);
     EXPECT_EQ(IDs(docs), (QStringList{"D2", "D1"}));
@@ -248,7 +248,8 @@ TEST_F(DatabaseTest, PDFVersionsIncludeTheBaseObjectNewestFirst) {
     FDB->DeletePDFVersion(QStringLiteral("V2"), DT(2021, 5, 1));
     FDB->GetPDFVersionListIncludingBaseObject(list, QStringLiteral("a1"), TObjectType::otAgendaItem, true);
     EXPECT_EQ(IDs(list), (QStringList{"V1", "-1", "V0"}));
-    EXPECT_EQ(FDB->GetLastPDFVersionByObject(QStringLiteral("a1"), TObjectType::otAgendaItem).FID, QStringLiteral("V1"));
+    EXPECT_EQ(FDB->GetLastPDFVersionByObject(QStringLiteral("a1"), TObjectType::otAgendaItem).FID,
+              QStringLiteral("V1"));
     FDB->GetPDFVersionListIncludingBaseObject(list, QStringLiteral("a1"), TObjectType::otAgendaItem, false);
     EXPECT_EQ(IDs(list), (QStringList{"V2", "V1", "-1", "V0"}));
     FDB->GetPDFVersionList(list, false);

@@ -31,7 +31,8 @@ TPageTextExtraction FakeExtract(const QByteArray& APdf) {
 TEST(PageTextFile, RoundTripAndDamagedContents) {
     TPageTexts texts;
     texts.PageCount = 5;
-    texts.Pages = {{2, QStringLiteral("Haushalt")}, {5, QString::fromUtf8("Bürger \xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82")}};
+    texts.Pages = {{2, QStringLiteral("Haushalt")},
+                   {5, QString::fromUtf8("Bürger \xd0\x91\xd1\x8e\xd0\xb4\xd0\xb6\xd0\xb5\xd1\x82")}};
     const QByteArray bytes = EncodePageTexts(texts);
     TPageTexts back;
     ASSERT_TRUE(DecodePageTexts(bytes, back));
@@ -148,7 +149,9 @@ protected:
                 FRead.append(QString::fromUtf8(APdf.split('\f').value(1)));
                 return FakeExtract(APdf);
             },
-            [this](const QString& m, TStatusType t, TStatusTargets) { FStatus.append({m, t}); },
+            [this](const QString& m, TStatusType t, TStatusTargets) {
+                FStatus.append({m, t});
+            },
             [&] { return AStopAfter >= 0 && self && self->ExtractedCount() >= AStopAfter; }, AAddWordsForAll, 2);
         self = &builder;
         const bool ok = builder.Run();
@@ -222,12 +225,14 @@ TEST_F(FulltextBuilderTest, ResumesAfterARestartWithoutRedoingFinishedDocuments)
 }
 
 TEST_F(FulltextBuilderTest, AHostileDocumentIsSkippedWithAWarningTheJobGoesOnAndItIsNotReadAgain) {
-    AddUserDocument(QStringLiteral("1"), QStringLiteral("Bombe"), {QStringLiteral("Anfang"), QStringLiteral("HOSTILE")});
+    AddUserDocument(QStringLiteral("1"), QStringLiteral("Bombe"),
+                    {QStringLiteral("Anfang"), QStringLiteral("HOSTILE")});
     AddUserDocument(QStringLiteral("2"), QStringLiteral("Brief"), {QStringLiteral("Haushalt")});
     ASSERT_TRUE(RunFulltext());
     EXPECT_EQ(FExtracted, 2);
     EXPECT_EQ(Messages(TStatusType::stWarning),
-              QStringList{QStringLiteral("Volltext: docs\\usrdoc1 übersprungen: Zeitgrenze von 10 s für Seite 2 überschritten")});
+              QStringList{QStringLiteral(
+                  "Volltext: docs\\usrdoc1 übersprungen: Zeitgrenze von 10 s für Seite 2 überschritten")});
     EXPECT_EQ(FoundUserDocuments(QStringLiteral("anfang")), QStringList{QStringLiteral("1")}); // what was read counts
     EXPECT_EQ(FoundUserDocuments(QStringLiteral("haushalt")), QStringList{QStringLiteral("2")});
     ASSERT_TRUE(RunFulltext());
@@ -296,11 +301,14 @@ TEST_F(FulltextBuilderTest, FilesThatAreNoPdfOrNotThereAreNoProblem) {
 // Where a result line's snippet may come from, in the order tried: a meeting through its documents and
 // then its agenda items' documents, an agenda item through its own file and then its documents.
 TEST_F(FulltextBuilderTest, PageTextNamesOfEachKindOfResult) {
-    const auto exec = [&](const char* ASQL, const TSQLParams& AParams) { FDB->ExecuteSQL(QString::fromUtf8(ASQL), AParams); };
-    const char* item = "insert into agendaitem(id, name, clientid, meetingid, numbering, conordertype, restricted, "
-                       "conorderid, conorder_order, editor, orderinmeeting, committeename, committeeid, agendaitemtype, "
-                       "meetingdate, globalid, internalfilename, snapdatetime, lastsync, syncstate) values(:id, '', '1', "
-                       ":m, '', '', 0, '', 0, '', 0, '', '', '', '', '', '404', '', '', 0)";
+    const auto exec = [&](const char* ASQL, const TSQLParams& AParams) {
+        FDB->ExecuteSQL(QString::fromUtf8(ASQL), AParams);
+    };
+    const char* item =
+        "insert into agendaitem(id, name, clientid, meetingid, numbering, conordertype, restricted, "
+        "conorderid, conorder_order, editor, orderinmeeting, committeename, committeeid, agendaitemtype, "
+        "meetingdate, globalid, internalfilename, snapdatetime, lastsync, syncstate) values(:id, '', '1', "
+        ":m, '', '', 0, '', 0, '', 0, '', '', '', '', '', '404', '', '', 0)";
     const char* itemDoc = "insert into documentagendaitem(id, name, clientid, meetingid, agendaitemid, documentdate, "
                           "fileext, internalfilename, order_, snapdatetime, lastsync, syncstate) values(:id, '', '1', "
                           "'', :a, '', '.pdf', '', :o, '', '', 0)";
@@ -320,7 +328,8 @@ TEST_F(FulltextBuilderTest, PageTextNamesOfEachKindOfResult) {
         const char* ID;
         QStringList Names;
     } cases[] = {
-        {TObjectType::otMeeting, "m1",
+        {TObjectType::otMeeting,
+         "m1",
          {"c1\\mm1\\docmmd1.pt", "c1\\m\\ai\\docaid0.pt", "c1\\m\\ai\\docaid1.pt", "c1\\m\\ai\\docaid2.pt"}},
         {TObjectType::otAgendaItem, "a1", {"c1\\mm1\\ai\\aia1.pt", "c1\\m\\ai\\docaid0.pt", "c1\\m\\ai\\docaid1.pt"}},
         {TObjectType::otAgendaItemDocument, "d3", {"c1\\m\\ai\\docaid3.pt"}},

@@ -34,8 +34,7 @@ QString ObjectID(int ANumber, bool AFileName) {
     return QStringLiteral("o%1").arg(ANumber);
 }
 
-template <typename TRecord>
-QStringList IDs(const QList<TRecord>& AList) {
+template <typename TRecord> QStringList IDs(const QList<TRecord>& AList) {
     QStringList ids;
     for (const TRecord& r : AList)
         ids.append(r.FID + QLatin1Char('|') + r.FName); // the name shows the record was decrypted

@@ -76,8 +76,7 @@ TEST_F(WordIndexDB, IdsAreReservedInBatchesWithOneNumberSkipped) {
     EXPECT_EQ(MappedIDs(QStringLiteral("2"), TObjectType::otMeeting), (QList<qint64>{5, 6}));
     EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("LASTWORDID"), QString()), QStringLiteral("7"));
     // Set order: ALPHA 1, BETA 2, GAMMA 3, DELTA 5, EPSILON 6.
-    EXPECT_EQ(FDB->GetWordListEntries(),
-              (QStringList{"ALPHA=1", "BETA=2", "DELTA=5", "EPSILON=6", "GAMMA=3"}));
+    EXPECT_EQ(FDB->GetWordListEntries(), (QStringList{"ALPHA=1", "BETA=2", "DELTA=5", "EPSILON=6", "GAMMA=3"}));
 }
 
 TEST_F(WordIndexDB, MappingsOfAnyNumberAreWrittenInOrderAndBadIDsNever) {
@@ -87,13 +86,12 @@ TEST_F(WordIndexDB, MappingsOfAnyNumberAreWrittenInOrderAndBadIDsNever) {
     for (qint64 i = 1; i <= 1001; ++i)
         ids.append(i * 3 + (i % 2 == 0 ? qint64(1) << 40 : 0));
     const QList<qint64> few{7, 5};
-    FDB->SaveWordObjectMapping(QStringLiteral("o'1"), TObjectType::otWebDocument,
-                               [&] {
-                                   QStringList texts;
-                                   for (const qint64 id : ids)
-                                       texts.append(QString::number(id));
-                                   return texts;
-                               }());
+    FDB->SaveWordObjectMapping(QStringLiteral("o'1"), TObjectType::otWebDocument, [&] {
+        QStringList texts;
+        for (const qint64 id : ids)
+            texts.append(QString::number(id));
+        return texts;
+    }());
     FDB->SaveWordObjectMapping(QStringLiteral("o\"2"), TObjectType::otWebDocument, {"7", "5"});
     const auto rowsInOrder = [&](const QString& AObjectID) {
         QList<qint64> stored;
@@ -362,7 +360,8 @@ TEST_F(WordIndexDB, SearchResultOfALargeGroupCountsAndOrdersTheSame) { CheckSear
 TEST_F(WordIndexDB, BadSearchInputIsPlainTextAndTooManyTermsAreRefused) {
     // Word lines are taken as they are, so the list can hold the characters SQL patterns would treat
     // specially; here they are plain characters.
-    Index(QStringLiteral("1"), TObjectType::otMeeting, QStringLiteral("A%B\nC_D\nE*F\nG'H\nRathaus\n") + WordFileMarker);
+    Index(QStringLiteral("1"), TObjectType::otMeeting,
+          QStringLiteral("A%B\nC_D\nE*F\nG'H\nRathaus\n") + WordFileMarker);
     struct TCase {
         QString Text;
         QString Expected;    // OR search

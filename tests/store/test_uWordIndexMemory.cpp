@@ -10,9 +10,9 @@
 #include <thread>
 
 namespace {
-const QStringList Vocabulary = {"Rathaus", "Schule", "Sporthalle", "Haushalt", "Haushaltsplan", "Straße",
-                                "Brücke", "Müllabfuhr", "Feuerwehr", "Kindergarten", "Bürgermeister",
-                                "Marktplatz", "Sitzung", "Ausschuss", "Bebauungsplan", "Grünfläche"};
+const QStringList Vocabulary = {"Rathaus", "Schule",     "Sporthalle",    "Haushalt",     "Haushaltsplan", "Straße",
+                                "Brücke",  "Müllabfuhr", "Feuerwehr",     "Kindergarten", "Bürgermeister", "Marktplatz",
+                                "Sitzung", "Ausschuss",  "Bebauungsplan", "Grünfläche"};
 const QStringList Terms = {"haus", "SCHUL", "ße", "brü", "plan", "a", "er", "zzz", "haus ße", "feuer markt"};
 const QStringList AndTerms = {"haus, plan", "er, ße", "rat, zzz", "a, e, i"};
 
@@ -224,8 +224,9 @@ TEST_F(WordIndexMemory, AFailedInsertStoresNoneOfItsRowsAndTheNextInsertWorks) {
     LoadPostings();
     FDB->BeginWordBatch();
     IndexText(*FDB, QStringLiteral("m1"), TObjectType::otMeeting, QStringLiteral("Zwölfender\nRathaus"), true);
-    EXPECT_THROW(IndexText(*FDB, QStringLiteral("bad"), TObjectType::otMeeting, QStringLiteral("Neuwort\nRathaus"), true),
-                 EDatabaseError);
+    EXPECT_THROW(
+        IndexText(*FDB, QStringLiteral("bad"), TObjectType::otMeeting, QStringLiteral("Neuwort\nRathaus"), true),
+        EDatabaseError);
     // The same statement, right after the failure, in the same transaction.
     IndexText(*FDB, QStringLiteral("m2"), TObjectType::otMeeting, QStringLiteral("Zwölfender\nSchule"), true);
     FDB->EndWordBatch();

@@ -23,7 +23,9 @@ std::vector<quint32> SlotObjects(const QByteArray& ABlock, int ASlot) {
     return numbers;
 }
 
-void PutNumber(QByteArray& ABlock, qsizetype AIndex, quint32 AValue) { qToLittleEndian(AValue, ABlock.data() + AIndex * 4); }
+void PutNumber(QByteArray& ABlock, qsizetype AIndex, quint32 AValue) {
+    qToLittleEndian(AValue, ABlock.data() + AIndex * 4);
+}
 } // namespace
 
 TEST(PostingBlock, KeepsEachSlotsObjectsAscendingOnce) {
@@ -66,7 +68,7 @@ TEST(PostingBlock, RefusesABlobThatIsNotABlock) {
 namespace {
 // Words spread over several blocks (hundreds of word IDs), each containing one of a few syllables.
 QStringList MakeVocabulary() {
-    const QStringList stems = {"Rathaus", "Schule", "Sporthalle", "Haushalt", "Straße", "Brücke",
+    const QStringList stems = {"Rathaus",    "Schule",    "Sporthalle",   "Haushalt",   "Straße",  "Brücke",
                                "Müllabfuhr", "Feuerwehr", "Kindergarten", "Marktplatz", "Sitzung", "Ausschuss"};
     QStringList words;
     for (int i = 0; i < 360; ++i)
@@ -140,8 +142,8 @@ protected:
                     FDB->ExecuteSQL(QStringLiteral("delete from meta where tag = :tag"), {BlocksTag});
                     const QStringList table = ResultText(words, client);
                     FDB->SetMetaFieldValue(BlocksTag, QStringLiteral("1"));
-                    EXPECT_EQ(blocks, table) << AStep << ": " << term.toStdString() << " for '"
-                                             << client.toStdString() << "'";
+                    EXPECT_EQ(blocks, table)
+                        << AStep << ": " << term.toStdString() << " for '" << client.toStdString() << "'";
                 }
             }
     }

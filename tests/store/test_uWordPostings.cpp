@@ -94,7 +94,7 @@ TEST(WordPostings, FollowsLoadsAdditionsAndRemovalsLikeAPlainMap) {
                 std::vector<qint64> query;
                 for (int i = 0, n = 1 + int(random.bounded(40)); i < n; ++i)
                     query.push_back(word());
-                query.push_back(-5);       // a word no object has
+                query.push_back(-5);      // a word no object has
                 query.push_back(1000000); // beyond the last word
                 std::sort(query.begin(), query.end());
                 query.erase(std::unique(query.begin(), query.end()), query.end());

@@ -106,8 +106,9 @@ TEST_F(WordIndexBuilderTest, AWordFileThatIsNoEncryptedFileIsDiscardedWithAWarni
         EXPECT_TRUE(Messages(TStatusType::stError).isEmpty());
         const QStringList warnings = Messages(TStatusType::stWarning);
         ASSERT_EQ(warnings.size(), 1);
-        EXPECT_EQ(warnings[0], QStringLiteral("Index: %1docm3.wl: unlesbare Wortdatei verworfen (Unknown format)")
-                                   .arg(InstanceDir()));
+        EXPECT_EQ(
+            warnings[0],
+            QStringLiteral("Index: %1docm3.wl: unlesbare Wortdatei verworfen (Unknown format)").arg(InstanceDir()));
         EXPECT_EQ(FDB->GetMetaFieldValue(QStringLiteral("INDEXSTATE"), QString()), QStringLiteral("2"));
         ASSERT_TRUE(RunBuilder());
         EXPECT_TRUE(Messages(TStatusType::stWarning).isEmpty());

@@ -20,23 +20,47 @@ class TDBData;
 // What a harness sets up besides the login; chained: TLoggedInCoreOptions().ProgramCore().FixedClock().
 class TLoggedInCoreOptions {
 public:
-    TLoggedInCoreOptions& Password(const QString& APassword) { FPassword = APassword; return *this; }
+    TLoggedInCoreOptions& Password(const QString& APassword) {
+        FPassword = APassword;
+        return *this;
+    }
     // The core's base folder; without it "base" in the harness's temporary folder.
-    TLoggedInCoreOptions& BaseDir(const QString& ABaseDir) { FBaseDir = ABaseDir; return *this; }
+    TLoggedInCoreOptions& BaseDir(const QString& ABaseDir) {
+        FBaseDir = ABaseDir;
+        return *this;
+    }
     // The program's one core (CreateBaseSystem), as the views reach it through BaseSystem(); without it a
     // core of the harness's own.
-    TLoggedInCoreOptions& ProgramCore() { FProgramCore = true; return *this; }
+    TLoggedInCoreOptions& ProgramCore() {
+        FProgramCore = true;
+        return *this;
+    }
     // Synchronisation threads are stand-ins that run until ReleaseSync() (or the core stops them).
-    TLoggedInCoreOptions& FakeSync() { FFakeSync = true; return *this; }
+    TLoggedInCoreOptions& FakeSync() {
+        FFakeSync = true;
+        return *this;
+    }
     // The core's clock is the harness's Now() instead of the system clock.
-    TLoggedInCoreOptions& FixedClock() { FFixedClock = true; return *this; }
+    TLoggedInCoreOptions& FixedClock() {
+        FFixedClock = true;
+        return *this;
+    }
     // The shipped files ("Hilfe.pdf" ...) are looked for in an empty "program" folder of the harness.
-    TLoggedInCoreOptions& OwnProgramDir() { FOwnProgramDir = true; return *this; }
+    TLoggedInCoreOptions& OwnProgramDir() {
+        FOwnProgramDir = true;
+        return *this;
+    }
     // The first instance renamed "Instanz 1" and ACount - 1 more ("Instanz 2" ...), all with an
     // unreachable server address and a user; without it the one instance the set-up creates, untouched.
-    TLoggedInCoreOptions& Instances(int ACount) { FInstances = ACount; return *this; }
+    TLoggedInCoreOptions& Instances(int ACount) {
+        FInstances = ACount;
+        return *this;
+    }
     // Clients "Mandant 1" ... (IDs "101" ...) stored in the first instance as a synchronisation would.
-    TLoggedInCoreOptions& Clients(int ACount) { FClients = ACount; return *this; }
+    TLoggedInCoreOptions& Clients(int ACount) {
+        FClients = ACount;
+        return *this;
+    }
 
 private:
     friend class TLoggedInCore;

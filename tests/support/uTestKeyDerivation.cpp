@@ -12,12 +12,10 @@ namespace {
 }();
 } // namespace
 
-TWrittenIterationExponent::TWrittenIterationExponent(int AExponent)
-{
+TWrittenIterationExponent::TWrittenIterationExponent(int AExponent) {
     TCipherData::SetWrittenIterationExponentForTests(AExponent);
 }
 
-TWrittenIterationExponent::~TWrittenIterationExponent()
-{
+TWrittenIterationExponent::~TWrittenIterationExponent() {
     TCipherData::SetWrittenIterationExponentForTests(TestIterationExponent);
 }

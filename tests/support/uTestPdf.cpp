@@ -5,18 +5,14 @@
 
 namespace {
 
-QByteArray Num(double aValue)
-{
-    return QByteArray::number(aValue, 'f', 2);
-}
+QByteArray Num(double aValue) { return QByteArray::number(aValue, 'f', 2); }
 
 // Codes 1..31 stand for the characters beyond Latin-1; the rest map to themselves.
 struct TCodes {
     QMap<char32_t, int> Extra;
 
     // aLine inside a PDF literal string.
-    QByteArray Encode(const QString& aLine)
-    {
+    QByteArray Encode(const QString& aLine) {
         QByteArray out;
         for (const char32_t c : aLine.toUcs4()) {
             int code = int(c);
@@ -36,8 +32,7 @@ struct TCodes {
         return out;
     }
 
-    QByteArray ToUnicode() const
-    {
+    QByteArray ToUnicode() const {
         QByteArray map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                          "/CMapName /Tavolind-Test def /CMapType 2 def\n"
                          "1 begincodespacerange <00> <FF> endcodespacerange\n";
@@ -67,13 +62,11 @@ struct TCodes {
     }
 };
 
-QByteArray Stream(const QByteArray& aContent)
-{
+QByteArray Stream(const QByteArray& aContent) {
     return "<< /Length " + QByteArray::number(aContent.size()) + " >>\nstream\n" + aContent + "\nendstream";
 }
 
-QByteArray DeflatedStream(const QByteArray& aContent)
-{
+QByteArray DeflatedStream(const QByteArray& aContent) {
     const QByteArray packed = qCompress(aContent).mid(4); // zlib without Qt's length
     return "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
            "\nendstream";
@@ -81,8 +74,7 @@ QByteArray DeflatedStream(const QByteArray& aContent)
 
 } // namespace
 
-QByteArray MakeTestPdf(const QList<TTestPage>& aPages, const QString& aTitle)
-{
+QByteArray MakeTestPdf(const QList<TTestPage>& aPages, const QString& aTitle) {
     TCodes codes;
     QList<QByteArray> contents;
     for (const TTestPage& p : aPages) {
@@ -111,7 +103,8 @@ QByteArray MakeTestPdf(const QList<TTestPage>& aPages, const QString& aTitle)
     objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode 4 0 R >>";
     objects << Stream(codes.ToUnicode());
     objects << "<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-               "/Length 256 >>\nstream\n" + QByteArray(256, char(0x80)) + "\nendstream";
+               "/Length 256 >>\nstream\n" +
+                   QByteArray(256, char(0x80)) + "\nendstream";
     objects << "<< /Title (" + codes.Encode(aTitle) + ") /Producer (Tavolind tests) >>";
     for (int i = 0; i < aPages.size(); ++i) {
         const TTestPage& p = aPages[i];
@@ -140,8 +133,7 @@ QByteArray MakeTestPdf(const QList<TTestPage>& aPages, const QString& aTitle)
     return pdf;
 }
 
-TTestPage MakeTextPage(int aPageNumber, int aLines)
-{
+TTestPage MakeTextPage(int aPageNumber, int aLines) {
     TTestPage page;
     for (int i = 0; i < aLines; ++i)
         page.Lines << QStringLiteral("Seite %1, Zeile %2: Der Rat beschliesst die Vorlage zur Sanierung der "
@@ -152,15 +144,13 @@ TTestPage MakeTextPage(int aPageNumber, int aLines)
     return page;
 }
 
-TTestPage MakeHugeTextPage(qsizetype aCharacters)
-{
+TTestPage MakeHugeTextPage(qsizetype aCharacters) {
     TTestPage page;
     page.RawContent = "BT /F1 1 Tf 10 400 Td (" + QByteArray("Wort ").repeated(aCharacters / 5) + ") Tj ET\n";
     return page;
 }
 
-int RunTool(const QString& aProgram, const QStringList& aArguments, QByteArray* aOutput)
-{
+int RunTool(const QString& aProgram, const QStringList& aArguments, QByteArray* aOutput) {
     QProcess process;
     process.start(aProgram, aArguments);
     if (!process.waitForFinished(60000))

@@ -19,8 +19,7 @@ TMeeting Meeting(const QString& AID, const QString& AName, TDateTime ADate, cons
     return m;
 }
 
-TAgendaItem AgendaItem(const QString& AID, const QString& AMeetingID, const QString& AName,
-                       const QString& ANumbering) {
+TAgendaItem AgendaItem(const QString& AID, const QString& AMeetingID, const QString& AName, const QString& ANumbering) {
     TAgendaItem a;
     a.FID = AID;
     a.FName = AName;

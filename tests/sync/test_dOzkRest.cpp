@@ -32,8 +32,7 @@
 
 namespace {
 
-const TCipherData& Cipher()
-{
+const TCipherData& Cipher() {
     static TCipherData* cipher = [] {
         auto* c = new TCipherData(1048576);
         c->NewGlobalHeader(QStringLiteral("Testkennwort"));
@@ -43,16 +42,14 @@ const TCipherData& Cipher()
 }
 
 // No certificate server: instance servers are checked against the system trust store.
-TRestOptions SystemTrust()
-{
+TRestOptions SystemTrust() {
     TRestOptions options;
     options.Certificates = TCertificateSettings();
     return options;
 }
 
 std::unique_ptr<TdmOzkRest> Client(const TDemoServerProcess& AServer, const QString& APassword = QString(),
-                                   const TRestOptions& AOptions = SystemTrust())
-{
+                                   const TRestOptions& AOptions = SystemTrust()) {
     return std::make_unique<TdmOzkRest>(AServer.BaseUrl(), AServer.User(),
                                         APassword.isEmpty() ? AServer.Password() : APassword, TProxySettings(),
                                         Cipher(), AOptions);
@@ -61,8 +58,7 @@ std::unique_ptr<TdmOzkRest> Client(const TDemoServerProcess& AServer, const QStr
 // Points OpenSSL's default trust location (the "system store") at a file holding APem while it lives.
 class TSystemCaFile {
 public:
-    TSystemCaFile(const QString& AFileName, const QByteArray& APem)
-    {
+    TSystemCaFile(const QString& AFileName, const QByteArray& APem) {
         QFile file(AFileName);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(APem);
@@ -80,8 +76,7 @@ public:
 class DemoHttp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { FServer = new TDemoServerProcess(); }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete FServer;
         FServer = nullptr;
     }
@@ -90,8 +85,7 @@ protected:
 };
 TDemoServerProcess* DemoHttp::FServer = nullptr;
 
-TEST_F(DemoHttp, EveryListRequest)
-{
+TEST_F(DemoHttp, EveryListRequest) {
     auto rest = Client(*FServer);
     const TDateTime from = TDateTime::Today().AddDays(-365);
     const TDateTime until = TDateTime::Today().AddDays(365);
@@ -144,8 +138,7 @@ TEST_F(DemoHttp, EveryListRequest)
     EXPECT_EQ(rest->RISInfo().Version, 9);
 }
 
-TEST_F(DemoHttp, ContentRequestsRewindTheStream)
-{
+TEST_F(DemoHttp, ContentRequestsRewindTheStream) {
     auto rest = Client(*FServer);
     TMemTable meetings, items;
     rest->GetMeetingList(TDateTime::Today().AddDays(-365), TDateTime::Today().AddDays(365), meetings);
@@ -194,13 +187,13 @@ TEST_F(DemoHttp, ContentRequestsRewindTheStream)
     EXPECT_EQ(rest->Http().ResponseCode(), 404);
 }
 
-TEST_F(DemoHttp, NoteOutsideLatin1RoundTrips)
-{
+TEST_F(DemoHttp, NoteOutsideLatin1RoundTrips) {
     auto rest = Client(*FServer);
     TMemTable meetings;
     rest->GetMeetingList(TDateTime::Today().AddDays(-365), TDateTime::Today().AddDays(365), meetings);
     ASSERT_GT(meetings.RecordCount(), 0);
-    const QString text = QStringLiteral("Größe € Привет 漢字 \"zitiert\" a/b\\c\r\nZeile 2 ") + QChar(0xD83D) + QChar(0xDE80);
+    const QString text =
+        QStringLiteral("Größe € Привет 漢字 \"zitiert\" a/b\\c\r\nZeile 2 ") + QChar(0xD83D) + QChar(0xDE80);
     const TDateTime created = TDateTime::EncodeDateTime(2021, 7, 1, 12, 30, 15);
     rest->PutComment(QStringLiteral("N-ROUNDTRIP"), QStringLiteral("1"), meetings.AsString(0, QStringLiteral("id")),
                      TObjectType::otMeeting, QString(300, QLatin1Char('n')), text, created, created, false);
@@ -227,11 +220,11 @@ TEST_F(DemoHttp, NoteOutsideLatin1RoundTrips)
     EXPECT_EQ(rest->Http().ResponseCode(), 204);
 }
 
-TEST_F(DemoHttp, UserDataWrites)
-{
+TEST_F(DemoHttp, UserDataWrites) {
     auto rest = Client(*FServer);
     const TDateTime now = TDateTime::EncodeDateTime(2022, 3, 4, 5, 6, 7);
-    rest->PutUserFolder(QStringLiteral("F-1"), QStringLiteral("Kategorie Ä"), QString(), TObjectType::otNONE, now, now, false);
+    rest->PutUserFolder(QStringLiteral("F-1"), QStringLiteral("Kategorie Ä"), QString(), TObjectType::otNONE, now, now,
+                        false);
     EXPECT_EQ(rest->Http().ResponseCode(), 201);
     rest->PutUserDocument(QStringLiteral("D-1"), QStringLiteral("Dokument"), QStringLiteral("pdf"),
                           QStringLiteral("Beschreibung"), now, now, TDateTime(), false);
@@ -281,8 +274,7 @@ TEST_F(DemoHttp, UserDataWrites)
     EXPECT_EQ(after.RecordCount(), 0);
 }
 
-TEST_F(DemoHttp, ConnectionTestMessages)
-{
+TEST_F(DemoHttp, ConnectionTestMessages) {
     struct TCase {
         QStringList Scenarios;
         QString Password;
@@ -292,18 +284,30 @@ TEST_F(DemoHttp, ConnectionTestMessages)
     };
     const QList<TCase> cases = {
         {{}, {}, {}, true, {}},
-        {{QStringLiteral("version=8")}, {}, {}, false,
+        {{QStringLiteral("version=8")},
+         {},
+         {},
+         false,
          QStringLiteral("Die RIS-Version 8 ist veraltet und wird von dieser App nicht mehr unterstützt. Von der App "
                         "unterstützte RIS-Version: 9. Die RIS-Webseite muss aktualisiert werden.")},
-        {{QStringLiteral("version=10")}, {}, {}, false,
+        {{QStringLiteral("version=10")},
+         {},
+         {},
+         false,
          QStringLiteral("Die RIS-Version 10 ist neuer und wird von dieser App noch nicht unterstützt. Von der App "
                         "unterstützte RIS-Version: 9. Bitte überprüfen Sie, ob eine neuere Version der Tavolind-App "
                         "verfügbar ist und spielen Sie diese ein.")},
         {{}, QStringLiteral("falsch"), {}, false, QStringLiteral("; Der Benutzername oder das Kennwort sind falsch.")},
-        {{QStringLiteral("locked")}, {}, {}, false,
+        {{QStringLiteral("locked")},
+         {},
+         {},
+         false,
          QStringLiteral("; Das Benutzerkonto ist aufgrund zuvieler fehlerhafter Anmeldeversuche gesperrt worden. Bitte "
                         "setzen Sie sich mit der Verwaltung in Verbindung, um die Sperre aufheben zu lassen.")},
-        {{}, {}, QStringLiteral("ein-anderer"), false,
+        {{},
+         {},
+         QStringLiteral("ein-anderer"),
+         false,
          QStringLiteral("Die Benutzer-ID im Web stimmt nicht mit der gespeicherten Benutzer-ID überein. Der "
                         "Benutzername darf nur geändert werden, wenn es sich um denselben RIS-Benutzer handelt!")},
     };
@@ -324,8 +328,7 @@ TEST_F(DemoHttp, ConnectionTestMessages)
     EXPECT_TRUE(rest->TestProxyConnection(message));
 }
 
-TEST_F(DemoHttp, DisconnectAbortsASlowDownload)
-{
+TEST_F(DemoHttp, DisconnectAbortsASlowDownload) {
     TDemoServerOptions options;
     options.Scenarios = {QStringLiteral("slow-downloads=300")};
     options.Scale = QStringLiteral("1,2,1,400000"); // contents of 400 kB: about 8 s in slow pieces
@@ -377,8 +380,7 @@ TEST_F(DemoHttp, DisconnectAbortsASlowDownload)
     EXPECT_EQ(rest->Http().ResponseCode(), 200);
 }
 
-TEST_F(DemoHttp, ProgressHandlerCanCancel)
-{
+TEST_F(DemoHttp, ProgressHandlerCanCancel) {
     auto rest = Client(*FServer);
     // The synchronisation cancels a download by disconnecting and raising its own exception.
     rest->Http().OnWork = [&rest](qint64, qint64, bool) {
@@ -397,8 +399,7 @@ TEST_F(DemoHttp, ProgressHandlerCanCancel)
     }
 }
 
-TEST_F(DemoHttp, MalformedAnswersOfTheServer)
-{
+TEST_F(DemoHttp, MalformedAnswersOfTheServer) {
     auto rest = Client(*FServer);
     FServer->SetScenarios({QStringLiteral("malformed-json=clients")});
     TMemTable table;
@@ -411,12 +412,11 @@ TEST_F(DemoHttp, MalformedAnswersOfTheServer)
     FServer->SetScenarios({});
 }
 
-TEST(OzkRestAddress, PlainHttpOnlyForLoopback)
-{
+TEST(OzkRestAddress, PlainHttpOnlyForLoopback) {
     for (const char* url : {"http://ris.example.org", "http://10.0.0.1:8080", "http://127.0.0.1.example.org"}) {
         try {
-            TdmOzkRest rest(QString::fromLatin1(url), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(),
-                            SystemTrust());
+            TdmOzkRest rest(QString::fromLatin1(url), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(),
+                            Cipher(), SystemTrust());
             ADD_FAILURE() << url;
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Unverschlüsselte Verbindungen"))) << e.what();
@@ -436,20 +436,17 @@ TEST(OzkRestAddress, PlainHttpOnlyForLoopback)
 
 class DemoHttps : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         TDemoServerOptions options;
         options.Tls = true;
         FServer = new TDemoServerProcess(options);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete FServer;
         FServer = nullptr;
     }
     QString Url() const { return QStringLiteral("https://localhost:%1").arg(FServer->Port()); }
-    TRestOptions WithCertServer() const
-    {
+    TRestOptions WithCertServer() const {
         QFile ca(FServer->CaFile());
         EXPECT_TRUE(ca.open(QIODevice::ReadOnly));
         TRestOptions options;
@@ -463,8 +460,7 @@ protected:
 };
 TDemoServerProcess* DemoHttps::FServer = nullptr;
 
-TEST_F(DemoHttps, CertificateStoreFromTheCertificateServer)
-{
+TEST_F(DemoHttps, CertificateStoreFromTheCertificateServer) {
     const TRestOptions options = WithCertServer();
     TdmOzkRest rest(Url(), FServer->User(), FServer->Password(), TProxySettings(), Cipher(), options);
     EXPECT_TRUE(QFileInfo::exists(options.Certificates.CacheFile));
@@ -479,8 +475,7 @@ TEST_F(DemoHttps, CertificateStoreFromTheCertificateServer)
     EXPECT_FALSE(cache.readAll().contains("BEGIN CERTIFICATE"));
 }
 
-TEST_F(DemoHttps, SystemTrustStoreWithoutCertificateServer)
-{
+TEST_F(DemoHttps, SystemTrustStoreWithoutCertificateServer) {
     // The demo CA is not in the system store: the connection test fails with the TLS reason.
     {
         TdmOzkRest rest(Url(), FServer->User(), FServer->Password(), TProxySettings(), Cipher(), SystemTrust());
@@ -503,8 +498,7 @@ TEST_F(DemoHttps, SystemTrustStoreWithoutCertificateServer)
 
 class FaultTls : public ::testing::Test {
 protected:
-    FaultTls()
-    {
+    FaultTls() {
         TTestCertificate certificate;
         certificate.DnsNames = {QStringLiteral("localhost")};
         FCa.Issue(certificate, FCert, FKey);
@@ -512,8 +506,7 @@ protected:
         FUrl = FServer->Url(QStringLiteral("localhost"));
     }
     // Certificate server and instance server are the same fault server.
-    TRestOptions Options(int AClockDays = 0) const
-    {
+    TRestOptions Options(int AClockDays = 0) const {
         TRestOptions options;
         options.Certificates.RootCertificate = FCa.CaPem();
         options.Certificates.ServerUrl = FUrl;
@@ -521,8 +514,7 @@ protected:
         options.Certificates.Now = [AClockDays] { return QDateTime::currentDateTimeUtc().addDays(AClockDays); };
         return options;
     }
-    std::unique_ptr<TdmOzkRest> Client(int AClockDays = 0) const
-    {
+    std::unique_ptr<TdmOzkRest> Client(int AClockDays = 0) const {
         return std::make_unique<TdmOzkRest>(FUrl, QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(),
                                             Options(AClockDays));
     }
@@ -533,8 +525,7 @@ protected:
     QString FUrl;
 };
 
-TEST_F(FaultTls, CacheUsedFor29DaysReplacedAfter31)
-{
+TEST_F(FaultTls, CacheUsedFor29DaysReplacedAfter31) {
     FServer->SetCertStore(FCa.CaPem());
     Client(0);
     EXPECT_EQ(FServer->CertDownloads(), 1);
@@ -546,8 +537,7 @@ TEST_F(FaultTls, CacheUsedFor29DaysReplacedAfter31)
     EXPECT_TRUE(rest->TestConnection(message, QStringLiteral("U1"))) << message.toStdString();
 }
 
-TEST_F(FaultTls, ConcurrentConstructionDownloadsOneAtATime)
-{
+TEST_F(FaultTls, ConcurrentConstructionDownloadsOneAtATime) {
     FServer->SetCertStore(FCa.CaPem());
     // With the clock 31 days ahead every cache is stale, so each client downloads, one after another.
     std::atomic<int> failures{0};
@@ -567,8 +557,7 @@ TEST_F(FaultTls, ConcurrentConstructionDownloadsOneAtATime)
     EXPECT_EQ(FServer->MaxConcurrentCertDownloads(), 1);
 }
 
-TEST_F(FaultTls, TlsFailureReloadsTheStoreOnce)
-{
+TEST_F(FaultTls, TlsFailureReloadsTheStoreOnce) {
     // A fresh cache that trusts some other CA only.
     TTestCa other;
     FServer->SetCertStore(other.CaPem());
@@ -588,8 +577,7 @@ TEST_F(FaultTls, TlsFailureReloadsTheStoreOnce)
     EXPECT_EQ(FServer->CertDownloads(), 4);
 }
 
-TEST_F(FaultTls, ServerCertificatesThatAreRefused)
-{
+TEST_F(FaultTls, ServerCertificatesThatAreRefused) {
     struct TCase {
         const char* What;
         TTestCertificate Certificate;
@@ -624,14 +612,13 @@ TEST_F(FaultTls, ServerCertificatesThatAreRefused)
     FCa.Issue(wildcard, cert, key);
     TFaultServer server(cert, key);
     const TSystemCaFile systemCa(FDir.filePath(QStringLiteral("ca.pem")), FCa.CaPem());
-    TdmOzkRest rest(server.Url(QStringLiteral("b.localhost")), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(),
-                    Cipher(), SystemTrust());
+    TdmOzkRest rest(server.Url(QStringLiteral("b.localhost")), QStringLiteral("u"), QStringLiteral("p"),
+                    TProxySettings(), Cipher(), SystemTrust());
     QString message;
     EXPECT_TRUE(rest.TestConnection(message, QString())) << message.toStdString();
 }
 
-TEST_F(FaultTls, DownloadedStoreIsTheOnlyTrustAnchor)
-{
+TEST_F(FaultTls, DownloadedStoreIsTheOnlyTrustAnchor) {
     // The system store knows the server's CA, the downloaded store does not: the server is refused.
     TTestCa other;
     FServer->SetCertStore(other.CaPem());
@@ -643,8 +630,7 @@ TEST_F(FaultTls, DownloadedStoreIsTheOnlyTrustAnchor)
 
 class FaultHttp : public ::testing::Test {
 protected:
-    std::unique_ptr<TdmOzkRest> Client(int AReadTimeoutMs = 30000)
-    {
+    std::unique_ptr<TdmOzkRest> Client(int AReadTimeoutMs = 30000) {
         TRestOptions options = SystemTrust();
         options.ReadTimeoutMs = AReadTimeoutMs;
         return std::make_unique<TdmOzkRest>(FServer.Url(), QStringLiteral("Jürgen"), QStringLiteral("p:ß"),
@@ -653,8 +639,7 @@ protected:
     TFaultServer FServer;
 };
 
-TEST_F(FaultHttp, RequestHeadersAuthenticationCookiesAndBodies)
-{
+TEST_F(FaultHttp, RequestHeadersAuthenticationCookiesAndBodies) {
     auto rest = Client();
     EXPECT_EQ(rest->RISInfo().UserID, QStringLiteral("U1"));
     TMemTable table;
@@ -688,9 +673,10 @@ TEST_F(FaultHttp, RequestHeadersAuthenticationCookiesAndBodies)
     QByteArray name;
     for (int i = 0; i < 255; ++i)
         name += "\\u00E4";
-    EXPECT_EQ(put.Body, "{\"name\":\"" + name +
-                            "\",\"creationdate\":\"2021-01-15T09:30:00.000Z\",\"lastchangeddate\":"
-                            "\"2021-01-15T09:30:00.000Z\",\"isdeleted\":true,\"objectid\":\"M1\",\"objecttype\":\"3\"}");
+    EXPECT_EQ(put.Body,
+              "{\"name\":\"" + name +
+                  "\",\"creationdate\":\"2021-01-15T09:30:00.000Z\",\"lastchangeddate\":"
+                  "\"2021-01-15T09:30:00.000Z\",\"isdeleted\":true,\"objectid\":\"M1\",\"objecttype\":\"3\"}");
     EXPECT_EQ(seen[3].Method, QStringLiteral("DELETE"));
     EXPECT_EQ(seen[3].Body, QByteArray(R"(["a","b"])"));
     EXPECT_EQ(seen[3].Headers.value(QStringLiteral("content-type")), QStringLiteral("application/json"));
@@ -699,8 +685,7 @@ TEST_F(FaultHttp, RequestHeadersAuthenticationCookiesAndBodies)
     EXPECT_EQ(seen[4].Headers.value(QStringLiteral("content-type")), QStringLiteral("application/json"));
 }
 
-TEST_F(FaultHttp, ProxyWithBasicAuthentication)
-{
+TEST_F(FaultHttp, ProxyWithBasicAuthentication) {
     TProxySettings proxy;
     proxy.Enabled = true;
     proxy.URL = QStringLiteral("127.0.0.1");
@@ -726,18 +711,20 @@ TEST_F(FaultHttp, ProxyWithBasicAuthentication)
     EXPECT_TRUE(message.contains(QLatin1String("407"))) << message.toStdString();
 }
 
-TEST_F(FaultHttp, BrokenTransfersEndWithClearErrors)
-{
+TEST_F(FaultHttp, BrokenTransfersEndWithClearErrors) {
     struct TCase {
         const char* What;
         std::function<void(TdmOzkRest&, TMemTable&)> Request;
         const char* MessageStart;
     };
     const TCase cases[] = {
-        {"100 MB list", [](TdmOzkRest& r, TMemTable& t) { r.GetUserDocumentList(t); }, "Die Antwort des Servers ist zu groß"},
-        {"closed mid-answer", [](TdmOzkRest& r, TMemTable& t) { r.GetUserFolderList(t); }, "Die Verbindung wurde während"},
+        {"100 MB list", [](TdmOzkRest& r, TMemTable& t) { r.GetUserDocumentList(t); },
+         "Die Antwort des Servers ist zu groß"},
+        {"closed mid-answer", [](TdmOzkRest& r, TMemTable& t) { r.GetUserFolderList(t); },
+         "Die Verbindung wurde während"},
         {"slow server", [](TdmOzkRest& r, TMemTable& t) { r.GetUserFolderUserDocumentList(t); }, "Zeitüberschreitung"},
-        {"redirect loop", [](TdmOzkRest& r, TMemTable& t) { r.GetUserDocumentLinkList(t); }, "Zu viele Weiterleitungen"},
+        {"redirect loop", [](TdmOzkRest& r, TMemTable& t) { r.GetUserDocumentLinkList(t); },
+         "Zu viele Weiterleitungen"},
         {"malformed JSON", [](TdmOzkRest& r, TMemTable& t) { r.GetCommentList(t); }, "Ungültige Antwort des Servers"},
         {"not a list", [](TdmOzkRest& r, TMemTable& t) { r.GetLogo(t); }, "Ungültige Antwort des Servers"},
     };
@@ -766,8 +753,7 @@ TEST_F(FaultHttp, BrokenTransfersEndWithClearErrors)
 // arrived, without any answer, and answers later ones with a one-element list.
 class TDroppingServer {
 public:
-    explicit TDroppingServer(int ADrops) : FDrops(ADrops)
-    {
+    explicit TDroppingServer(int ADrops) : FDrops(ADrops) {
         FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -779,8 +765,7 @@ public:
         FPort = ntohs(address.sin_port);
         FThread = std::thread([this] { Serve(); });
     }
-    ~TDroppingServer()
-    {
+    ~TDroppingServer() {
         FStop = true;
         FThread.join();
         ::close(FSocket);
@@ -792,8 +777,7 @@ public:
     int Connections() const { return FConnections; }
 
 private:
-    void Serve()
-    {
+    void Serve() {
         while (!FStop) {
             pollfd listening{FSocket, POLLIN, 0};
             if (::poll(&listening, 1, 50) <= 0)
@@ -829,11 +813,11 @@ private:
     std::thread FThread;
 };
 
-TEST(OzkRestClosedWithoutAnswer, ListRequestsAreRepeatedOnce)
-{
+TEST(OzkRestClosedWithoutAnswer, ListRequestsAreRepeatedOnce) {
     {
         TDroppingServer server(1);
-        TdmOzkRest rest(server.Url(), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(), SystemTrust());
+        TdmOzkRest rest(server.Url(), QStringLiteral("u"), QStringLiteral("p"), TProxySettings(), Cipher(),
+                        SystemTrust());
         TMemTable clients;
         rest.GetClientList(clients);
         ASSERT_EQ(clients.RecordCount(), 1);
@@ -853,8 +837,7 @@ TEST(OzkRestClosedWithoutAnswer, ListRequestsAreRepeatedOnce)
     EXPECT_EQ(server.Connections(), 3);
 }
 
-TEST_F(DemoHttp, StreamThatRefusesTheBytes)
-{
+TEST_F(DemoHttp, StreamThatRefusesTheBytes) {
     auto rest = Client(*FServer);
     QByteArray bytes;
     QBuffer readOnly(&bytes);

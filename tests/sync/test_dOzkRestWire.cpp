@@ -13,8 +13,7 @@ using namespace OzkWire;
 
 namespace {
 
-TEST(OzkWire, EncBase64OfUtf16LE)
-{
+TEST(OzkWire, EncBase64OfUtf16LE) {
     // "a" is 61 00 in UTF-16LE; the umlaut is E4 00.
     EXPECT_EQ(EncBase64(QStringLiteral("a"), QStringConverter::Utf16LE), QStringLiteral("YQA="));
     EXPECT_EQ(EncBase64(QStringLiteral("ä"), QStringConverter::Utf16LE), QStringLiteral("5AA="));
@@ -23,16 +22,18 @@ TEST(OzkWire, EncBase64OfUtf16LE)
     EXPECT_FALSE(EncBase64(QString(200, QLatin1Char('x')), QStringConverter::Utf16LE).contains(QLatin1Char('\n')));
 }
 
-TEST(OzkWire, DatesBothDirections)
-{
+TEST(OzkWire, DatesBothDirections) {
     // TZ=Europe/Berlin: winter +1 h, summer +2 h; milliseconds are dropped.
     EXPECT_EQ(DateTimeToWire(TDateTime::EncodeDateTime(2021, 1, 15, 10, 30, 0, 500)),
               QStringLiteral("2021-01-15T09:30:00.000Z"));
-    EXPECT_EQ(DateTimeToWire(TDateTime::EncodeDateTime(2021, 7, 1, 12, 0, 0)), QStringLiteral("2021-07-01T10:00:00.000Z"));
-    EXPECT_EQ(WireToDateTime(QStringLiteral("2021-01-15T09:30:00.000Z")), TDateTime::EncodeDateTime(2021, 1, 15, 10, 30, 0));
+    EXPECT_EQ(DateTimeToWire(TDateTime::EncodeDateTime(2021, 7, 1, 12, 0, 0)),
+              QStringLiteral("2021-07-01T10:00:00.000Z"));
+    EXPECT_EQ(WireToDateTime(QStringLiteral("2021-01-15T09:30:00.000Z")),
+              TDateTime::EncodeDateTime(2021, 1, 15, 10, 30, 0));
     // Without zone designator the text is UTC.
     EXPECT_EQ(WireToDateTime(QStringLiteral("2021-07-01T10:00:00")), TDateTime::EncodeDateTime(2021, 7, 1, 12, 0, 0));
-    EXPECT_EQ(WireToDateTime(QStringLiteral("2021-07-01T10:00:00.789Z")), TDateTime::EncodeDateTime(2021, 7, 1, 12, 0, 0));
+    EXPECT_EQ(WireToDateTime(QStringLiteral("2021-07-01T10:00:00.789Z")),
+              TDateTime::EncodeDateTime(2021, 7, 1, 12, 0, 0));
     // The server's zero dates read as 1980, the rest of the value kept.
     EXPECT_EQ(WireToDateTime(QStringLiteral("1899-12-30T00:00:00Z")), TDateTime::EncodeDateTime(1980, 12, 30, 1, 0, 0));
     EXPECT_EQ(WireToDateTime(QStringLiteral("1900-01-01T10:00:00Z")), TDateTime::EncodeDateTime(1980, 1, 1, 11, 0, 0));
@@ -40,8 +41,7 @@ TEST(OzkWire, DatesBothDirections)
         EXPECT_THROW(WireToDateTime(QString::fromLatin1(bad)), EConvertError) << bad;
 }
 
-TEST(OzkWire, CommitteeDates)
-{
+TEST(OzkWire, CommitteeDates) {
     const auto dates = ParseCommitteeDates("c1=2021-01-15 09:30:00\r\nc2=1900-01-01 10:00:00\r\n\r\n");
     ASSERT_EQ(dates.size(), 2);
     EXPECT_EQ(dates[0].first, QStringLiteral("c1"));
@@ -51,8 +51,7 @@ TEST(OzkWire, CommitteeDates)
     EXPECT_THROW(ParseCommitteeDates("c1=gestern\r\n"), EConvertError);
 }
 
-TEST(OzkWire, JsonBodiesArePureAsciiInOrder)
-{
+TEST(OzkWire, JsonBodiesArePureAsciiInOrder) {
     TAsciiJsonWriter json;
     json.AddString(QStringLiteral("name"), QStringLiteral("a\"b\\c/d\b\t\n\f\r\x01\x7f"));
     json.AddString(QStringLiteral("text"), QStringLiteral("Größe €") + QChar(0xD83D) + QChar(0xDE00));
@@ -65,13 +64,14 @@ TEST(OzkWire, JsonBodiesArePureAsciiInOrder)
         EXPECT_TRUE(uchar(c) < 128);
     // Any JSON reader gets the original texts back.
     const QJsonObject parsed = QJsonDocument::fromJson(text).object();
-    EXPECT_EQ(parsed.value(QStringLiteral("text")).toString(), QStringLiteral("Größe €") + QChar(0xD83D) + QChar(0xDE00));
-    EXPECT_EQ(TAsciiJsonWriter::StringArray({QStringLiteral("a"), QStringLiteral("ü")}), QByteArray(R"(["a","\u00FC"])"));
+    EXPECT_EQ(parsed.value(QStringLiteral("text")).toString(),
+              QStringLiteral("Größe €") + QChar(0xD83D) + QChar(0xDE00));
+    EXPECT_EQ(TAsciiJsonWriter::StringArray({QStringLiteral("a"), QStringLiteral("ü")}),
+              QByteArray(R"(["a","\u00FC"])"));
     EXPECT_EQ(TAsciiJsonWriter::StringArray({}), QByteArray("[]"));
 }
 
-TEST(RestColumns, MeetingHasFreeTexts)
-{
+TEST(RestColumns, MeetingHasFreeTexts) {
     const QList<TFieldDef> columns = RestColumns(TRestList::rlMeeting);
     ASSERT_EQ(columns.size(), 22 + 30);
     EXPECT_EQ(columns[3].Name, QStringLiteral("meetingdate"));
@@ -90,8 +90,7 @@ protected:
     TMemTable FTable;
 };
 
-TEST_F(JsonRows, ArrayAndSingleObject)
-{
+TEST_F(JsonRows, ArrayAndSingleObject) {
     AppendJsonRows(R"([{"id":"n1","objectid":"m1","creationdate":"2021-01-15T09:30:00Z",
                        "lastchangeddate":"2021-01-15T09:30:00Z","isdeleted":true,"objecttype":3,"extra":1},
                       {"id":7,"creationdate":"2021-01-15T09:30:00Z","lastchangeddate":"2021-01-15T09:30:00Z",
@@ -102,10 +101,10 @@ TEST_F(JsonRows, ArrayAndSingleObject)
     EXPECT_TRUE(FTable.AsBoolean(0, QStringLiteral("isdeleted")));
     EXPECT_EQ(FTable.AsInteger(0, QStringLiteral("objecttype")), 3);
     EXPECT_EQ(FTable.AsDateTime(0, QStringLiteral("creationdate")), TDateTime::EncodeDateTime(2021, 1, 15, 10, 30, 0));
-    EXPECT_EQ(FTable.AsString(1, QStringLiteral("id")), QStringLiteral("7"));    // number as text
-    EXPECT_EQ(FTable.AsString(1, QStringLiteral("name")), QString());            // absent string
-    EXPECT_FALSE(FTable.AsBoolean(1, QStringLiteral("isdeleted")));              // only the literal true
-    EXPECT_EQ(FTable.AsInteger(1, QStringLiteral("objecttype")), 9);             // numeric text
+    EXPECT_EQ(FTable.AsString(1, QStringLiteral("id")), QStringLiteral("7")); // number as text
+    EXPECT_EQ(FTable.AsString(1, QStringLiteral("name")), QString());         // absent string
+    EXPECT_FALSE(FTable.AsBoolean(1, QStringLiteral("isdeleted")));           // only the literal true
+    EXPECT_EQ(FTable.AsInteger(1, QStringLiteral("objecttype")), 9);          // numeric text
     // A single object is a list of one, appended to the rows already there.
     AppendJsonRows(R"({"id":"n3","creationdate":"2021-01-15T09:30:00Z","lastchangeddate":"2021-01-15T09:30:00Z",
                        "objecttype":0})",
@@ -113,13 +112,12 @@ TEST_F(JsonRows, ArrayAndSingleObject)
     EXPECT_EQ(FTable.RecordCount(), 3);
 }
 
-TEST_F(JsonRows, MalformedAnswersFailWithoutRows)
-{
+TEST_F(JsonRows, MalformedAnswersFailWithoutRows) {
     const char* valid = R"("creationdate":"2021-01-15T09:30:00Z","lastchangeddate":"2021-01-15T09:30:00Z")";
     const QByteArray cases[] = {
-        "[{\"id\":", // broken JSON
-        "\"text\"",  // neither list nor object
-        "[1,2]",     // elements that are no objects
+        "[{\"id\":",                                                         // broken JSON
+        "\"text\"",                                                          // neither list nor object
+        "[1,2]",                                                             // elements that are no objects
         QByteArray("[{") + valid + "}]",                                     // integer missing
         QByteArray("[{") + valid + ",\"objecttype\":\"drei\"}]",             // integer malformed
         QByteArray("[{") + valid + ",\"objecttype\":1.5}]",                  // not an integer
@@ -140,16 +138,15 @@ TEST_F(JsonRows, MalformedAnswersFailWithoutRows)
     }
 }
 
-TEST_F(JsonRows, LongTextsCutToColumnSize)
-{
-    AppendJsonRows(QByteArray(R"({"name":")") + QByteArray(300, 'x') +
-                       R"(","creationdate":"2021-01-15T09:30:00Z","lastchangeddate":"2021-01-15T09:30:00Z","objecttype":1})",
-                   FTable);
+TEST_F(JsonRows, LongTextsCutToColumnSize) {
+    AppendJsonRows(
+        QByteArray(R"({"name":")") + QByteArray(300, 'x') +
+            R"(","creationdate":"2021-01-15T09:30:00Z","lastchangeddate":"2021-01-15T09:30:00Z","objecttype":1})",
+        FTable);
     EXPECT_EQ(FTable.AsString(0, QStringLiteral("name")).size(), 255);
 }
 
-TEST(MemTable, ClearDropsColumnsAndWrongAccessIsAProgrammingError)
-{
+TEST(MemTable, ClearDropsColumnsAndWrongAccessIsAProgrammingError) {
     TMemTable table;
     table.SetFieldDefs(RestColumns(TRestList::rlLogo));
     AppendJsonRows(R"([{"lastchanged":"2021-01-15T09:30:00Z"}])", table);

@@ -68,8 +68,8 @@ TEST(BaseThread, TheWorkerNeverWaitsAndMessagesRunOnTheOwnerInOrder) {
     ASSERT_TRUE(thread.wait(10000)); // no event loop runs: the worker still ends
     EXPECT_TRUE(received.isEmpty());
     ASSERT_TRUE(ProcessUntil([&] { return received.size() == 4; }));
-    EXPECT_EQ(received, (QStringList{QStringLiteral("Meldung 0"), QStringLiteral("Meldung 1"), QStringLiteral("Meldung 2"),
-                                     QStringLiteral("Ende")}));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("Meldung 0"), QStringLiteral("Meldung 1"),
+                                     QStringLiteral("Meldung 2"), QStringLiteral("Ende")}));
     // Refreshes keep their place among the log lines.
     EXPECT_EQ(thread.Calls, (QStringList{QStringLiteral("refresh Meldung 0"), QStringLiteral("refresh Meldung 1"),
                                          QStringLiteral("refresh Meldung 2")}));
@@ -140,7 +140,8 @@ TEST(BaseThread, AFailingReceiverDoesNotStopTheMessagesAfterIt) {
     });
     thread.start();
     thread.WaitFor();
-    EXPECT_EQ(received, (QStringList{QStringLiteral("Meldung 0"), QStringLiteral("Meldung 1"), QStringLiteral("Ende")}));
+    EXPECT_EQ(received,
+              (QStringList{QStringLiteral("Meldung 0"), QStringLiteral("Meldung 1"), QStringLiteral("Ende")}));
 }
 
 TEST(BaseThread, StopWithoutSilencingDeliversEverythingQueuedAfterTheEnd) {

@@ -26,7 +26,7 @@ const TNameCase NameCases[] = {
     {"*.example.org", "badexample.org", false},
     {"*.example.org", "example.org.evil.test", false},
     {"*.example.org", "example.orgx", false},
-    {"*.ex+ample.org", "exxample.org", false},       // the domain is literal text, not a pattern
+    {"*.ex+ample.org", "exxample.org", false}, // the domain is literal text, not a pattern
     {"*.ex+ample.org", "ex+ample.org", true},
     {"ris.example.org", "ris.example.org", true},
     {"ris.example.org", "RIS.EXAMPLE.ORG", true},
@@ -35,8 +35,7 @@ const TNameCase NameCases[] = {
     {"", "ris.example.org", false},
 };
 
-TEST(MatchCertificateName, RuleTable)
-{
+TEST(MatchCertificateName, RuleTable) {
     for (const TNameCase& c : NameCases)
         EXPECT_EQ(MatchCertificateName(QString::fromLatin1(c.Name), QString::fromLatin1(c.Host)), c.Match)
             << c.Name << " vs " << c.Host;
@@ -46,14 +45,12 @@ struct TX509Free {
     void operator()(X509* p) const { X509_free(p); }
 };
 
-int Match(const TTestCa& ACa, const TTestCertificate& ACertificate, const char* AHost)
-{
+int Match(const TTestCa& ACa, const TTestCertificate& ACertificate, const char* AHost) {
     std::unique_ptr<X509, TX509Free> cert(ACa.IssueX509(ACertificate));
     return MatchCertificateHost(cert.get(), QString::fromLatin1(AHost));
 }
 
-TEST(MatchCertificateHost, AlternativeNamesDecideWhenPresent)
-{
+TEST(MatchCertificateHost, AlternativeNamesDecideWhenPresent) {
     TTestCa ca;
     TTestCertificate certificate;
     certificate.CommonName = QStringLiteral("cn.example.org");
@@ -68,8 +65,7 @@ TEST(MatchCertificateHost, AlternativeNamesDecideWhenPresent)
     EXPECT_EQ(Match(ca, certificate, "127.0.0.1"), chmNoMatch);
 }
 
-TEST(MatchCertificateHost, CommonNameWithoutAlternativeNames)
-{
+TEST(MatchCertificateHost, CommonNameWithoutAlternativeNames) {
     TTestCa ca;
     TTestCertificate certificate;
     certificate.CommonName = QStringLiteral("ris.example.org");
@@ -82,9 +78,6 @@ TEST(MatchCertificateHost, CommonNameWithoutAlternativeNames)
     EXPECT_EQ(Match(ca, certificate, "ris.example.org"), chmNoMatch);
 }
 
-TEST(OpenSSLVersion, NamesTheLibrary)
-{
-    EXPECT_TRUE(OpenSSLVersion().startsWith(QLatin1String("OpenSSL 3")));
-}
+TEST(OpenSSLVersion, NamesTheLibrary) { EXPECT_TRUE(OpenSSLVersion().startsWith(QLatin1String("OpenSSL 3"))); }
 
 } // namespace

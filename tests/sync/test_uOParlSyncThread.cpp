@@ -94,9 +94,8 @@ public:
     QByteArray Decrypted(const QString& AInternalName, const QString& ASuffix = {}) const {
         QBuffer plain;
         plain.open(QIODevice::ReadWrite);
-        if (!TestCipher().DecryptFileToStream(AInternalName, InternalNameToDiskPath(FData->GetInstanceDir(),
-                                                                                     AInternalName + ASuffix),
-                                              plain))
+        if (!TestCipher().DecryptFileToStream(
+                AInternalName, InternalNameToDiskPath(FData->GetInstanceDir(), AInternalName + ASuffix), plain))
             return {};
         return plain.data();
     }
@@ -151,10 +150,10 @@ TEST_F(OParlSyncTest, AddressRule) {
         const char* Url;
         bool Allowed;
     } cases[] = {
-        {"https://ris.example.org/oparl", true},     {"http://127.0.0.1:8080/oparl", true},
-        {"http://localhost/oparl", true},            {"http://ris.example.org/oparl", false},
-        {"http://10.0.0.1/oparl", false},            {"ftp://ris.example.org/x", false},
-        {"file:///etc/passwd", false},               {"https:///nohost", false},
+        {"https://ris.example.org/oparl", true}, {"http://127.0.0.1:8080/oparl", true},
+        {"http://localhost/oparl", true},        {"http://ris.example.org/oparl", false},
+        {"http://10.0.0.1/oparl", false},        {"ftp://ris.example.org/x", false},
+        {"file:///etc/passwd", false},           {"https:///nohost", false},
         {"javascript:alert(1)", false},
     };
     for (const auto& c : cases) {
@@ -173,8 +172,8 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     EXPECT_TRUE(inst.Warnings().isEmpty()) << inst.StatusText().toStdString();
     // Several pages were read (ten elements a page), and every meeting of body 1 arrived.
-    const QList<QJsonObject> serverMeetings = Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"),
-                                                   QStringLiteral("1"));
+    const QList<QJsonObject> serverMeetings =
+        Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"));
     ASSERT_GT(serverMeetings.size(), 10);
     TMeetingList local;
     inst.Data().GetMeetingList(local, QString());
@@ -215,22 +214,23 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
         // The paper's main file (through the consultation) and the item's own files are its documents.
         TAgendaItemDocumentList docs;
         inst.Data().GetAgendaItemDocumentListByAgendaItemId(docs, ai.FID);
-        const QList<QJsonObject> serverDocs =
-            Rows(Server(), QStringLiteral("agendaitems/documents"), QStringLiteral("agendaitemid"), s.value("id").toString());
+        const QList<QJsonObject> serverDocs = Rows(Server(), QStringLiteral("agendaitems/documents"),
+                                                   QStringLiteral("agendaitemid"), s.value("id").toString());
         ASSERT_EQ(docs.size(), serverDocs.size() + 1) << s.value("id").toString().toStdString();
         const TAgendaItemDocument paper =
             inst.Data().GetAgendaItemDocumentById(inst.LocalID(QStringLiteral("file/p/") + s.value("id").toString()));
         EXPECT_EQ(paper.FName, QStringLiteral("Vorlage ") + s.value("conorderid").toString());
-        EXPECT_EQ(inst.Decrypted(paper.FInternalFilename), inst.ServerFile(QStringLiteral("p"), s.value("id").toString()));
+        EXPECT_EQ(inst.Decrypted(paper.FInternalFilename),
+                  inst.ServerFile(QStringLiteral("p"), s.value("id").toString()));
         EXPECT_EQ(ai.FInternalFilename, paper.FInternalFilename); // opening the item shows its paper
     }
     EXPECT_EQ(restricted, 1);
 
     // A meeting file: name, extension, content (encrypted on disk, equal to the server's bytes) and its
     // text in the word file.
-    const QJsonObject invitation = Rows(Server(), QStringLiteral("meetings/documents"), QStringLiteral("meetingid"),
-                                        m.value("id").toString())
-                                       .first();
+    const QJsonObject invitation =
+        Rows(Server(), QStringLiteral("meetings/documents"), QStringLiteral("meetingid"), m.value("id").toString())
+            .first();
     const TMeetingDocument doc =
         inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitation.value("id").toString()));
     EXPECT_EQ(doc.FName, invitation.value("name").toString());
@@ -268,8 +268,8 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
             continue;
         ++personLinks;
         EXPECT_FALSE(l.FFunctionID.isEmpty());
-        EXPECT_EQ(l.FPartyID, inst.LocalID(QStringLiteral("organization/p") +
-                                           serverLinks.first().value("partyid").toString()));
+        EXPECT_EQ(l.FPartyID,
+                  inst.LocalID(QStringLiteral("organization/p") + serverLinks.first().value("partyid").toString()));
     }
     EXPECT_EQ(personLinks, serverLinks.size());
     TPersonPartyLinkList partyLinks;
@@ -278,7 +278,8 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
                             [&](const TPersonPartyLink& l) { return l.FPersonID == personID; }));
     TPartyList parties;
     inst.Data().GetPartyList(parties, QString(), false);
-    EXPECT_EQ(parties.size(), Rows(Server(), QStringLiteral("parties"), QStringLiteral("clientid"), QStringLiteral("1")).size());
+    EXPECT_EQ(parties.size(),
+              Rows(Server(), QStringLiteral("parties"), QStringLiteral("clientid"), QStringLiteral("1")).size());
 }
 
 TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
@@ -287,7 +288,8 @@ TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
     TMeetingList before;
     inst.Data().GetMeetingList(before, QString());
     QHash<QString, QString> idsBefore; // server ID -> local ID
-    for (const QJsonObject& m : Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1")))
+    for (const QJsonObject& m :
+         Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1")))
         idsBefore.insert(m.value("id").toString(), inst.LocalID(QStringLiteral("meeting/") + m.value("id").toString()));
     const QList<QJsonObject> meetingsBefore = Rows(Server(), QStringLiteral("meetings"));
 
@@ -307,7 +309,8 @@ TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
                                              QStringLiteral("c%1\\m%2").arg(before.first().FClientID, removedID)))
                      .exists());
     // Renamed, with a new agenda item; the local ID stayed.
-    for (const QJsonObject& m : Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"))) {
+    for (const QJsonObject& m :
+         Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"))) {
         const QString serverID = m.value("id").toString();
         const QString localID = inst.LocalID(QStringLiteral("meeting/") + serverID);
         if (idsBefore.contains(serverID)) {
@@ -317,7 +320,8 @@ TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
         EXPECT_EQ(local.FName, m.value("name").toString());
         TAgendaItemList items;
         inst.Data().GetAgendaItemListByMeetingID(items, localID);
-        EXPECT_EQ(items.size(), Rows(Server(), QStringLiteral("agendaitems"), QStringLiteral("meetingid"), serverID).size())
+        EXPECT_EQ(items.size(),
+                  Rows(Server(), QStringLiteral("agendaitems"), QStringLiteral("meetingid"), serverID).size())
             << serverID.toStdString();
     }
     TMeetingList after;
@@ -334,7 +338,8 @@ TEST_F(OParlSyncTest, SecondRunAppliesChangesDeletionsAndReplacedFiles) {
         const TMeetingDocument doc =
             inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + d.value("id").toString()));
         EXPECT_EQ(doc.FName, d.value("name").toString());
-        EXPECT_EQ(inst.Decrypted(doc.FInternalFilename), inst.ServerFile(QStringLiteral("m"), d.value("id").toString()));
+        EXPECT_EQ(inst.Decrypted(doc.FInternalFilename),
+                  inst.ServerFile(QStringLiteral("m"), d.value("id").toString()));
     }
     EXPECT_TRUE(replaced);
     // Only what changed was fetched again.
@@ -398,16 +403,17 @@ TEST_F(OParlSyncTest, BadFilesAreLeftOutWithAWarningAndTheRestIsStored) {
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     const QStringList warnings = inst.Warnings();
     const QString all = warnings.join(u'\n');
-    for (const char* reason : {"die Datei ist leer", "Bytes statt der angegebenen", "HTTPStatusCode=404",
-                               "SHA-512-Prüfsumme stimmt nicht", "SHA-1-Prüfsumme stimmt nicht",
-                               "Unverschlüsselte Verbindungen", "wurde schon gelesen; die Liste endet hier"})
+    for (const char* reason :
+         {"die Datei ist leer", "Bytes statt der angegebenen", "HTTPStatusCode=404", "SHA-512-Prüfsumme stimmt nicht",
+          "SHA-1-Prüfsumme stimmt nicht", "Unverschlüsselte Verbindungen", "wurde schon gelesen; die Liste endet hier"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(reason))) << reason << "\n" << all.toStdString();
     EXPECT_EQ(warnings.size(), 7) << all.toStdString();
     // The five faulty invitations and the foreign file are missing, every other file is stored (among
     // them the invitation with only a SHA-1 checksum, the right one).
     const QList<QJsonObject> meetings = Rows(Server(), QStringLiteral("meetings"));
     int missing = 0, stored = 0;
-    for (const QJsonObject& d : Rows(Server(), QStringLiteral("meetings/documents"), QStringLiteral("clientid"), QStringLiteral("1"))) {
+    for (const QJsonObject& d :
+         Rows(Server(), QStringLiteral("meetings/documents"), QStringLiteral("clientid"), QStringLiteral("1"))) {
         const TMeetingDocument doc =
             inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + d.value("id").toString()));
         if (doc.FInternalFilename == QLatin1String("404")) {
@@ -415,21 +421,25 @@ TEST_F(OParlSyncTest, BadFilesAreLeftOutWithAWarningAndTheRestIsStored) {
             EXPECT_FALSE(inst.Decrypted(doc.FInternalFilename).size());
         } else {
             ++stored;
-            EXPECT_EQ(inst.Decrypted(doc.FInternalFilename), inst.ServerFile(QStringLiteral("m"), d.value("id").toString()));
+            EXPECT_EQ(inst.Decrypted(doc.FInternalFilename),
+                      inst.ServerFile(QStringLiteral("m"), d.value("id").toString()));
         }
     }
     EXPECT_EQ(missing, 6);
     EXPECT_GT(stored, 10);
     // The fifth and sixth meeting of the body: the invitation with a wrong SHA-1 (and no SHA-512) is the
     // one named, the one with the right SHA-1 is stored.
-    const QList<QJsonObject> ofBody = Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"));
+    const QList<QJsonObject> ofBody =
+        Rows(Server(), QStringLiteral("meetings"), QStringLiteral("clientid"), QStringLiteral("1"));
     ASSERT_GE(ofBody.size(), 6);
     for (int i : {4, 5}) {
         const QString meetingID = inst.LocalID(QStringLiteral("meeting/") + ofBody[i].value("id").toString());
         const QString invitation = QStringLiteral("8") + ofBody[i].value("id").toString().mid(1) + QStringLiteral("01");
-        const TMeetingDocument doc = inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitation));
+        const TMeetingDocument doc =
+            inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitation));
         const bool named = std::any_of(warnings.cbegin(), warnings.cend(), [&](const QString& AWarning) {
-            return AWarning.contains(QStringLiteral(" %1: ").arg(meetingID)) && AWarning.contains(QStringLiteral("SHA-1"));
+            return AWarning.contains(QStringLiteral(" %1: ").arg(meetingID)) &&
+                   AWarning.contains(QStringLiteral("SHA-1"));
         });
         EXPECT_EQ(named, i == 4) << all.toStdString();
         EXPECT_EQ(doc.FInternalFilename == QLatin1String("404"), i == 4);
@@ -442,11 +452,13 @@ TEST_F(OParlSyncTest, HostileStringsAreStoredAsTextNeverAsPaths) {
     TOParlInstance inst(Server());
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     const QJsonObject first = Rows(Server(), QStringLiteral("meetings")).first();
-    const TMeeting m = inst.Data().GetMeetingById(inst.LocalID(QStringLiteral("meeting/") + first.value("id").toString()));
+    const TMeeting m =
+        inst.Data().GetMeetingById(inst.LocalID(QStringLiteral("meeting/") + first.value("id").toString()));
     EXPECT_GT(m.FName.size(), 10000);
     EXPECT_TRUE(m.FName.contains(QStringLiteral("../../")));
     const QString invitationID = QStringLiteral("8") + first.value("id").toString().mid(1) + QStringLiteral("01");
-    const TMeetingDocument doc = inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitationID));
+    const TMeetingDocument doc =
+        inst.Data().GetMeetingDocumentById(inst.LocalID(QStringLiteral("file/m/") + invitationID));
     EXPECT_TRUE(doc.FName.contains(QStringLiteral("..\\..\\")));
     EXPECT_EQ(doc.FFileext, QStringLiteral(".pdf"));
     // Every file lies below the instance folder, named by local IDs only.
@@ -462,7 +474,8 @@ TEST_F(OParlSyncTest, HostileStringsAreStoredAsTextNeverAsPaths) {
 TEST_F(OParlSyncTest, ARunCanBeStoppedAndTheNextOneCompletes) {
     TOParlInstance inst(Server());
     EXPECT_FALSE(inst.Sync([](TOParlSyncThread& AThread) { AThread.StopThread(false); }));
-    EXPECT_TRUE(inst.Has(QStringLiteral("wurde abgebrochen.")) || inst.Status.isEmpty()) << inst.StatusText().toStdString();
+    EXPECT_TRUE(inst.Has(QStringLiteral("wurde abgebrochen.")) || inst.Status.isEmpty())
+        << inst.StatusText().toStdString();
     ASSERT_TRUE(inst.Sync()) << inst.StatusText().toStdString();
     EXPECT_FALSE(inst.Has(QStringLiteral("Änderungen seit"))); // a stopped run is no base for changes
 }
@@ -473,24 +486,28 @@ TEST_F(OParlSyncTest, ImprintAndPrivacyPagesShowWhatTheServerSays) {
     const QString base = Server().BaseUrl() + QStringLiteral("/oparl/v1");
     TOParlClient client(base, TProxySettings(), TestCipher(), PlainOptions());
     const QString imprint = ReadOParlServerPage(client, base + QStringLiteral("/body/1"), false);
-    for (const char* part : {"<h2>Impressum</h2>", "Körperschaft: Stadt Musterstadt", "Sitzungsdienst, ris@musterstadt.example",
-                             "<a href=\"https://www.musterstadt.example/\">", "OParl-Schnittstelle: Tavolind Demo-RIS (OParl)",
-                             "Betrieb Demo-RIS, oparl@demo.tavolind.example", "Lizenz der Daten: <a href=\"https://creativecommons.org/licenses/by/4.0/\">"})
+    for (const char* part :
+         {"<h2>Impressum</h2>", "Körperschaft: Stadt Musterstadt", "Sitzungsdienst, ris@musterstadt.example",
+          "<a href=\"https://www.musterstadt.example/\">", "OParl-Schnittstelle: Tavolind Demo-RIS (OParl)",
+          "Betrieb Demo-RIS, oparl@demo.tavolind.example",
+          "Lizenz der Daten: <a href=\"https://creativecommons.org/licenses/by/4.0/\">"})
         EXPECT_TRUE(imprint.contains(QString::fromUtf8(part))) << part << "\n" << imprint.toStdString();
     const QString privacy = ReadOParlServerPage(client, base + QStringLiteral("/body/2"), true);
     for (const char* part : {"<h2>Datenschutz</h2>", "nur lokal gespeichert", "Körperschaft: Gemeinde Beispielheim",
-                             "Die Datenschutzerklärung der Körperschaft steht auf ihrer Website: <a href=\"https://www.beispielheim.example/\">"})
+                             "Die Datenschutzerklärung der Körperschaft steht auf ihrer Website: <a "
+                             "href=\"https://www.beispielheim.example/\">"})
         EXPECT_TRUE(privacy.contains(QString::fromUtf8(part))) << part << "\n" << privacy.toStdString();
     // A body that cannot be read: a page that says why, nothing thrown.
     const QString failed = ReadOParlServerPage(client, base + QStringLiteral("/body/9"), false);
-    EXPECT_TRUE(failed.contains(QStringLiteral("HTTP")) || failed.contains(QStringLiteral("404"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("HTTP")) || failed.contains(QStringLiteral("404")))
+        << failed.toStdString();
     EXPECT_TRUE(failed.contains(QStringLiteral("Internetverbindung"))) << failed.toStdString();
 
     struct {
         const char* Key;
         const char* Value;
-        const char* Shown;     // how the value appears
-        const char* NotShown;  // what must never appear
+        const char* Shown;    // how the value appears
+        const char* NotShown; // what must never appear
     } cases[] = {
         {"name", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;", "<script>"},
         {"website", "javascript:alert(1)", "Website: javascript:alert(1)", "href=\"javascript"},
@@ -586,7 +603,8 @@ TEST(OParlSyncTransfers, StopDuringParallelTransfersLeavesNothingHalfWritten) {
         }
         AThread.StopThread(false);
     }));
-    EXPECT_EQ(inst.Status.last().Message, QStringLiteral("Sync 7 wurde abgebrochen.")) << inst.StatusText().toStdString();
+    EXPECT_EQ(inst.Status.last().Message, QStringLiteral("Sync 7 wurde abgebrochen."))
+        << inst.StatusText().toStdString();
     EXPECT_GE(server.State().value(QStringLiteral("maxcontentinflight")).toInt(), 2);
     EXPECT_TRUE(FilesBelow(inst.Dir(), {QStringLiteral("*.part")}).isEmpty());
     // A stored file decrypts (its tag proves it complete).

@@ -82,9 +82,9 @@ TUserDocument AddLocalUserDocument(TSyncTestInstance& AInstance, const QByteArra
     plain.open(QIODevice::ReadOnly);
     TestCipher().EncryptStreamToFile(internalName, plain, path);
     const TDateTime now = TDateTime::Now().WithoutMilliseconds();
-    const TUserDocument document = TUserDocument::Create(id, QStringLiteral("Eigenes Dokument"), QStringLiteral(".txt"),
-                                                         internalName, now, now, TDateTime::EncodeDate(2090, 1, 1),
-                                                         false, QStringLiteral("Beschreibung"));
+    const TUserDocument document =
+        TUserDocument::Create(id, QStringLiteral("Eigenes Dokument"), QStringLiteral(".txt"), internalName, now, now,
+                              TDateTime::EncodeDate(2090, 1, 1), false, QStringLiteral("Beschreibung"));
     AInstance.Data().SaveUserDocument(document);
     return document;
 }
@@ -136,9 +136,9 @@ TEST_F(SyncThreadTest, FreshInstanceMirrorsTheServerOnDisk) {
         TMeetingDocumentList documents;
         local.Data().GetMeetingDocumentListByMeetingID(documents, meeting.FID);
         for (const TMeetingDocument& document : documents) {
-            EXPECT_EQ(local.Decrypted(document.FInternalFilename),
-                      ServerBytes(*FServer,
-                                  [&](TdmOzkRest& r, QIODevice& s) { r.GetMeetingDocumentBlob(document.FID, s); }));
+            EXPECT_EQ(
+                local.Decrypted(document.FInternalFilename),
+                ServerBytes(*FServer, [&](TdmOzkRest& r, QIODevice& s) { r.GetMeetingDocumentBlob(document.FID, s); }));
             ++checkedFiles;
         }
     }
@@ -154,8 +154,12 @@ TEST_F(SyncThreadTest, FreshInstanceMirrorsTheServerOnDisk) {
     const QJsonObject state = FServer->State();
     EXPECT_EQ(state.value(QStringLiteral("notetexts")).toObject().value(noteID).toString(),
               QStringLiteral("Text mit Umlauten äöü und €"));
-    EXPECT_EQ(state.value(QStringLiteral("userdocumentdata")).toObject().value(ownDocument.FID).toObject().value(
-                  QStringLiteral("sha256")).toString(),
+    EXPECT_EQ(state.value(QStringLiteral("userdocumentdata"))
+                  .toObject()
+                  .value(ownDocument.FID)
+                  .toObject()
+                  .value(QStringLiteral("sha256"))
+                  .toString(),
               QString::fromLatin1(QCryptographicHash::hash(ownContent, QCryptographicHash::Sha256).toHex()));
     TNoteList notes;
     local.Data().GetNoteList(notes, QString(), false);
@@ -168,8 +172,12 @@ TEST_F(SyncThreadTest, FreshInstanceMirrorsTheServerOnDisk) {
     for (const TUserDocument& document : userDocuments) {
         const QByteArray content = local.Decrypted(document.FInternalFilename);
         EXPECT_EQ(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()),
-                  state.value(QStringLiteral("userdocumentdata")).toObject().value(document.FID).toObject().value(
-                      QStringLiteral("sha256")).toString());
+                  state.value(QStringLiteral("userdocumentdata"))
+                      .toObject()
+                      .value(document.FID)
+                      .toObject()
+                      .value(QStringLiteral("sha256"))
+                      .toString());
     }
     // No plain copy is left in the temporary folder, no partial file in the instance folder.
     EXPECT_TRUE(FilesBelow(TempFolder(), {QStringLiteral("temp*")}).isEmpty());
@@ -259,7 +267,8 @@ TEST_F(SyncThreadTest, ServerChecksStopTheRunBeforeAnyPhase) {
         QString message;
     };
     const Case cases[] = {
-        {QStringLiteral("session-timeout=61"), QStringLiteral("Sync 1: Fehler: Timeout konnte nicht abgefragt werden.")},
+        {QStringLiteral("session-timeout=61"),
+         QStringLiteral("Sync 1: Fehler: Timeout konnte nicht abgefragt werden.")},
         {QStringLiteral("version=8"), QStringLiteral("veraltet")},
         {QStringLiteral("unauthorized"), QStringLiteral("Der Benutzername oder das Kennwort sind falsch.")},
     };
@@ -386,7 +395,8 @@ TEST_F(SyncThreadTest, PDFVersionOfUnknownObjectIsSkipped) {
     ASSERT_TRUE(second.Sync()) << second.StatusText().toStdString();
     TPDFVersionList versions;
     second.Data().GetPDFVersionList(versions, false);
-    EXPECT_FALSE(std::any_of(versions.cbegin(), versions.cend(), [&](const TPDFVersion& v) { return v.FID == versionID; }));
+    EXPECT_FALSE(
+        std::any_of(versions.cbegin(), versions.cend(), [&](const TPDFVersion& v) { return v.FID == versionID; }));
 }
 
 TEST_F(SyncThreadTest, TwoRunsAtOnceKeepTheirFilesApart) {
@@ -417,7 +427,8 @@ TEST(SyncThreadStop, StopDuringDownloadLeavesNothingHalfWritten) {
         // Serve the hand-overs until a large document is partly downloaded.
         const auto downloading = [&] {
             return std::any_of(local.Status.cbegin(), local.Status.cend(), [](const TStatusLine& ALine) {
-                return ALine.Message.contains(QStringLiteral("-Dok [")) && ALine.Message.contains(QStringLiteral("% von "));
+                return ALine.Message.contains(QStringLiteral("-Dok [")) &&
+                       ALine.Message.contains(QStringLiteral("% von "));
             });
         };
         while (!downloading() && !AThread.isFinished())
@@ -425,7 +436,8 @@ TEST(SyncThreadStop, StopDuringDownloadLeavesNothingHalfWritten) {
         AThread.StopThread(false);
     });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(local.Status.last().Message, QStringLiteral("Sync 1 wurde abgebrochen.")) << local.StatusText().toStdString();
+    EXPECT_EQ(local.Status.last().Message, QStringLiteral("Sync 1 wurde abgebrochen."))
+        << local.StatusText().toStdString();
     EXPECT_TRUE(FilesBelow(TempFolder(), {QStringLiteral("temp*")}).isEmpty());
     EXPECT_TRUE(FilesBelow(local.InstanceDir(), {QStringLiteral("*.part")}).isEmpty());
     TMeetingList meetings;
@@ -475,7 +487,8 @@ TStoredResult StoredResult(TSyncTestInstance& AInstance) {
     TMeetingList meetings;
     AInstance.Data().GetMeetingList(meetings, QString());
     for (const TMeeting& meeting : meetings) {
-        result.Records << QStringLiteral("meeting %1 %2 %3").arg(meeting.FID, meeting.FName).arg(int(meeting.FSyncState));
+        result.Records
+            << QStringLiteral("meeting %1 %2 %3").arg(meeting.FID, meeting.FName).arg(int(meeting.FSyncState));
         TAgendaItemList items;
         AInstance.Data().GetAgendaItemListByMeetingID(items, meeting.FID);
         for (const TAgendaItem& item : items) {
@@ -496,7 +509,8 @@ TStoredResult StoredResult(TSyncTestInstance& AInstance) {
         result.Records << QStringLiteral("webdoc %1 %2").arg(d.FID, d.FInternalFilename);
     const QDir root(AInstance.InstanceDir());
     for (const QString& path : FilesBelow(AInstance.InstanceDir())) {
-        QString internalName = QDir::toNativeSeparators(root.relativeFilePath(path)).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        QString internalName =
+            QDir::toNativeSeparators(root.relativeFilePath(path)).replace(QLatin1Char('/'), QLatin1Char('\\'));
         if (internalName.endsWith(QStringLiteral(".wl")))
             result.Files.insert(internalName, AInstance.DecryptedWordFile(internalName.chopped(3)));
         else if (internalName.contains(QLatin1Char('\\')))
@@ -567,7 +581,8 @@ TEST(SyncThreadTransfers, StopDuringParallelTransfersLeavesNothingHalfWritten) {
     });
     EXPECT_FALSE(ok);
     EXPECT_GE(inFlight.size(), 2);
-    EXPECT_EQ(local.Status.last().Message, QStringLiteral("Sync 1 wurde abgebrochen.")) << local.StatusText().toStdString();
+    EXPECT_EQ(local.Status.last().Message, QStringLiteral("Sync 1 wurde abgebrochen."))
+        << local.StatusText().toStdString();
     EXPECT_TRUE(FilesBelow(local.InstanceDir(), {QStringLiteral("*.part")}).isEmpty());
     EXPECT_TRUE(FilesBelow(TempFolder(), {QStringLiteral("temp*"), QStringLiteral("*.part")}).isEmpty());
     // Whatever was stored is complete.

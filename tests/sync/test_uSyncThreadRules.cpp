@@ -49,7 +49,7 @@ TEST(SyncThreadRules, CompareForSyncTable) {
         {false, false, early, late, TSyncAction::saDownload},
         {true, false, early, late, TSyncAction::saDownload}, // a later server change beats a local deletion
         {false, false, late, early, TSyncAction::saUpload},
-        {false, true, late, early, TSyncAction::saUpload},   // a later local change beats a server deletion
+        {false, true, late, early, TSyncAction::saUpload}, // a later local change beats a server deletion
         {true, false, late, early, TSyncAction::saUploadDelete},
         {true, false, early, early, TSyncAction::saUploadDelete}, // equal times: the deletion wins
         {false, true, early, early, TSyncAction::saDeleteLocal},
@@ -75,9 +75,9 @@ TEST(SyncThreadRules, EffectiveSyncStateRefetchesOnlyWhenNeeded) {
     EXPECT_EQ(EffectiveSyncState(TSyncState::ssSuccessful, snap.AddSeconds(1), snap, lastSync, noCommittee),
               TSyncState::ssNone);
     // Never synchronised.
-    EXPECT_EQ(EffectiveSyncState(TSyncState::ssSuccessful, snap, snap, TDateTime::EncodeDate(1949, 12, 31),
-                                 noCommittee),
-              TSyncState::ssNone);
+    EXPECT_EQ(
+        EffectiveSyncState(TSyncState::ssSuccessful, snap, snap, TDateTime::EncodeDate(1949, 12, 31), noCommittee),
+        TSyncState::ssNone);
     // Committee membership changed after the last sync.
     EXPECT_EQ(EffectiveSyncState(TSyncState::ssSuccessful, snap, snap, lastSync, lastSync.AddHours(1)),
               TSyncState::ssNone);
@@ -88,7 +88,7 @@ TEST(SyncThreadRules, EffectiveSyncStateRefetchesOnlyWhenNeeded) {
 TEST(SyncThreadStats, CountersAndSummary) {
     TStats stats;
     stats.AddDownloaded(true, 2048);
-    stats.AddDownloaded(true, 0);  // an empty answer is no file
+    stats.AddDownloaded(true, 0);   // an empty answer is no file
     stats.AddDownloaded(false, 10); // word lists count bytes only
     stats.AddUploaded(true, 5);
     EXPECT_EQ(stats.DownloadedFiles, 1u);

@@ -12,8 +12,7 @@ namespace {
 
 const char* InfoJson = R"({"version":9,"sessiontimeout":30,"liccustomername":"Testkunde","userid":"U1"})";
 
-void Store(const QString& AFile, const QByteArray& AData)
-{
+void Store(const QString& AFile, const QByteArray& AData) {
     FILE* f = std::fopen(AFile.toLocal8Bit().constData(), "wb");
     if (!f)
         throw std::runtime_error("cannot write test file");
@@ -34,14 +33,14 @@ struct TFaultServer::TImpl {
     QByteArray CertStore;
 };
 
-TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem) : FImpl(std::make_unique<TImpl>())
-{
+TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem) : FImpl(std::make_unique<TImpl>()) {
     TImpl& d = *FImpl;
     if (!ACertPem.isEmpty()) {
         Store(d.Dir.filePath(QStringLiteral("cert.pem")), ACertPem);
         Store(d.Dir.filePath(QStringLiteral("key.pem")), AKeyPem);
-        d.Server = std::make_unique<httplib::SSLServer>(d.Dir.filePath(QStringLiteral("cert.pem")).toStdString().c_str(),
-                                                        d.Dir.filePath(QStringLiteral("key.pem")).toStdString().c_str());
+        d.Server =
+            std::make_unique<httplib::SSLServer>(d.Dir.filePath(QStringLiteral("cert.pem")).toStdString().c_str(),
+                                                 d.Dir.filePath(QStringLiteral("key.pem")).toStdString().c_str());
         d.Tls = true;
     } else {
         d.Server = std::make_unique<httplib::Server>();
@@ -70,7 +69,8 @@ TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem
         }
         return httplib::Server::HandlerResponse::Handled;
     });
-    s.Get("/", [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("<html></html>", "text/html"); });
+    s.Get("/",
+          [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("<html></html>", "text/html"); });
     s.Get("/api/info", [](const httplib::Request&, httplib::Response& ARes) {
         ARes.set_header("Set-Cookie", "session=abc123; Path=/");
         ARes.set_content(InfoJson, "application/json");
@@ -103,12 +103,15 @@ TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem
         std::this_thread::sleep_for(std::chrono::seconds(3));
         ARes.set_content("[]", "application/json");
     });
-    s.Get("/api/users/dl", [](const httplib::Request&, httplib::Response& ARes) { ARes.set_redirect("/api/users/dl"); });
+    s.Get("/api/users/dl",
+          [](const httplib::Request&, httplib::Response& ARes) { ARes.set_redirect("/api/users/dl"); });
     s.Get("/api/users/pv", [](const httplib::Request&, httplib::Response& ARes) {
         ARes.set_content(R"([{"id":"p1","objectid":"o1","objecttype":"x"}])", "application/json");
     });
-    s.Get("/api/comments", [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("[{\"id\":", "application/json"); });
-    s.Get("/api/logo", [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("\"text\"", "application/json"); });
+    s.Get("/api/comments",
+          [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("[{\"id\":", "application/json"); });
+    s.Get("/api/logo",
+          [](const httplib::Request&, httplib::Response& ARes) { ARes.set_content("\"text\"", "application/json"); });
     // Bodies are read after the pre-routing handler: the write handlers add them to the log.
     const auto write = [this](const httplib::Request& AReq, httplib::Response& ARes) {
         std::lock_guard<std::mutex> guard(FImpl->Lock);
@@ -140,25 +143,23 @@ TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-TFaultServer::~TFaultServer()
-{
+TFaultServer::~TFaultServer() {
     FImpl->Server->stop();
     FImpl->Thread.join();
 }
 
-QString TFaultServer::Url(const QString& AHost) const
-{
-    return QStringLiteral("%1://%2:%3").arg(FImpl->Tls ? QStringLiteral("https") : QStringLiteral("http"), AHost).arg(FImpl->Port);
+QString TFaultServer::Url(const QString& AHost) const {
+    return QStringLiteral("%1://%2:%3")
+        .arg(FImpl->Tls ? QStringLiteral("https") : QStringLiteral("http"), AHost)
+        .arg(FImpl->Port);
 }
 
-QList<TSeenRequest> TFaultServer::Requests() const
-{
+QList<TSeenRequest> TFaultServer::Requests() const {
     std::lock_guard<std::mutex> guard(FImpl->Lock);
     return FImpl->Seen;
 }
 
-void TFaultServer::SetCertStore(const QByteArray& APem)
-{
+void TFaultServer::SetCertStore(const QByteArray& APem) {
     std::lock_guard<std::mutex> guard(FImpl->Lock);
     FImpl->CertStore = APem;
 }

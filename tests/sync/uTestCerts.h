@@ -12,7 +12,7 @@ struct x509_st;
 
 struct TTestCertificate {
     QString CommonName;
-    QStringList DnsNames;   // subject alternative names; empty: no such extension
+    QStringList DnsNames; // subject alternative names; empty: no such extension
     QStringList IpAddresses;
     int NotBeforeDays = -1; // relative to now
     int NotAfterDays = 30;

@@ -57,13 +57,21 @@ TEST(LoginFlow, ConfirmingThePasswordScreen) {
         bool MetaDatabaseExists;
         TPasswordConfirmPlan Expected;
     } cases[] = {
-        {"first password: checked, then the key generated", TMode::CreatePassword, false,
+        {"first password: checked, then the key generated",
+         TMode::CreatePassword,
+         false,
          {false, false, false, true, false}},
-        {"first password again while the key is generated: checked only", TMode::CreatePassword, true,
+        {"first password again while the key is generated: checked only",
+         TMode::CreatePassword,
+         true,
          {false, false, false, false, false}},
-        {"change: the core checks and changes, nothing deleted", TMode::ChangePassword, true,
+        {"change: the core checks and changes, nothing deleted",
+         TMode::ChangePassword,
+         true,
          {false, true, false, false, false}},
-        {"reset: asked first, a rejected password is a warning, all data deleted", TMode::ResetPassword, true,
+        {"reset: asked first, a rejected password is a warning, all data deleted",
+         TMode::ResetPassword,
+         true,
          {true, false, true, true, true}},
         {"reset before any database: the same", TMode::ResetPassword, false, {true, false, true, true, true}},
     };
@@ -108,7 +116,8 @@ TEST(LoginFlow, WhatFollowsALogin) {
         bool ShowContentAgain;
     } cases[] = {
         {"logged out: the main frame", TState::asLoggedOut, TState::asLoggedIn, false, true, false, false},
-        {"new database: the main frame", TState::asDatabaseCreatedOrReset, TState::asLoggedIn, false, true, false, false},
+        {"new database: the main frame", TState::asDatabaseCreatedOrReset, TState::asLoggedIn, false, true, false,
+         false},
         {"logged out, synchronisation period over", TState::asLoggedOut, TState::asInstanceAccessDenied, false, true,
          true, false},
         {"unlocked over the meeting view: its document again", TState::asLocked, TState::asLoggedIn, true, false, false,

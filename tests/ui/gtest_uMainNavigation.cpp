@@ -19,7 +19,8 @@ TEST(MainNavigation, GoBackLeadsFromWhatIsShown) {
         {"meeting view over the start tab", {true, false, true, false}, TGoBackStep::MeetingView},
         {"login screen: nothing to go back to", {false, false, false, false}, TGoBackStep::CloseWindow},
         {"start tab", {false, true, true, false}, TGoBackStep::CloseWindow},
-        {"list in delete mode ends the mode, stays on the list", {false, true, false, true},
+        {"list in delete mode ends the mode, stays on the list",
+         {false, true, false, true},
          TGoBackStep::LeaveDeleteMode},
         {"another tab", {false, true, false, false}, TGoBackStep::StartTab},
     };

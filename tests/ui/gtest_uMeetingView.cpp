@@ -207,10 +207,10 @@ TEST_F(MeetingViewCore, GroupsFollowThePartOrderWithCountsAndMarkers) {
     const QList<TListViewLine> lines = MeetingTree::Lines(Core(), "M1", &found);
     EXPECT_TRUE(found);
     EXPECT_EQ(LineTexts(lines), (QStringList{"# Sitzungsdaten", "Rat, 10.05.2024", "# Öffentlich (2)", "Eröffnung",
-                                         "Haushalt\n2025", "# Nichtöffentlich (1)", "Grundstücke"}));
+                                             "Haushalt\n2025", "# Nichtöffentlich (1)", "Grundstücke"}));
     EXPECT_EQ(lines[1].Identity.ObjectType, TObjectType::otMeeting);
     EXPECT_TRUE(lines[1].Compact);
-    EXPECT_EQ(lines[3].Image2Index, ListIcons::Note);      // note marker
+    EXPECT_EQ(lines[3].Image2Index, ListIcons::Note); // note marker
     EXPECT_EQ(lines[3].Image3Index, -1);
     EXPECT_EQ(lines[4].Image2Index, -1);
     EXPECT_EQ(lines[4].Image3Index, ListIcons::LinkedDocuments); // own document
@@ -259,16 +259,20 @@ TEST(MeetingTree, LinkTargetTable) {
         TBaseObject Target;
     };
     const Case cases[] = {
-        {{"M1", TObjectType::otMeeting, no, TObjectType::otNONE}, {"M1", TObjectType::otMeeting, no, TObjectType::otNONE}},
-        {{"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE}, {"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE}},
+        {{"M1", TObjectType::otMeeting, no, TObjectType::otNONE},
+         {"M1", TObjectType::otMeeting, no, TObjectType::otNONE}},
+        {{"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE},
+         {"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE}},
         {{"D1", TObjectType::otAgendaItemDocument, "A1", TObjectType::otAgendaItem},
          {"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE}},
         {{"MD1", TObjectType::otMeetingDocument, "M1", TObjectType::otMeeting},
          {"M1", TObjectType::otMeeting, no, TObjectType::otNONE}},
         {{"U1", TObjectType::otUserDocument, "A1", TObjectType::otAgendaItem},
          {"A1", TObjectType::otAgendaItem, no, TObjectType::otNONE}},
-        {{"U1", TObjectType::otUserDocument, no, TObjectType::otNONE}, {no, TObjectType::otNONE, no, TObjectType::otNONE}},
-        {{"W1", TObjectType::otWebDocument, no, TObjectType::otNONE}, {no, TObjectType::otNONE, no, TObjectType::otNONE}},
+        {{"U1", TObjectType::otUserDocument, no, TObjectType::otNONE},
+         {no, TObjectType::otNONE, no, TObjectType::otNONE}},
+        {{"W1", TObjectType::otWebDocument, no, TObjectType::otNONE},
+         {no, TObjectType::otNONE, no, TObjectType::otNONE}},
         {{no, TObjectType::otNONE, no, TObjectType::otNONE}, {no, TObjectType::otNONE, no, TObjectType::otNONE}},
     };
     for (const Case& c : cases)
@@ -398,8 +402,8 @@ TEST_F(MeetingViewCore, ObjectRecordsForThePlan) {
     EXPECT_EQ(note.NoteObjectType, TObjectType::otAgendaItem);
 
     // Gone, or asked under another type: not there, nothing read.
-    for (const auto& [id, type] : {std::pair{"A9", TObjectType::otAgendaItem}, {"A1", TObjectType::otMeeting},
-                                   {"X9", TObjectType::otNote}}) {
+    for (const auto& [id, type] :
+         {std::pair{"A9", TObjectType::otAgendaItem}, {"A1", TObjectType::otMeeting}, {"X9", TObjectType::otNote}}) {
         const TMeetingObjectFacts f = ReadMeetingObject(Core(), id, type);
         EXPECT_FALSE(f.Exists) << id;
         EXPECT_TRUE(f.Name.isEmpty()) << id;

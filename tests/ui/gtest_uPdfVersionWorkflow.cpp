@@ -153,7 +153,9 @@ protected:
         };
         FFlow = std::make_unique<TPdfVersionWorkflow>(*Core, *FViewer, view);
     }
-    void TearDown() override { Core->SetClock([] { return TDateTime::Now(); }); }
+    void TearDown() override {
+        Core->SetClock([] { return TDateTime::Now(); });
+    }
 
     // A two-page personal document stored like a downloaded one; AAnnots: raw annotations of page 1.
     TUserDocument StorePdf(const QString& AName, const QByteArray& AAnnots = {}) {
@@ -305,15 +307,16 @@ TEST_F(MeetingFormVersionsTest, OtherFileTypesShowThePlaceholderWithoutVersionTo
     EXPECT_TRUE(FShareVisible);
 
     // A static file of the program: neither version toolbar nor share button.
-    ASSERT_TRUE(FFlow->LoadStaticFile(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf"),
-                                      QStringLiteral("Hilfe")));
+    ASSERT_TRUE(
+        FFlow->LoadStaticFile(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf"), QStringLiteral("Hilfe")));
     EXPECT_FALSE(FToolbarVisible);
     EXPECT_FALSE(FShareVisible);
 
     // The placeholder missing: an error, nothing loaded.
     QFile::remove(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf"));
     EXPECT_FALSE(Open(word));
-    EXPECT_EQ(FErrors.value(0), Texts::DateiNichtVorhanden.arg(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf")));
+    EXPECT_EQ(FErrors.value(0),
+              Texts::DateiNichtVorhanden.arg(Core->ProgramDir() + QStringLiteral("FileNotViewable.pdf")));
     EXPECT_FALSE(FViewer->FileLoaded());
 }
 
@@ -321,9 +324,8 @@ TEST_F(MeetingFormVersionsTest, OtherFileTypesShowThePlaceholderWithoutVersionTo
 TEST_F(MeetingFormVersionsTest, DeleteIsOfferedExactlyForRealVersions) {
     const TUserDocument doc = StorePdf(QStringLiteral("Vorlage"));
     const TDateTime older = FNow.AddMinutes(-600);
-    const TPDFVersion version = Core->SavePDFVersionFromBytes(MakeTestPdf({TTestPage{}}), QStringLiteral("-1"),
-                                                              doc.FInternalFilename, doc.FID,
-                                                              TObjectType::otUserDocument);
+    const TPDFVersion version = Core->SavePDFVersionFromBytes(
+        MakeTestPdf({TTestPage{}}), QStringLiteral("-1"), doc.FInternalFilename, doc.FID, TObjectType::otUserDocument);
     // Replaced at a time before the original's: the version sorts last.
     Core->SetClock([older] { return older; });
     Core->SavePDFVersionFromBytes(MakeTestPdf({TTestPage{}}), version.FID, version.FInternalFilename, doc.FID,
@@ -388,9 +390,9 @@ TEST_F(MeetingFormVersionsTest, BrokenDocumentsGiveAnErrorAndLeaveNothingBehind)
         const QString plain = QDir(Harness->Folder()).filePath(QStringLiteral("plain.pdf"));
         const QString locked = QDir(Harness->Folder()).filePath(QStringLiteral("locked.pdf"));
         WriteAll(plain, MakeTestPdf({TTestPage{}}));
-        ASSERT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("geheim"),
-                                                   QStringLiteral("geheim"), QStringLiteral("256"),
-                                                   QStringLiteral("--"), plain, locked}),
+        ASSERT_EQ(RunTool(QStringLiteral("qpdf"),
+                          {QStringLiteral("--encrypt"), QStringLiteral("geheim"), QStringLiteral("geheim"),
+                           QStringLiteral("256"), QStringLiteral("--"), plain, locked}),
                   0);
         encrypted = ReadAll(locked);
         QFile::remove(plain);

@@ -133,10 +133,10 @@ protected:
     // Brightness of each page of the printed file as poppler renders it.
     QList<double> PrintedPageBrightness() {
         const QString prefix = FDir.filePath(QStringLiteral("seite"));
-        EXPECT_EQ(RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("12"),
-                                                        QStringLiteral("-gray"),
-                                                        FDir.filePath(QStringLiteral("druck.pdf")), prefix}),
-                  0);
+        EXPECT_EQ(
+            RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("12"), QStringLiteral("-gray"),
+                                                 FDir.filePath(QStringLiteral("druck.pdf")), prefix}),
+            0);
         QList<double> result;
         QStringList files = QDir(FDir.path()).entryList({QStringLiteral("seite-*.pgm")}, QDir::Files, QDir::Name);
         for (const QString& f : files) {
@@ -252,20 +252,22 @@ TEST_F(ShareActionsTest, ProtectedOrPagelessPdfsAreNotPrinted) {
     const QString plain = FDir.filePath(QStringLiteral("offen.pdf"));
     const QString locked = FDir.filePath(QStringLiteral("geschuetzt.pdf"));
     WriteAll(plain, ThreePages());
-    ASSERT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QString(), QStringLiteral("besitzer"),
-                                               QStringLiteral("256"), QStringLiteral("--print=none"),
-                                               QStringLiteral("--"), plain, locked}),
+    ASSERT_EQ(RunTool(QStringLiteral("qpdf"),
+                      {QStringLiteral("--encrypt"), QString(), QStringLiteral("besitzer"), QStringLiteral("256"),
+                       QStringLiteral("--print=none"), QStringLiteral("--"), plain, locked}),
               0);
     ShareContent(QStringLiteral("a.pdf"), ReadAll(locked));
-    EXPECT_EQ(Error([&] { FShare->Print(); }), QStringLiteral("Das PDF ist geschützt und kann nicht ausgedruckt werden."));
+    EXPECT_EQ(Error([&] { FShare->Print(); }),
+              QStringLiteral("Das PDF ist geschützt und kann nicht ausgedruckt werden."));
     // Any restriction counts, not only printing.
     const QString noCopy = FDir.filePath(QStringLiteral("kopierschutz.pdf"));
-    ASSERT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QString(), QStringLiteral("besitzer"),
-                                               QStringLiteral("256"), QStringLiteral("--extract=n"),
-                                               QStringLiteral("--"), plain, noCopy}),
+    ASSERT_EQ(RunTool(QStringLiteral("qpdf"),
+                      {QStringLiteral("--encrypt"), QString(), QStringLiteral("besitzer"), QStringLiteral("256"),
+                       QStringLiteral("--extract=n"), QStringLiteral("--"), plain, noCopy}),
               0);
     ShareContent(QStringLiteral("a.pdf"), ReadAll(noCopy));
-    EXPECT_EQ(Error([&] { FShare->Print(); }), QStringLiteral("Das PDF ist geschützt und kann nicht ausgedruckt werden."));
+    EXPECT_EQ(Error([&] { FShare->Print(); }),
+              QStringLiteral("Das PDF ist geschützt und kann nicht ausgedruckt werden."));
     ShareFile(QStringLiteral("leer.pdf"), MakeTestPdf({}), false);
     EXPECT_EQ(Error([&] { FShare->Print(); }), QStringLiteral("Datei \"%1\" hat keine Seiten").arg(FInfo.Fullname));
     EXPECT_EQ(FPrintDialogs, 0);
@@ -286,7 +288,9 @@ TEST_F(ShareActionsTest, PdfPagesArePrintedInCopyAndCollationOrder) {
     EXPECT_GT(single[1], single[2] + 1);
     const double page2 = single[1];
     const double page3 = single[2];
-    const auto pageOf = [&](double ABrightness) { return std::abs(ABrightness - page2) < std::abs(ABrightness - page3) ? 2 : 3; };
+    const auto pageOf = [&](double ABrightness) {
+        return std::abs(ABrightness - page2) < std::abs(ABrightness - page3) ? 2 : 3;
+    };
 
     const struct {
         bool Collate;
@@ -329,7 +333,7 @@ TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextWithoutAnnotations) {
             a.Rectangle = TFPdfRect{ALeft, 300, ALeft + 100, 200};
             return a;
         };
-        pdf.AddAnnotation(0, square(afPrint, 100));  // prints
+        pdf.AddAnnotation(0, square(afPrint, 100));           // prints
         pdf.AddAnnotation(0, square(TFPdfAnnotFlags(), 350)); // screen only
         pdf.UpdatePage(0);
         annotated = pdf.SaveToBytes();
@@ -339,8 +343,9 @@ TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextWithoutAnnotations) {
     qputenv("LP_TAKES", "1");
     ASSERT_EQ(Error([&] { FShare->Print(); }), QString());
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("druck.pdf")))); // no pictures printed
-    EXPECT_EQ(QString::fromUtf8(ReadAll(LpArguments())).split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{"-d", "Buero-Drucker", "-t", "Niederschrift", "-n", "2", "-o", "collate=true", "-P", "2-3"}));
+    EXPECT_EQ(
+        QString::fromUtf8(ReadAll(LpArguments())).split(u'\n', Qt::SkipEmptyParts),
+        (QStringList{"-d", "Buero-Drucker", "-t", "Niederschrift", "-n", "2", "-o", "collate=true", "-P", "2-3"}));
     EXPECT_EQ(FilesIn(Temp()), QStringList());
 
     QByteArray text;
@@ -353,8 +358,8 @@ TEST_F(ShareActionsTest, PdfDocumentsReachLpAsPdfWithTextWithoutAnnotations) {
     job.SetBytes(ReadAll(LpJob()));
     job.SetActive(true);
     EXPECT_EQ(job.AnnotationCount(0), 0);
-    const QImage page = job.RenderPage(0, TFPdfRenderGeometry{0, 0, int(job.PageWidth(0)), int(job.PageHeight(0)), rot0},
-                                       TFPdfRenderOptions());
+    const QImage page = job.RenderPage(
+        0, TFPdfRenderGeometry{0, 0, int(job.PageWidth(0)), int(job.PageHeight(0)), rot0}, TFPdfRenderOptions());
     const auto gray = [&](double AX, double AY) { return qGray(page.pixel(int(AX), int(page.height() - AY))); };
     EXPECT_GT(gray(150, 250), 200); // inside the square with the print flag (page coordinates, y up)
     EXPECT_GT(gray(400, 250), 200); // inside the screen-only one
@@ -367,8 +372,9 @@ TEST(PrintPageOrder, RangesCopiesAndCollation) {
         bool Collate;
         QList<int> Expected;
     } cases[] = {
-        {2, 3, 2, true, {2, 3, 2, 3}},  {2, 3, 2, false, {2, 2, 3, 3}}, {1, 1, 3, true, {1, 1, 1}},
-        {1, 3, 1, false, {1, 2, 3}},    {3, 2, 1, true, {}},            {1, 2, 0, true, {}},
+        {2, 3, 2, true, {2, 3, 2, 3}}, {2, 3, 2, false, {2, 2, 3, 3}},
+        {1, 1, 3, true, {1, 1, 1}},    {1, 3, 1, false, {1, 2, 3}},
+        {3, 2, 1, true, {}},           {1, 2, 0, true, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TPrinterSupport::PageOrder(c.From, c.To, c.Copies, c.Collate), c.Expected);
@@ -394,8 +400,7 @@ TEST_F(ShareActionsTest, OtherFilesAreHandedToLpWithPrinterAndFile) {
     ShareContent(QStringLiteral("brief.docx"), "Word-Inhalt");
     EXPECT_EQ(Error([&] { FShare->Print(); }), QString());
     const QString copy = Temp() + QStringLiteral("Vorlage.docx");
-    EXPECT_EQ(QString::fromUtf8(ReadAll(log)),
-              QStringLiteral("-d\nBuero-Drucker\n--\n%1\nWord-Inhalt").arg(copy));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(log)), QStringLiteral("-d\nBuero-Drucker\n--\n%1\nWord-Inhalt").arg(copy));
     EXPECT_FALSE(QFile::exists(copy));
 
     // A refused job is reported; a plain source is printed in place.

@@ -135,13 +135,12 @@ void TestPhotoHelper::pageAndPicturePlaces_data() {
     QTest::addColumn<QSizeF>("page");
     QTest::addColumn<QRectF>("place"); // left, bottom, width, height in points
     const double areaW = ShortSide - 20, areaH = LongSide - 20;
-    QTest::newRow("portrait, narrow: full height") << QSize(100, 200) << QSizeF(ShortSide, LongSide)
-                                                   << QRectF(10 + (areaW - areaH / 2) / 2, 10, areaH / 2, areaH);
-    QTest::newRow("square: portrait page, full width") << QSize(300, 300) << QSizeF(ShortSide, LongSide)
-                                                       << QRectF(10, 10 + (areaH - areaW) / 2, areaW, areaW);
+    QTest::newRow("portrait, narrow: full height")
+        << QSize(100, 200) << QSizeF(ShortSide, LongSide) << QRectF(10 + (areaW - areaH / 2) / 2, 10, areaH / 2, areaH);
+    QTest::newRow("square: portrait page, full width")
+        << QSize(300, 300) << QSizeF(ShortSide, LongSide) << QRectF(10, 10 + (areaH - areaW) / 2, areaW, areaW);
     QTest::newRow("landscape, wide: full width")
-        << QSize(400, 100) << QSizeF(LongSide, ShortSide)
-        << QRectF(10, 10 + (areaW - areaH / 4) / 2, areaH, areaH / 4);
+        << QSize(400, 100) << QSizeF(LongSide, ShortSide) << QRectF(10, 10 + (areaW - areaH / 4) / 2, areaH, areaH / 4);
     QTest::newRow("landscape, nearly square: full height")
         << QSize(101, 100) << QSizeF(LongSide, ShortSide)
         << QRectF(10 + (areaH - areaW * 1.01) / 2, 10, areaW * 1.01, areaW);
@@ -172,7 +171,8 @@ void TestPhotoHelper::landscapePictureOnALandscapePageCentredVertically() {
     QCOMPARE(PdfInfoPages(pdf), 1);
     const QRect ink = InkBox(pdf);
     // Full width less the margins; the space above equals the space below.
-    QVERIFY2(qAbs(ink.left() - 10) <= 1 && qAbs(842 - 1 - ink.right() - 10) <= 1, qPrintable(QString::number(ink.left())));
+    QVERIFY2(qAbs(ink.left() - 10) <= 1 && qAbs(842 - 1 - ink.right() - 10) <= 1,
+             qPrintable(QString::number(ink.left())));
     const int above = ink.top();
     const int below = 598 - 1 - ink.bottom();
     QVERIFY2(qAbs(above - below) <= 1, qPrintable(QStringLiteral("%1 / %2").arg(above).arg(below)));
@@ -240,8 +240,8 @@ void TestPhotoHelper::badFilesAreRefused_data() {
     QTest::newRow("no picture") << QByteArray("%PDF-1.4 kein Bild") << "ist kein lesbares Bild";
     QTest::newRow("empty file") << QByteArray() << "ist kein lesbares Bild";
     QTest::newRow("truncated PNG") << png.left(png.size() / 2) << "kann nicht gelesen werden";
-    QTest::newRow("30000 x 30000 pixels") << PngClaiming(30000, 30000)
-                                          << "ist mit 30000 x 30000 Pixeln zu groß (höchstens 32 Megapixel)";
+    QTest::newRow("30000 x 30000 pixels")
+        << PngClaiming(30000, 30000) << "ist mit 30000 x 30000 Pixeln zu groß (höchstens 32 Megapixel)";
 }
 
 void TestPhotoHelper::badFilesAreRefused() {

@@ -73,18 +73,16 @@ public:
         return reply.isValid() ? reply.value() : QList<TAccessibleRef>();
     }
     QString Name(const TAccessibleRef& ARef) {
-        QDBusMessage call = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(),
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ARef.Service, ARef.Path.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call << AccessibleIface << QStringLiteral("Name");
         const QDBusReply<QDBusVariant> reply = FBus.call(call, QDBus::Block, 3000);
         return reply.isValid() ? reply.value().variant().toString() : QString();
     }
     // A click of the first mouse button on the middle of a control (through the registry, XTest).
     bool Click(const TAccessibleRef& ARef) {
-        QDBusMessage extents = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(),
-                                                              QStringLiteral("org.a11y.atspi.Component"),
-                                                              QStringLiteral("GetExtents"));
+        QDBusMessage extents = QDBusMessage::createMethodCall(
+            ARef.Service, ARef.Path.path(), QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"));
         extents << uint(0); // screen coordinates
         const QDBusMessage reply = FBus.call(extents, QDBus::Block, 3000);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -102,9 +100,8 @@ public:
     }
     // The first action of a control (a button's "Press").
     bool DoAction(const TAccessibleRef& ARef) {
-        QDBusMessage call = QDBusMessage::createMethodCall(ARef.Service, ARef.Path.path(),
-                                                           QStringLiteral("org.a11y.atspi.Action"),
-                                                           QStringLiteral("DoAction"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ARef.Service, ARef.Path.path(), QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"));
         call << 0;
         const QDBusReply<bool> reply = FBus.call(call, QDBus::Block, 3000);
         return reply.isValid() && reply.value();
@@ -229,7 +226,8 @@ void TestAccessibilityXvfb::ProgramIsAccessibleAndWorksFromTheKeyboard() {
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
     }));
     QVERIFY(UiTest::ProcessUntil([&] {
-        QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"));
+        QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.a11y.Bus"));
         const QDBusReply<QString> reply = bus.call(QStringLiteral("GetAddress"));
         address = reply.isValid() ? reply.value() : QString();
         return !address.isEmpty();
@@ -242,8 +240,9 @@ void TestAccessibilityXvfb::ProgramIsAccessibleAndWorksFromTheKeyboard() {
     TAtspiClient atspi(address);
     QVERIFY(atspi.Connected());
     QVERIFY(UiTest::ProcessUntil([&] {
-        return QDBusConnection(QStringLiteral("a11y")).interface()->isServiceRegistered(
-            QStringLiteral("org.a11y.atspi.Registry"));
+        return QDBusConnection(QStringLiteral("a11y"))
+            .interface()
+            ->isServiceRegistered(QStringLiteral("org.a11y.atspi.Registry"));
     }));
 
     // The real program on a prepared base folder, on the X display with the bridge switched on.

@@ -41,8 +41,8 @@ void FillDirectory(TDBData& ADB) {
                                          QStringLiteral("bert")));
     ADB.SaveFunction(TFunction::Create(QStringLiteral("f1"), QStringLiteral("Mitglied"), QString(), QString(),
                                        QStringLiteral("Mitglied"), QStringLiteral("Mitglied")));
-    ADB.SaveParty(TParty::Create(QStringLiteral("p1"), QStringLiteral("Bürgerliste"), QString(), QString(),
-                                 QString(), QString(), QString(), QString()));
+    ADB.SaveParty(TParty::Create(QStringLiteral("p1"), QStringLiteral("Bürgerliste"), QString(), QString(), QString(),
+                                 QString(), QString(), QString()));
     TPerson anna = Person(QStringLiteral("anna"), QStringLiteral("Anna Alt"), QStringLiteral("Frau"));
     anna.FStreet = QStringLiteral("Marktplatz 1");
     anna.FCity = QStringLiteral("Musterstadt");
@@ -52,8 +52,8 @@ void FillDirectory(TDBData& ADB) {
     TPerson carl = Person(QStringLiteral("carl"), QStringLiteral("Carl Clou"), QStringLiteral("Herr"));
     for (const TPerson& p : {anna, bert, carl})
         ADB.SavePerson(p);
-    ADB.SavePersonCommitteeLink(
-        TPersonCommitteeLink::Create(QStringLiteral("anna"), QStringLiteral("c10"), QStringLiteral("f1"), QStringLiteral("p1")));
+    ADB.SavePersonCommitteeLink(TPersonCommitteeLink::Create(QStringLiteral("anna"), QStringLiteral("c10"),
+                                                             QStringLiteral("f1"), QStringLiteral("p1")));
     ADB.SavePersonCommitteeLink(
         TPersonCommitteeLink::Create(QStringLiteral("bert"), QStringLiteral("c10"), QString(), QString()));
     ADB.SavePersonCommitteeLink(
@@ -80,9 +80,7 @@ struct TDirectoryPage {
         Right->setGeometry(400, 0, 600, 700);
         Window.show();
     }
-    void Select(TObjectType AType, const QString& AID) {
-        Left->ClickLine(Left->Model().FindObject(AType, AID));
-    }
+    void Select(TObjectType AType, const QString& AID) { Left->ClickLine(Left->Model().FindObject(AType, AID)); }
     void SelectPerson(const QString& AID) {
         Right->SetSelection({AID, TObjectType::otPerson, QStringLiteral("-1"), TObjectType::otNONE});
     }
@@ -271,8 +269,8 @@ void TestPersonLists::withoutNumbersOrAddresses() {
     TScopedQueuedMessages boxes;
     page.Right->actPersonCall->Execute();
     page.Right->actPersonSendMail->Execute();
-    QCOMPARE(boxes->ShownTexts(),
-             QStringList({QStringLiteral("Kontakt hat keine Telefonnummer!"), QStringLiteral("Kontakt hat keine E-Mail!")}));
+    QCOMPARE(boxes->ShownTexts(), QStringList({QStringLiteral("Kontakt hat keine Telefonnummer!"),
+                                               QStringLiteral("Kontakt hat keine E-Mail!")}));
     QCOMPARE(boxes->Shown().first().Type, TDialogType::dtInformation);
     // Without a selected line the actions are off.
     page.Right->SetSelection({QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE});

@@ -19,8 +19,8 @@
 class TSearchHitFormActions : public TRecordingFormActions, public ISearchHitActions {
 public:
     QStringList Hits; // "<id>:<type>:<text>:<and>:<page>"
-    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch, int APage) override {
+    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText, bool AAndSearch,
+                       int APage) override {
         Hits << QStringLiteral("%1:%2:%3:%4:%5")
                     .arg(AObjectID, EnumName(AObjectType), ASearchText)
                     .arg(int(AAndSearch))
@@ -63,8 +63,7 @@ private:
     static void WaitForSearch(const TSearchListViewFrame& AFrame) {
         QVERIFY(QTest::qWaitFor([&] { return !AFrame.Searching(); }, 10000));
     }
-    template <typename TFrame>
-    TFrame* NewFrame(TListViewOptions AOptions = {}) {
+    template <typename TFrame> TFrame* NewFrame(TListViewOptions AOptions = {}) {
         auto* frame = new TFrame(FWindow.get());
         frame->Setup(FWindow.get(), &FActions, AOptions);
         return frame;
@@ -232,7 +231,8 @@ void TestListViewSearch::typingCancelsARunningBroadSearch() {
     QVERIFY(!frame->Searching());
 
     // Only the newer result, and nothing of the older one comes after it.
-    QVERIFY(stepUntil([&] { return !frame->Searching() && Lines(*frame).value(0) == QLatin1String("# Sitzungen (1)"); }));
+    QVERIFY(
+        stepUntil([&] { return !frame->Searching() && Lines(*frame).value(0) == QLatin1String("# Sitzungen (1)"); }));
     QTest::qWait(200);
     QCOMPARE(Lines(*frame), (QStringList{"# Sitzungen (1)", "Rat"}));
     for (const QString& line : std::as_const(linesAfterKey))
@@ -263,23 +263,21 @@ void TestListViewSearch::hitOpensWithTheSearchedText() {
     delete frame; // before the actions it points to
 }
 
-
 // A document line whose snippet named a page opens the document looked through from that page on.
 void TestListViewSearch::documentHitOpensAtItsSnippetsPage() {
     TDBData& db = FCore->SideDB();
     db.SaveMeeting(TestRecords::Meeting("m1", "Bauausschuss", Day(2024, 5, 20)));
-    db.SaveMeetingDocument(TMeetingDocument::Create(QStringLiteral("d1"), QStringLiteral("Niederschrift"),
-                                                    QStringLiteral("1"), QStringLiteral("m1"), 0, QStringLiteral(".pdf"),
-                                                    QStringLiteral("md1"), TDateTime(), TDateTime(),
-                                                    TSyncState::ssSuccessful));
+    db.SaveMeetingDocument(TMeetingDocument::Create(
+        QStringLiteral("d1"), QStringLiteral("Niederschrift"), QStringLiteral("1"), QStringLiteral("m1"), 0,
+        QStringLiteral(".pdf"), QStringLiteral("md1"), TDateTime(), TDateTime(), TSyncState::ssSuccessful));
     FCore->AddWords("d1", TObjectType::otMeetingDocument, "Kanalsanierung");
     TPageTexts texts;
     texts.PageCount = 5;
     texts.Pages = {{4, QStringLiteral("Die Kanalsanierung beginnt im Herbst.")}};
-    WritePageTextFile(FCore->SideCipher(), db.GetInstanceDir(),
-                      PageTextFilename(GetMeetingDocumentFilename(QStringLiteral("1"), QStringLiteral("m1"),
-                                                                  QStringLiteral("d1"))),
-                      texts);
+    WritePageTextFile(
+        FCore->SideCipher(), db.GetInstanceDir(),
+        PageTextFilename(GetMeetingDocumentFilename(QStringLiteral("1"), QStringLiteral("m1"), QStringLiteral("d1"))),
+        texts);
     FCore->Restart();
     TSearchHitFormActions actions;
     auto* frame = new TSearchListViewFrame(FWindow.get());
@@ -299,8 +297,7 @@ void TestListViewSearch::snippetsForTheLinesInView() {
     db.SaveMeeting(TestRecords::Meeting("m1", "Bauausschuss", Day(2024, 5, 20)));
     for (int i = 1; i <= 60; ++i) {
         const QString id = QStringLiteral("a%1").arg(i);
-        db.SaveAgendaItem(TestRecords::AgendaItem(id, "m1", QStringLiteral("Kanalbau %1").arg(i),
-                                                        QString::number(i)));
+        db.SaveAgendaItem(TestRecords::AgendaItem(id, "m1", QStringLiteral("Kanalbau %1").arg(i), QString::number(i)));
         FCore->AddWords(id, TObjectType::otAgendaItem, QStringLiteral("Kanalbau"));
         TPageTexts texts;
         texts.PageCount = 3;

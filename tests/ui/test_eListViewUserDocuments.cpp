@@ -103,9 +103,7 @@ private:
         QVERIFY2(row >= 0, qPrintable(AID));
         FFolders->ClickLine(row);
     }
-    int DocRow(const QString& AID) const {
-        return FDocuments->Model().FindObject(TObjectType::otUserDocument, AID);
-    }
+    int DocRow(const QString& AID) const { return FDocuments->Model().FindObject(TObjectType::otUserDocument, AID); }
     QString FolderDetail(const QString& AID) const {
         return FFolders->Model().Line(FFolders->Model().FindObject(TObjectType::otUserFolder, AID)).Detail;
     }
@@ -154,8 +152,8 @@ void TestUserDocumentLists::onlyThePostbox() {
     AddFolder("PB", "Postfach", TObjectType::otPostbox);
     NewLists();
     QCOMPARE(Lines(*FFolders), (QStringList{"# Standard-Kategorien (4)", "Alle Dokumente", "Dokumente ohne Kategorie",
-                                            "Dokumente in Sitzungen", "Dokumente in Notizen", "# Postfach",
-                                            "Postfach", "# Eigene Kategorien (0)"}));
+                                            "Dokumente in Sitzungen", "Dokumente in Notizen", "# Postfach", "Postfach",
+                                            "# Eigene Kategorien (0)"}));
     // The postbox line carries its icon and its second object type.
     const TListViewLine postbox = FFolders->Model().Line(6);
     QCOMPARE(postbox.ImageIndex, ListIcons::Postbox);
@@ -331,8 +329,8 @@ void TestUserDocumentLists::fileAddedToAllDocuments() {
     const TUserDocument doc = all.first();
     QCOMPARE(FDocuments->SelectedObject().ObjectID, doc.FID);
     QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1, \"Haushaltsplan 2025\" neu in Kategorie "
-                                                      "%2 abgespeichert.")
-                                           .arg(doc.FID, AllDocs));
+                                                        "%2 abgespeichert.")
+                                             .arg(doc.FID, AllDocs));
     QCOMPARE(FActions.PleaseWaitDepth, 0);
     QVERIFY(FActions.Calls.contains("ShowPleaseWait"));
     QVERIFY(changes.Count > 0);
@@ -355,11 +353,9 @@ void TestUserDocumentLists::postboxOrderVersusNameOrder() {
     }
     NewLists();
     SelectFolder("PB");
-    QCOMPARE(Lines(*FDocuments),
-             (QStringList{"# Benutzer-Dokumente (3)", "c Protokoll", "A Antrag", "b Bericht"}));
+    QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (3)", "c Protokoll", "A Antrag", "b Bericht"}));
     SelectFolder("F1");
-    QCOMPARE(Lines(*FDocuments),
-             (QStringList{"# Benutzer-Dokumente (3)", "A Antrag", "b Bericht", "c Protokoll"}));
+    QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (3)", "A Antrag", "b Bericht", "c Protokoll"}));
 }
 
 void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
@@ -392,8 +388,8 @@ void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
     FDocuments->actUserDocumentLinkRemove->trigger();
     QCOMPARE(FDocuments->SelectedRow(), twoRow + 1);
     QCOMPARE(m.Line(twoRow).Image2Index, ListIcons::LinkedDocuments);
-    QCOMPARE(FActions.Messages().last(), QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit Sitzung %2")
-                                           .arg(two.FID, second.ObjectID2));
+    QCOMPARE(FActions.Messages().last(),
+             QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit Sitzung %2").arg(two.FID, second.ObjectID2));
     TUserDocumentLinkList links;
     FCore->Core().GetUserDocumentLinkListByUserDocumentID(links, two.FID);
     QCOMPARE(links.size(), 1);
@@ -454,10 +450,10 @@ void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
                                      "actUserDocumentDelete(aus)", "actUserDocumentAddFromLibrary"}));
     FDocuments->ClickLine(DocRow(doc.FID));
     // In a standard category the document cannot be taken out of it.
-    QCOMPARE(visible(), (QStringList{"actUserDocumentLinkAdd", "actUserDocumentAddDesktop", "actUserDocumentShow",
-                                     "actUserDocumentEdit", "actUserDocumentAddToFolder",
-                                     "actUserDocumentRemoveFromFolder(aus)", "actUserDocumentDelete",
-                                     "actUserDocumentAddFromLibrary"}));
+    QCOMPARE(visible(),
+             (QStringList{"actUserDocumentLinkAdd", "actUserDocumentAddDesktop", "actUserDocumentShow",
+                          "actUserDocumentEdit", "actUserDocumentAddToFolder", "actUserDocumentRemoveFromFolder(aus)",
+                          "actUserDocumentDelete", "actUserDocumentAddFromLibrary"}));
     SelectFolder("F1");
     FDocuments->ClickLine(DocRow(doc.FID));
     FDocuments->actUserDocumentRemoveFromFolder->Update();
@@ -484,9 +480,9 @@ void TestUserDocumentLists::documentActionsWarnWithoutSelection() {
     FDocuments->actUserDocumentRemoveFromFolder->trigger();
     FDocuments->actUserDocumentAddFromLibrary->trigger();
     SelectFolder(AllDocs);
-    for (TAction* a : {FDocuments->actUserDocumentShow, FDocuments->actUserDocumentEdit,
-                       FDocuments->actUserDocumentAddToFolder, FDocuments->actUserDocumentDelete,
-                       FDocuments->actUserDocumentLinkAdd})
+    for (TAction* a :
+         {FDocuments->actUserDocumentShow, FDocuments->actUserDocumentEdit, FDocuments->actUserDocumentAddToFolder,
+          FDocuments->actUserDocumentDelete, FDocuments->actUserDocumentLinkAdd})
         a->trigger();
     for (TAction* a : {FDocuments->actUserDocumentLinkGoTo, FDocuments->actUserDocumentLinkRemove})
         a->trigger();

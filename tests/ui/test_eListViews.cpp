@@ -133,8 +133,7 @@ private:
     TRecordingFormActions FActions;
     std::unique_ptr<QWidget> FWindow;
 
-    template <typename TFrame>
-    TFrame* NewFrame(TListViewOptions AOptions = {}) {
+    template <typename TFrame> TFrame* NewFrame(TListViewOptions AOptions = {}) {
         auto* frame = new TFrame(FWindow.get());
         frame->Setup(FWindow.get(), &FActions, AOptions);
         return frame;
@@ -220,8 +219,8 @@ void TestListViews::setSelectionWithMinusOneSelectsNothing() {
 
 void TestListViews::singleLineRefusesTheListActions_data() {
     QTest::addColumn<QString>("action");
-    for (const char* name : {"actListItemsMarkUnmark", "actListItemsCheckAll", "actListItemsUncheckAll",
-                             "actListItemsDelete"})
+    for (const char* name :
+         {"actListItemsMarkUnmark", "actListItemsCheckAll", "actListItemsUncheckAll", "actListItemsDelete"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -277,12 +276,12 @@ void TestListViews::expandableClickSequence() {
     QStringList asked;
     frame->SetOnGetSubItemObjectList([&](const QString& AID, TObjectType, TDataObjectList& AList) {
         asked << AID;
-        AList.push_back(std::make_unique<TMeetingDocumentObject>(TMeetingDocument::Create(
-            AID + "-d1", "Einladung " + AID, "1", AID, 0, ".pdf", "x", Day(2024, 5, 1), Day(2024, 5, 1),
-            TSyncState::ssSuccessful)));
-        AList.push_back(std::make_unique<TMeetingDocumentObject>(TMeetingDocument::Create(
-            AID + "-d2", "Protokoll " + AID, "1", AID, 0, ".pdf", "y", Day(2024, 5, 1), Day(2024, 5, 1),
-            TSyncState::ssSuccessful)));
+        AList.push_back(std::make_unique<TMeetingDocumentObject>(
+            TMeetingDocument::Create(AID + "-d1", "Einladung " + AID, "1", AID, 0, ".pdf", "x", Day(2024, 5, 1),
+                                     Day(2024, 5, 1), TSyncState::ssSuccessful)));
+        AList.push_back(std::make_unique<TMeetingDocumentObject>(
+            TMeetingDocument::Create(AID + "-d2", "Protokoll " + AID, "1", AID, 0, ".pdf", "y", Day(2024, 5, 1),
+                                     Day(2024, 5, 1), TSyncState::ssSuccessful)));
     });
     frame->Load();
     const auto states = [&] {
@@ -297,11 +296,11 @@ void TestListViews::expandableClickSequence() {
         const char* States;
     };
     const TStep steps[] = {
-        {"A", "A=2 B=0"},                           // first click selects
-        {"A", "A=3 A-d1=4 A-d2=4 B=0"},             // second click expands
-        {"B", "A=3 A-d1=4 A-d2=4 B=2"},             // another line: selected, A stays open
-        {"A", "A=1 A-d1=4 A-d2=4 B=2"},             // back to A: only selected again
-        {"A", "A=2 B=0"},                           // then it collapses
+        {"A", "A=2 B=0"},               // first click selects
+        {"A", "A=3 A-d1=4 A-d2=4 B=0"}, // second click expands
+        {"B", "A=3 A-d1=4 A-d2=4 B=2"}, // another line: selected, A stays open
+        {"A", "A=1 A-d1=4 A-d2=4 B=2"}, // back to A: only selected again
+        {"A", "A=2 B=0"},               // then it collapses
     };
     for (const TStep& s : steps) {
         frame->ClickLine(rowOf(QString::fromLatin1(s.Click)));
@@ -317,8 +316,8 @@ void TestListViews::expandableClickSequence() {
 
 void TestListViews::bulkDeletionOfNotes() {
     for (int i = 1; i <= 3; ++i)
-        FCore->Core().SaveNote(TNote::Create(QStringLiteral("n%1").arg(i), QString(), "m1", TObjectType::otMeeting,
-                                             "1", Day(2024, 5, i), Day(2024, 5, i), QStringLiteral("Notiz %1").arg(i),
+        FCore->Core().SaveNote(TNote::Create(QStringLiteral("n%1").arg(i), QString(), "m1", TObjectType::otMeeting, "1",
+                                             Day(2024, 5, i), Day(2024, 5, i), QStringLiteral("Notiz %1").arg(i),
                                              false));
     auto* frame = NewFrame<TNoteListViewFrame>(TListViewOptions{TListViewOption::lvoEnabledMenu});
     frame->Load();
@@ -397,7 +396,7 @@ void TestListViews::meetingGroupsWithFixedToday_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("filter suffix before the count")
         << false << 14 << true << QList<int>{-1, 0, 2, 40}
-        << QStringList{"# Aktuelle Sitzungen [Filter gesetzt] (3)", "M0", "M1", "M2",
+        << QStringList{"# Aktuelle Sitzungen [Filter gesetzt] (3)",   "M0", "M1", "M2",
                        "# Zukünftige Sitzungen [Filter gesetzt] (1)", "M3"};
     QList<int> past;
     for (int i = 0; i < 12; ++i)
@@ -406,12 +405,14 @@ void TestListViews::meetingGroupsWithFixedToday_data() {
         << true << 14 << false << past
         << QStringList{"# Letzte Sitzungen, neuere zuerst (5)", "M0", "M1", "M2", "M3", "M4"};
     QTest::newRow("start page, only future meetings")
-        << true << 14 << false << QList<int>{50, 20}
-        << QStringList{"# Zukünftige Sitzungen (2)", "M1", "M0"};
-    QTest::newRow("days 0/0: only today is current")
-        << false << 0 << false << QList<int>{-1, 0, 1}
-        << QStringList{"# Aktuelle Sitzungen (1)", "M1", "# Zukünftige Sitzungen (1)", "M2",
-                       "# Vergangene Sitzungen, neuere zuerst (1)", "M0"};
+        << true << 14 << false << QList<int>{50, 20} << QStringList{"# Zukünftige Sitzungen (2)", "M1", "M0"};
+    QTest::newRow("days 0/0: only today is current") << false << 0 << false << QList<int>{-1, 0, 1}
+                                                     << QStringList{"# Aktuelle Sitzungen (1)",
+                                                                    "M1",
+                                                                    "# Zukünftige Sitzungen (1)",
+                                                                    "M2",
+                                                                    "# Vergangene Sitzungen, neuere zuerst (1)",
+                                                                    "M0"};
 }
 
 void TestListViews::meetingGroupsWithFixedToday() {
@@ -427,10 +428,10 @@ void TestListViews::meetingGroupsWithFixedToday() {
     settings.Filter.FilterByCommitteeID = filter;
     for (int i = 0; i < offsets.size(); ++i)
         FCore->SideDB().SaveMeeting(TestRecords::Meeting(QStringLiteral("m%1").arg(i), QStringLiteral("M%1").arg(i),
-                                                           Day(2024, 5, 10).AddDays(offsets[i])));
-    TCustomMeetingListViewFrame* frame = startView ? static_cast<TCustomMeetingListViewFrame*>(
-                                                         NewFrame<TMeetingStartListViewFrame>())
-                                                   : NewFrame<TMeetingListViewFrame>();
+                                                         Day(2024, 5, 10).AddDays(offsets[i])));
+    TCustomMeetingListViewFrame* frame =
+        startView ? static_cast<TCustomMeetingListViewFrame*>(NewFrame<TMeetingStartListViewFrame>())
+                  : NewFrame<TMeetingListViewFrame>();
     frame->Load();
     QCOMPARE(Lines(*frame), lines);
 }
@@ -516,7 +517,8 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     QVERIFY(ics.contains("SUMMARY:Rat") && ics.contains("SUMMARY:Bau"));
     const QStringList shown = boxes.ShownTexts();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("2 Sitzung(en) vom ")) && shown[0].contains(target), qPrintable(shown[0]));
+    QVERIFY2(shown[0].startsWith(QStringLiteral("2 Sitzung(en) vom ")) && shown[0].contains(target),
+             qPrintable(shown[0]));
 
     // A failing write is an error box, not a success.
     boxes.Clear();
@@ -580,8 +582,8 @@ void TestListViews::webFolderTreeAndDocuments() {
     docs->WebDocumentsChangeEvents().Add(folders, &TWebFolderListViewFrame::OnWebDocumentsChange);
     folders->Load();
     docs->Load();
-    QCOMPARE(Lines(*folders), (QStringList{"# Standard-Ordner (1)", "Alle Dokumente", "# Web-Ordner (4)",
-                                           "Beschlüsse", "satzungen", "  2024"}));
+    QCOMPARE(Lines(*folders), (QStringList{"# Standard-Ordner (1)", "Alle Dokumente", "# Web-Ordner (4)", "Beschlüsse",
+                                           "satzungen", "  2024"}));
     QCOMPARE(folders->Model().Line(5).Detail, QStringLiteral("  1 Dokument"));
     QCOMPARE(folders->Model().Line(1).ImageIndex, 78);
     QCOMPARE(Lines(*docs), (QStringList{"# Keine Dokumente"}));
@@ -620,9 +622,10 @@ void TestListViews::webFolderTreeAndDocuments() {
 
 void TestListViews::screenshotOfMeetingList() {
     TDBData& db = FCore->SideDB();
-    TMeeting incomplete = TestRecords::Meeting("m1", "Sitzung des Rates der Stadt mit einem sehr langen Namen, "
-                                                     "der umbrechen muss",
-                                                     Day(2024, 5, 10), "1", TSyncState::ssIncomplete);
+    TMeeting incomplete = TestRecords::Meeting("m1",
+                                               "Sitzung des Rates der Stadt mit einem sehr langen Namen, "
+                                               "der umbrechen muss",
+                                               Day(2024, 5, 10), "1", TSyncState::ssIncomplete);
     db.SaveMeeting(incomplete);
     db.SaveMeeting(TestRecords::Meeting("m2", "Bauausschuss", Day(2024, 5, 14)));
     db.SaveMeeting(TestRecords::Meeting("m3", "Finanzausschuss", Day(2024, 7, 2)));

@@ -39,13 +39,14 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TfrmDialogFilterMeetings> NewDialog() {
-        return std::make_unique<TfrmDialogFilterMeetings>(nullptr, &FActions, QStringLiteral("Sitzungen filtern nach..."));
+        return std::make_unique<TfrmDialogFilterMeetings>(nullptr, &FActions,
+                                                          QStringLiteral("Sitzungen filtern nach..."));
     }
     void AddCommittees() {
         for (const char* id : {"3", "5", "9"})
             FCore->SideDB().SaveCommittee(TCommittee::Create(QString::fromLatin1(id),
-                                                         QStringLiteral("Ausschuss %1").arg(QLatin1String(id)), "1",
-                                                         "1", "", "", "", ""));
+                                                             QStringLiteral("Ausschuss %1").arg(QLatin1String(id)), "1",
+                                                             "1", "", "", "", ""));
     }
     QListWidgetItem* Committee(TfrmDialogFilterMeetings& ADialog, const QString& AName) {
         const auto found = ADialog.lvCommittees->findItems(AName, Qt::MatchExactly);
@@ -57,16 +58,22 @@ private:
 };
 
 void TestDialogFilterMeetings::committeeChoiceIsStored_data() {
-    QTest::addColumn<QString>("stored");   // the list the dialog opens with
-    QTest::addColumn<QString>("click");    // "", "Alle", "Keine" or committee IDs to toggle ("5,9")
+    QTest::addColumn<QString>("stored"); // the list the dialog opens with
+    QTest::addColumn<QString>("click");  // "", "Alle", "Keine" or committee IDs to toggle ("5,9")
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("checkedAtOpen");
-    QTest::newRow("all stored, none checked after Keine") << "[Alle]" << "Keine" << "[Alle]"
-                                                          << QStringList{"3", "5", "9"};
-    QTest::newRow("5 and 9: leading comma, quoted IDs") << ",\"3\"" << "3,5,9" << ",\"5\",\"9\""
-                                                        << QStringList{"3"};
-    QTest::newRow("Alle lists every ID") << ",\"5\"" << "Alle" << ",\"3\",\"5\",\"9\"" << QStringList{"5"};
-    QTest::newRow("kept as opened") << ",\"9\"" << "" << ",\"9\"" << QStringList{"9"};
+    QTest::newRow("all stored, none checked after Keine") << "[Alle]"
+                                                          << "Keine"
+                                                          << "[Alle]" << QStringList{"3", "5", "9"};
+    QTest::newRow("5 and 9: leading comma, quoted IDs") << ",\"3\""
+                                                        << "3,5,9"
+                                                        << ",\"5\",\"9\"" << QStringList{"3"};
+    QTest::newRow("Alle lists every ID") << ",\"5\""
+                                         << "Alle"
+                                         << ",\"3\",\"5\",\"9\"" << QStringList{"5"};
+    QTest::newRow("kept as opened") << ",\"9\""
+                                    << ""
+                                    << ",\"9\"" << QStringList{"9"};
 }
 
 void TestDialogFilterMeetings::committeeChoiceIsStored() {

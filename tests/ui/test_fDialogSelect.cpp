@@ -86,7 +86,8 @@ private:
     }
     void AddNote(const QString& AID, const QString& AText) {
         const TDateTime now = FCore->Now();
-        FCore->Core().SaveNote(TNote::Create(AID, QString(), "m1", TObjectType::otMeeting, "1", now, now, AText, false));
+        FCore->Core().SaveNote(
+            TNote::Create(AID, QString(), "m1", TObjectType::otMeeting, "1", now, now, AText, false));
     }
     QStringList Refreshes() const {
         QStringList out;
@@ -161,7 +162,8 @@ void TestSelectDialogs::selectFolderDialog() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F2"});
-    QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 zu Kategorie F2 hinzugefügt.").arg(doc.FID)));
+    QVERIFY(
+        FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 zu Kategorie F2 hinzugefügt.").arg(doc.FID)));
     QCOMPARE(Refreshes(), QStringList{"Refresh:rtUserFolderList"});
 }
 
@@ -218,8 +220,8 @@ void TestSelectDialogs::selectDocumentDialog() {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(LinksOf(a.FID), QStringList{"m1:otMeeting"});
     QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 mit Sitzung m1 verlinkt.").arg(a.FID)));
-    QCOMPARE(Refreshes(), (QStringList{"Refresh:rtUserFolderList", "Refresh:rtUserDocumentList",
-                                       "Refresh:rtMeetingDetails"}));
+    QCOMPARE(Refreshes(),
+             (QStringList{"Refresh:rtUserFolderList", "Refresh:rtUserDocumentList", "Refresh:rtMeetingDetails"}));
 }
 
 void TestSelectDialogs::selectDocumentCancelAfterADeletion() {
@@ -256,9 +258,8 @@ void TestSelectDialogs::selectObjectDialogTabs() {
     const TUserDocument doc = AddDoc("Vorlage", VirtualFolders::AllDocuments);
     QStringList closed;
     TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
-    dialog.AddObjectLinkForUserDocument(doc.FID, [&closed](TfrmDialogBasic*, int AResult, const TBaseObject&) {
-        closed << QString::number(AResult);
-    });
+    dialog.AddObjectLinkForUserDocument(
+        doc.FID, [&closed](TfrmDialogBasic*, int AResult, const TBaseObject&) { closed << QString::number(AResult); });
     dialog.show();
     QCOMPARE(dialog.TabControl1->count(), 3);
     QCOMPARE(dialog.TabControl1->tabText(0), QStringLiteral("Sitzungen und Tagesordnungspunkte"));

@@ -18,11 +18,16 @@ void TestDialogSelectPhoneEmail::selection_data() {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("visible"); // one digit per shown button
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("only the fourth") << QStringList{"", "", "", "0170 4"} << "4" << "0170 4";
-    QTest::newRow("all four") << QStringList{"1", "2", "3", "4"} << "1234" << "1";
-    QTest::newRow("second and third") << QStringList{"", "b@x.de", "c@x.de", ""} << "23" << "b@x.de";
-    QTest::newRow("none") << QStringList{"", "", "", ""} << "" << "";
-    QTest::newRow("ampersand stays in the value") << QStringList{"a&b@x.de", "", "", ""} << "1" << "a&b@x.de";
+    QTest::newRow("only the fourth") << QStringList{"", "", "", "0170 4"} << "4"
+                                     << "0170 4";
+    QTest::newRow("all four") << QStringList{"1", "2", "3", "4"} << "1234"
+                              << "1";
+    QTest::newRow("second and third") << QStringList{"", "b@x.de", "c@x.de", ""} << "23"
+                                      << "b@x.de";
+    QTest::newRow("none") << QStringList{"", "", "", ""} << ""
+                          << "";
+    QTest::newRow("ampersand stays in the value") << QStringList{"a&b@x.de", "", "", ""} << "1"
+                                                  << "a&b@x.de";
 }
 
 void TestDialogSelectPhoneEmail::selection() {

@@ -31,8 +31,7 @@ using F = TSettingField;
 
 namespace {
 
-template <typename T>
-T* Control(TfrmDialogSetting& ADialog, TSettingField AField) {
+template <typename T> T* Control(TfrmDialogSetting& ADialog, TSettingField AField) {
     auto* control = qobject_cast<T*>(ADialog.SettingControl(AField));
     if (!control)
         qFatal("control of field %d missing", int(AField));

@@ -263,8 +263,8 @@ void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
     TScopedQueuedMessages boxes;
     boxes->SetNextAnswer(TModalResult::mrYes);
     dialog.actInstanceDelete->Execute();
-    QCOMPARE(boxes->ShownTexts(),
-             QStringList({Texts::InstanzLoeschenFrage, QStringLiteral("Die letzte Instanz kann nicht gelöscht werden.")}));
+    QCOMPARE(boxes->ShownTexts(), QStringList({Texts::InstanzLoeschenFrage,
+                                               QStringLiteral("Die letzte Instanz kann nicht gelöscht werden.")}));
     QCOMPARE(boxes->Shown().last().Type, TDialogType::dtError);
     QVERIFY(dialog.isVisible());
     QCOMPARE(deletedCallbacks, 0);
@@ -274,8 +274,7 @@ void TestDialogSettingInstance::deletingTheLastInstanceShowsTheCoreError() {
 void TestDialogSettingInstance::deletingAnotherInstanceClosesTheDialog() {
     TLoggedInCore test(TLoggedInCoreOptions().ProgramCore());
     TRecordingFormActions actions;
-    const TInstance second =
-        test.Core().CreateNewInstance(QStringLiteral("Zweite"), QString(), QString(), QString());
+    const TInstance second = test.Core().CreateNewInstance(QStringLiteral("Zweite"), QString(), QString(), QString());
     TfrmDialogSettingInstance dialog(nullptr, &actions, Texts::InstanzEinstellungen);
     QList<TInstance> deleted;
     dialog.SetOnDeleteInstance([&deleted](const TInstance& AInst) { deleted.append(AInst); });

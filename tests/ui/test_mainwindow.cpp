@@ -55,9 +55,8 @@ void UseEndlessSync(TBaseSystem& ACore) {
     TThreadFactories f = TThreadFactories::Default();
     f.Sync = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
                 TRefreshEvent) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
-    f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher) -> TBaseThread* {
-        return new TEndlessSync(AInst, ADB, ASettings, ACipher);
-    };
+    f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
+                TCipherData* ACipher) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
     f.Update = [](TDBMeta*, const TSettings&, TCipherData*) -> THandOverThread* { return nullptr; };
     ACore.SetThreadFactories(f);
     ACore.SetLoginStartsBackgroundWork(false);
@@ -148,7 +147,8 @@ void TestMainWindow::WrongPasswordShowsErrorAndKeepsState() {
     QCOMPARE(f.Window().StatusIcon().Kind(), TStatusIconKind::sikError);
     QVERIFY(f.Window().StatusIconButton()->isVisibleTo(&f.Window()));
     const QString last = f.Window().StatusLog().Lines().last();
-    QVERIFY2(last.startsWith(QStringLiteral("E:")) && last.endsWith(QStringLiteral(" Login: ") + CoreTexts::LoginFailed),
+    QVERIFY2(last.startsWith(QStringLiteral("E:")) &&
+                 last.endsWith(QStringLiteral(" Login: ") + CoreTexts::LoginFailed),
              qPrintable(last));
     // Clicking the icon explains it.
     f.Window().StatusIconButton()->click();
@@ -246,7 +246,7 @@ void TestMainWindow::SeveralClientsOfferThePopup() {
     QCOMPARE(w.InstancePopupLines(), (QStringList{"Instanz: Instanz 1", "* << Alle >>", "Mandant 1", "Mandant 2",
                                                   "Instanz: Instanz 2", "<< Leer >>"}));
     QCOMPARE(w.Core().ActiveInstance().FID, firstInstance); // restored after reading
-    w.ClickInstancePopupLine(0);                             // a header: nothing
+    w.ClickInstancePopupLine(0);                            // a header: nothing
     QVERIFY(w.InstancePopup()->isVisible());
     w.ClickInstancePopupLine(3);
     QVERIFY(!w.InstancePopup()->isVisible());
@@ -265,9 +265,8 @@ void TestMainWindow::NotificationsFollowTheTwoSecondRule() {
     w.Status(QStringLiteral("4 neue Sitzungen"), TStatusType::stInfo, status);
     w.Status(QStringLiteral("fest"), TStatusType::stInfo, TStatusTargets{TStatusTarget::sltStaticNotification});
     w.Status(QString(), TStatusType::stInfo, TStatusTargets{TStatusTarget::sltCancelStatusNotification});
-    QCOMPARE(f.Notifications().Events,
-             (QStringList{"present:StatusNotification:3 neue Sitzungen", "present:StaticNotification:fest",
-                          "withdraw:StatusNotification"}));
+    QCOMPARE(f.Notifications().Events, (QStringList{"present:StatusNotification:3 neue Sitzungen",
+                                                    "present:StaticNotification:fest", "withdraw:StatusNotification"}));
 }
 
 void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
@@ -339,9 +338,7 @@ void TestMainWindow::StoppingARunningSyncReturns() {
     sync->Update();
     QCOMPARE(sync->text(), Texts::SynchronisierungAbbrechen);
     // Let the worker report for a while, then stop it: the call returns and the state is clean.
-    QVERIFY(ProcessUntil([&] {
-        return w.StatusLog().Lines().filter(QStringLiteral("Sync Schritt")).size() >= 20;
-    }));
+    QVERIFY(ProcessUntil([&] { return w.StatusLog().Lines().filter(QStringLiteral("Sync Schritt")).size() >= 20; }));
     sync->Execute();
     QVERIFY(!w.Core().SyncThreadRunning());
     sync->Update();
@@ -412,8 +409,9 @@ void TestMainWindow::ImprintIsShownFromALocalFileThatIsWipedOnClose() {
     QVERIFY(dialog.Browser()->toPlainText().contains(QStringLiteral("Stadt Musterstadt")));
     QVERIFY(!dialog.Browser()->toPlainText().contains(QStringLiteral("alert")));
     // Remote resources are never fetched.
-    QCOMPARE(dialog.Browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:1/t.png"))),
-             QVariant());
+    QCOMPARE(
+        dialog.Browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:1/t.png"))),
+        QVariant());
     dialog.btnDone->click();
     QVERIFY(!QFileInfo::exists(shown));
 }
@@ -450,7 +448,8 @@ void TestMainWindow::CollapsedNavigationShowsIconsOnly() {
     QVERIFY2(AccessibleNameFaults(nav).isEmpty(), qPrintable(AccessibleNameFaults(nav).join(u'\n')));
     // Renamed items keep their tool tips in step.
     main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));
-    QCOMPARE(nav->findItems(QStringLiteral("Termine"), Qt::MatchExactly).value(0)->toolTip(), QStringLiteral("Termine"));
+    QCOMPARE(nav->findItems(QStringLiteral("Termine"), Qt::MatchExactly).value(0)->toolTip(),
+             QStringLiteral("Termine"));
     SaveScreenshot(&f.Window(), QStringLiteral("navigation_collapsed"));
     SaveScreenshot(nav, QStringLiteral("navigation_collapsed_pane"));
 }

@@ -137,11 +137,12 @@ void TestMainWindowLogic::RefreshIsRoutedByInstance_data() {
     QTest::addColumn<TRefreshType>("type");
     QTest::addColumn<QString>("instance");
     QTest::addColumn<int>("expected"); // -1: nothing
-    QTest::newRow("active instance, meetings") << TRefreshType::rtMeetingList << "1" << int(TRefreshType::rtMeetingList);
+    QTest::newRow("active instance, meetings")
+        << TRefreshType::rtMeetingList << "1" << int(TRefreshType::rtMeetingList);
     QTest::newRow("other instance, meetings") << TRefreshType::rtMeetingList << "2" << -1;
     QTest::newRow("other instance, all") << TRefreshType::rtAll << "2" << int(TRefreshType::rtInstanceList);
-    QTest::newRow("other instance, instances") << TRefreshType::rtInstanceList << "2"
-                                               << int(TRefreshType::rtInstanceList);
+    QTest::newRow("other instance, instances")
+        << TRefreshType::rtInstanceList << "2" << int(TRefreshType::rtInstanceList);
     QTest::newRow("other instance, background") << TRefreshType::rtBackgroundImage << "2" << -1;
     QTest::newRow("active instance, all") << TRefreshType::rtAll << "1" << int(TRefreshType::rtAll);
 }
@@ -207,12 +208,15 @@ void TestMainWindowLogic::ModesSetTextsAndButtons_data() {
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<bool>("oldVisible");
-    QTest::newRow("create") << TLoginResetMode::CreatePassword << "App-Kennwort vergeben" << "change" << "close"
-                            << false;
-    QTest::newRow("change") << TLoginResetMode::ChangePassword << "App-Kennwort ändern" << "change" << "cancel"
-                            << true;
+    QTest::newRow("create") << TLoginResetMode::CreatePassword << "App-Kennwort vergeben"
+                            << "change"
+                            << "close" << false;
+    QTest::newRow("change") << TLoginResetMode::ChangePassword << "App-Kennwort ändern"
+                            << "change"
+                            << "cancel" << true;
     QTest::newRow("reset") << TLoginResetMode::ResetPassword << "App-Kennwort zurücksetzen und Daten löschen"
-                           << "reset" << "cancel" << false;
+                           << "reset"
+                           << "cancel" << false;
 }
 
 void TestMainWindowLogic::ModesSetTextsAndButtons() {
@@ -222,8 +226,9 @@ void TestMainWindowLogic::ModesSetTextsAndButtons() {
     QFETCH(QString, cancel);
     QFETCH(bool, oldVisible);
     QWidget parent;
-    QAction change(QStringLiteral("App-Kennwort ändern")), reset(QStringLiteral("App-Kennwort zurücksetzen / App-Daten löschen")),
-        close(QStringLiteral("App schließen")), abort(QStringLiteral("Abbrechen"));
+    QAction change(QStringLiteral("App-Kennwort ändern")),
+        reset(QStringLiteral("App-Kennwort zurücksetzen / App-Daten löschen")), close(QStringLiteral("App schließen")),
+        abort(QStringLiteral("Abbrechen"));
     QStringList ran;
     for (auto [a, name] : {std::pair{&change, "change"}, {&reset, "reset"}, {&close, "close"}, {&abort, "cancel"}})
         QObject::connect(a, &QAction::triggered, [&ran, n = QString::fromLatin1(name)] { ran.append(n); });
@@ -235,8 +240,8 @@ void TestMainWindowLogic::ModesSetTextsAndButtons() {
     frame.btnConfirm->click();
     frame.CancelExecute();
     QCOMPARE(ran, (QStringList{confirm, cancel}));
-    QCOMPARE(frame.btnCancel->text(), cancel == QLatin1String("close") ? QStringLiteral("App schließen")
-                                                                       : QStringLiteral("Abbrechen"));
+    QCOMPARE(frame.btnCancel->text(),
+             cancel == QLatin1String("close") ? QStringLiteral("App schließen") : QStringLiteral("Abbrechen"));
 }
 
 QTEST_MAIN(TestMainWindowLogic)

@@ -42,9 +42,8 @@ protected:
 
 void UseGatedWordThreads(TBaseSystem& ACore) {
     TThreadFactories f = TThreadFactories::Default();
-    f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher) -> TBaseThread* {
-        return new TGatedWordThread(AInst, ADB, ASettings, ACipher);
-    };
+    f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
+                TCipherData* ACipher) -> TBaseThread* { return new TGatedWordThread(AInst, ADB, ASettings, ACipher); };
     ACore.SetThreadFactories(f);
 }
 

@@ -43,8 +43,10 @@ namespace {
 
 QByteArray SmallPdf(const QString& ATitle) {
     // A minimal valid one-page PDF (content is not looked at here).
-    return QStringLiteral("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>"
-                          "endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n%% %1\ntrailer<</Root 1 0 R>>\n%%EOF\n")
+    return QStringLiteral(
+               "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>"
+               "endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n%% %1\ntrailer<</Root 1 0 "
+               "R>>\n%%EOF\n")
         .arg(ATitle)
         .toLatin1();
 }
@@ -113,8 +115,8 @@ private:
     std::unique_ptr<TDemoServerProcess> FServer;
     std::unique_ptr<TMainWindowFixture> FFixture;
     QTemporaryDir FFiles;
-    TMeeting FMeeting;     // the upcoming meeting of the demo data (notes, a linked personal document)
-    TAgendaItem FItem;     // its first public agenda item with documents, without notes and versions
+    TMeeting FMeeting; // the upcoming meeting of the demo data (notes, a linked personal document)
+    TAgendaItem FItem; // its first public agenda item with documents, without notes and versions
     TAgendaItemDocument FItemDocument;
 };
 
@@ -180,8 +182,10 @@ void TestMeetingView::openMeetingFromTheMeetingList() {
     QVERIFY(form->MetaViewShown());
     QCOMPARE(form->ViewCaption(), QStringLiteral("Sitzung"));
     QCOMPARE(form->MetaCaption(), FMeeting.FName);
-    QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("Sitzung: [%1] %2 %3")
-                                        .arg(FMeeting.FID, FMeeting.FName, FormatDateText(FMeeting.FMeetingDate)))), qPrintable(Logged().join(u'|')));
+    QVERIFY2(Logged().contains(QStringLiteral("I:") +
+                               (QStringLiteral("Sitzung: [%1] %2 %3")
+                                    .arg(FMeeting.FID, FMeeting.FName, FormatDateText(FMeeting.FMeetingDate)))),
+             qPrintable(Logged().join(u'|')));
 
     // Details: the demo's free text, red and bold, after the place.
     QStringList captions;
@@ -195,8 +199,8 @@ void TestMeetingView::openMeetingFromTheMeetingList() {
     TAgendaItemList publicItems, nonPublicItems;
     Core().GetAgendaItemListByMeetingIdAndVisibility(publicItems, FMeeting.FID, true);
     Core().GetAgendaItemListByMeetingIdAndVisibility(nonPublicItems, FMeeting.FID, false);
-    QStringList expected{QStringLiteral("# Sitzungsdaten"), FMeeting.FName + QStringLiteral(", ") +
-                                                                FormatDateText(FMeeting.FMeetingDate),
+    QStringList expected{QStringLiteral("# Sitzungsdaten"),
+                         FMeeting.FName + QStringLiteral(", ") + FormatDateText(FMeeting.FMeetingDate),
                          QStringLiteral("# Öffentlich (%1)").arg(publicItems.size())};
     for (const TAgendaItem& a : std::as_const(publicItems))
         expected.append(a.FName);
@@ -225,7 +229,8 @@ void TestMeetingView::agendaItemShowsItsDocument() {
     QVERIFY(form->layoutPdfView->isVisible());
     QVERIFY(form->FileView()->FileLoaded());
     QCOMPARE(form->FileView()->FileDesc(), FItem.FName);
-    QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("TOP: [%1] %2").arg(FItem.FID, FItem.FName))), qPrintable(Logged().join(u'|')));
+    QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("TOP: [%1] %2").arg(FItem.FID, FItem.FName))),
+             qPrintable(Logged().join(u'|')));
     QCOMPARE(form->ContextSelectedItem().ObjectID, FItem.FID);
     QVERIFY(form->actSwitchNoteTab->isEnabled());
     // The tree was not rebuilt: the line is the same, now selected.
@@ -241,7 +246,9 @@ void TestMeetingView::agendaItemShowsItsDocument() {
     ClearLog();
     Tree()->ClickLine(docRow);
     QCOMPARE(form->ViewCaption(), FItemDocument.FName);
-    QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("TOP-Dokument: [%1] %2").arg(FItemDocument.FID, FItemDocument.FName))), qPrintable(Logged().join(u'|')));
+    QVERIFY2(Logged().contains(QStringLiteral("I:") +
+                               (QStringLiteral("TOP-Dokument: [%1] %2").arg(FItemDocument.FID, FItemDocument.FName))),
+             qPrintable(Logged().join(u'|')));
     QCOMPARE(RowOf(TObjectType::otAgendaItemDocument, FItemDocument.FID), docRow);
 
     Tree()->ClickLine(row);
@@ -306,9 +313,9 @@ void TestMeetingView::clearedNoteIsDeletedAndThreeNotesWrap() {
 
     // Three notes: "next" from the third shows the first.
     for (int i = 1; i <= 3; ++i)
-        Core().SaveNote(TNote::Create(NewGUIDText(), QStringLiteral("N%1").arg(i), FItem.FID,
-                                      TObjectType::otAgendaItem, FItem.FClientID, Core().Now().AddMinutes(i),
-                                      Core().Now().AddMinutes(i), QStringLiteral("Text %1").arg(i), false));
+        Core().SaveNote(TNote::Create(NewGUIDText(), QStringLiteral("N%1").arg(i), FItem.FID, TObjectType::otAgendaItem,
+                                      FItem.FClientID, Core().Now().AddMinutes(i), Core().Now().AddMinutes(i),
+                                      QStringLiteral("Text %1").arg(i), false));
     Core().GetNoteListByObject(notes, FItem.FID, TObjectType::otAgendaItem);
     QCOMPARE(notes.size(), 3);
     QVERIFY(FFixture->Window().ShowObjectIfExists(notes[2].FID, TObjectType::otNote, true, true));
@@ -345,7 +352,9 @@ void TestMeetingView::droppedFilesAreLinkedToTheAgendaItem() {
     ClearLog();
     DropOnRow(Tree(), row, {a, b});
     QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), before + 2);
-    QVERIFY(Logged().filter(QStringLiteral("\"Antrag B\" neu in Kategorie %1 abgespeichert.").arg(FMeeting.FID)).size() == 1);
+    QVERIFY(
+        Logged().filter(QStringLiteral("\"Antrag B\" neu in Kategorie %1 abgespeichert.").arg(FMeeting.FID)).size() ==
+        1);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // The tree was rebuilt with the agenda item still selected and open.
     QCOMPARE(Tree()->SelectedObject().ObjectID, FItem.FID);
@@ -399,15 +408,18 @@ void TestMeetingView::removingALinkSelectsTheParent() {
     ClearLog();
     Tree()->actUserDocumentLinkRemove->Execute();
     QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), docs.size() - 1);
-    QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit %2 %3")
-                                        .arg(docs.first().FID, ObjectTypeCaption(TObjectType::otAgendaItem), FItem.FID))), qPrintable(Logged().join(u'|')));
+    QVERIFY2(Logged().contains(QStringLiteral("I:") +
+                               (QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit %2 %3")
+                                    .arg(docs.first().FID, ObjectTypeCaption(TObjectType::otAgendaItem), FItem.FID))),
+             qPrintable(Logged().join(u'|')));
     QCOMPARE(Tree()->SelectedObject().ObjectID, FItem.FID);
     QCOMPARE(Tree()->Model().Line(Tree()->SelectedRow()).Tag, ExpandState::Expanded);
     QCOMPARE(Form()->ContextSelectedItem().ObjectID, FItem.FID);
 
     // Nothing suitable selected: the warnings.
     FFixture->Messages().Clear();
-    Tree()->SetSelection(TBaseObject{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE});
+    Tree()->SetSelection(
+        TBaseObject{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE});
     Tree()->RemoveSelectedLink();
     QCOMPARE(Tree()->AddFiles({QStringLiteral("/nicht/da.pdf")}), 0);
     QCOMPARE(FFixture->Messages().ShownTexts(),
@@ -481,7 +493,8 @@ void TestMeetingView::showObjectIfExists() {
         QVERIFY(!notes.isEmpty());
         id = notes.first().FID;
         caption = QStringLiteral("Sitzung");
-        status = QStringLiteral("Sitzung: [%1] %2 %3").arg(FMeeting.FID, FMeeting.FName, FormatDateText(FMeeting.FMeetingDate));
+        status = QStringLiteral("Sitzung: [%1] %2 %3")
+                     .arg(FMeeting.FID, FMeeting.FName, FormatDateText(FMeeting.FMeetingDate));
         break;
     }
     default:

@@ -27,9 +27,7 @@
 
 using namespace UiTest;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class TestOParlMeetingView : public QObject {
     Q_OBJECT
@@ -49,8 +47,8 @@ private:
 
     std::unique_ptr<TDemoServerProcess> FServer;
     std::unique_ptr<TMainWindowFixture> FFixture;
-    TMeeting FMeeting; // a meeting of the first body with public agenda items
-    TAgendaItem FItem; // its first public agenda item
+    TMeeting FMeeting;          // a meeting of the first body with public agenda items
+    TAgendaItem FItem;          // its first public agenda item
     TAgendaItemDocument FPaper; // the item's first document: its paper's main file
 };
 
@@ -59,10 +57,10 @@ void TestOParlMeetingView::initTestCase() {
     FFixture = std::make_unique<TMainWindowFixture>(false);
     const QString base = FFixture->BaseDir();
     QVERIFY(RunCli(base, Password, {QStringLiteral("init")}));
-    QVERIFY(RunCli(base, Password, {QStringLiteral("instance"), QStringLiteral("add"), QStringLiteral("--name"),
-                          QStringLiteral("Rat"), QStringLiteral("--oparl"),
-                          FServer->BaseUrl() + QStringLiteral("/oparl/v1/system"), QStringLiteral("--body"),
-                          QStringLiteral("Musterstadt")}));
+    QVERIFY(RunCli(base, Password,
+                   {QStringLiteral("instance"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Rat"),
+                    QStringLiteral("--oparl"), FServer->BaseUrl() + QStringLiteral("/oparl/v1/system"),
+                    QStringLiteral("--body"), QStringLiteral("Musterstadt")}));
     QVERIFY(RunCli(base, Password, {QStringLiteral("sync")}));
 
     FFixture->Show();
@@ -174,7 +172,8 @@ void TestOParlMeetingView::noteStaysOnThisComputer() {
 
     // A synchronisation of the instance succeeds, keeps the note and sends nothing: the demo server's
     // notes are those it started with.
-    const QJsonArray serverNotes = FServer->State().value(QStringLiteral("lists")).toObject().value(QStringLiteral("comments")).toArray();
+    const QJsonArray serverNotes =
+        FServer->State().value(QStringLiteral("lists")).toObject().value(QStringLiteral("comments")).toArray();
     const QString instanceID = Core().ActiveInstance().FID;
     FFixture->Window().StatusLog().Clear();
     Core().SynchronizeInstanceByID(instanceID);
@@ -182,8 +181,9 @@ void TestOParlMeetingView::noteStaysOnThisComputer() {
         const QStringList log = FFixture->Window().StatusLog().Lines();
         return std::any_of(log.cbegin(), log.cend(), [&](const QString& ALine) { return ALine.contains(APart); });
     };
-    QVERIFY(ProcessUntil([&] { return logged(QStringLiteral("erfolgreich durchgeführt.")) || logged(QStringLiteral("Fehler")); },
-                         120000));
+    QVERIFY(ProcessUntil(
+        [&] { return logged(QStringLiteral("erfolgreich durchgeführt.")) || logged(QStringLiteral("Fehler")); },
+        120000));
     QVERIFY2(!logged(QStringLiteral("Fehler")) && logged(QStringLiteral("Upload: 0 Dokumente (0 KB)")),
              qPrintable(FFixture->Window().StatusLog().Lines().join(u'\n')));
     QVERIFY(ProcessUntil([this] { return !Core().SyncThreadRunning() && !Core().WordThreadRunning(); }, 120000));

@@ -82,8 +82,10 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage_data() {
     QTest::addColumn<QString>("spoken");  // the label's accessible name
     QTest::newRow("none") << -1 << QStringLiteral(" ") << QStringLiteral("0000") << QStringLiteral("Keine Seite");
     QTest::newRow("first") << 0 << QStringLiteral("1/12") << QStringLiteral("0011") << QStringLiteral("Seite 1 von 12");
-    QTest::newRow("middle") << 5 << QStringLiteral("6/12") << QStringLiteral("1111") << QStringLiteral("Seite 6 von 12");
-    QTest::newRow("last") << 11 << QStringLiteral("12/12") << QStringLiteral("1100") << QStringLiteral("Seite 12 von 12");
+    QTest::newRow("middle") << 5 << QStringLiteral("6/12") << QStringLiteral("1111")
+                            << QStringLiteral("Seite 6 von 12");
+    QTest::newRow("last") << 11 << QStringLiteral("12/12") << QStringLiteral("1100")
+                          << QStringLiteral("Seite 12 von 12");
 }
 
 void TestPdfWindow::pageLabelAndActionsFollowThePage() {
@@ -105,8 +107,7 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage() {
     QCOMPARE(form.lblViewPage->accessibleName(), spoken);
     QCOMPARE(form.lblViewPage->toolTip(), spoken);
     QVERIFY2(AccessibleNameFaults(&form).isEmpty(), qPrintable(AccessibleNameFaults(&form).join(u'\n')));
-    QCOMPARE(form.lblViewPage->width(),
-             qRound(form.lblViewPage->fontMetrics().horizontalAdvance(label) * 1.5));
+    QCOMPARE(form.lblViewPage->width(), qRound(form.lblViewPage->fontMetrics().horizontalAdvance(label) * 1.5));
     const QList<QToolButton*> buttons{form.btnViewFirst, form.btnViewPrev, form.btnViewNext, form.btnViewLast};
     QString state;
     for (QToolButton* b : buttons)
@@ -133,14 +134,13 @@ void TestPdfWindow::colourButtonsKeepOneColour_data() {
     QTest::addColumn<uint>("colour");
     QTest::newRow("only pressed stays") << QStringList{QStringLiteral("Gelb")} << QStringLiteral("Gelb") << 0xFFFFFF00u;
     QTest::newRow("second added") << QStringList{QStringLiteral("Rot")} << QStringLiteral("Gelb,Rot") << 0xFFFFFF00u;
-    QTest::newRow("first released")
-        << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb")} << QStringLiteral("Rot") << 0xFFFF0000u;
-    QTest::newRow("last of two stays")
-        << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb"), QStringLiteral("Rot")} << QStringLiteral("Rot")
-        << 0xFFFF0000u;
-    QTest::newRow("black first in order")
-        << QStringList{QStringLiteral("Blau"), QStringLiteral("Schwarz")} << QStringLiteral("Schwarz,Gelb,Blau")
-        << 0xFF000000u;
+    QTest::newRow("first released") << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb")}
+                                    << QStringLiteral("Rot") << 0xFFFF0000u;
+    QTest::newRow("last of two stays") << QStringList{QStringLiteral("Rot"), QStringLiteral("Gelb"),
+                                                      QStringLiteral("Rot")}
+                                       << QStringLiteral("Rot") << 0xFFFF0000u;
+    QTest::newRow("black first in order") << QStringList{QStringLiteral("Blau"), QStringLiteral("Schwarz")}
+                                          << QStringLiteral("Schwarz,Gelb,Blau") << 0xFF000000u;
 }
 
 void TestPdfWindow::colourButtonsKeepOneColour() {
@@ -150,9 +150,8 @@ void TestPdfWindow::colourButtonsKeepOneColour() {
     TPdfViewForm form;
     form.show();
     form.LoadFromBytes(PdfOfPages(1));
-    const QList<QToolButton*> colours{form.btnAnnTypeColorBlack, form.btnAnnTypeColorWhite,
-                                      form.btnAnnTypeColorYellow, form.btnAnnTypeColorRed,
-                                      form.btnAnnTypeColorGreen, form.btnAnnTypeColorBlue};
+    const QList<QToolButton*> colours{form.btnAnnTypeColorBlack, form.btnAnnTypeColorWhite, form.btnAnnTypeColorYellow,
+                                      form.btnAnnTypeColorRed,   form.btnAnnTypeColorGreen, form.btnAnnTypeColorBlue};
     for (QToolButton* b : colours)
         b->setVisible(true); // hidden tools keep working when shown
     form.SetAnnotationMode(true);
@@ -235,9 +234,8 @@ void TestPdfWindow::annotationCheckReadsEveryPage() {
         annotated = pdf.SaveToBytes();
     }
     const TUserDocument doc = StoreDocument(core, dir, QStringLiteral("Plan.pdf"), MakeTestPdf({TTestPage{}}));
-    const TPDFVersion version = core.SavePDFVersionFromBytes(annotated, QStringLiteral("-1"),
-                                                             doc.FInternalFilename, doc.FID,
-                                                             TObjectType::otUserDocument);
+    const TPDFVersion version = core.SavePDFVersionFromBytes(annotated, QStringLiteral("-1"), doc.FInternalFilename,
+                                                             doc.FID, TObjectType::otUserDocument);
     QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
     auto* form = fixture.Window().findChild<TMeetingForm*>();
     QVERIFY(form);
@@ -271,7 +269,8 @@ void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
 
     // A stored document: page toolbar, annotation tools and version toolbar.
     QTemporaryDir dir;
-    const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Haushaltsplan 2025.pdf"), PdfOfPages(12));
+    const TUserDocument doc =
+        StoreDocument(BaseSystem(), dir, QStringLiteral("Haushaltsplan 2025.pdf"), PdfOfPages(12));
     QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
     QCOMPARE(form->ViewCaption(), QStringLiteral("Haushaltsplan 2025"));
     QVERIFY(form->tbrPdfAnn->isVisible());
@@ -348,7 +347,8 @@ void TestPdfWindow::searchHitOpensAtItsPage() {
     QTemporaryDir dir;
     const TUserDocument doc = StoreDocument(BaseSystem(), dir, QStringLiteral("Hebesätze.pdf"), MakeTestPdf(pages));
 
-    QVERIFY(fixture.Window().ShowSearchHit(doc.FID, TObjectType::otUserDocument, QStringLiteral("grundsteuer"), true, 0));
+    QVERIFY(
+        fixture.Window().ShowSearchHit(doc.FID, TObjectType::otUserDocument, QStringLiteral("grundsteuer"), true, 0));
     auto* form = fixture.Window().findChild<TMeetingForm*>();
     QVERIFY(form);
     TFileViewer* viewer = form->FileView();

@@ -32,7 +32,8 @@ private Q_SLOTS:
 };
 
 void TestTermination::SigtermSavesNoteAndVersionAndLogsOut() {
-    TMainWindowFixture f(true, 1, 1, [](TBaseSystem& ACore) { ACore.SetLoginStartsBackgroundWork(false); }, true);
+    TMainWindowFixture f(
+        true, 1, 1, [](TBaseSystem& ACore) { ACore.SetLoginStartsBackgroundWork(false); }, true);
     f.Show();
     f.Login();
     TfrmTavolindMain& w = f.Window();
@@ -45,7 +46,7 @@ void TestTermination::SigtermSavesNoteAndVersionAndLogsOut() {
     auto* form = w.findChild<TMeetingForm*>();
     QVERIFY(form && form->FileView()->FileLoaded());
     form->FileView()->PdfCtrl()->AddAnnSubType(anText, TFPdfRect{100, 700, 200, 600}, QStringLiteral("offen"),
-                                                QString());
+                                               QString());
     QVERIFY(form->FileView()->Modified());
     form->ShowNoteTab();
     form->meNote->setFocus();

@@ -22,38 +22,62 @@ private Q_SLOTS:
 void TestInstanceURL::normalize_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("http becomes https") << "http://ris.example.de" << "https://ris.example.de";
-    QTest::newRow("lower case") << "HTTPS://RIS.Example.DE/BI" << "https://ris.example.de/bi";
-    QTest::newRow("upper-case http") << "HTTP://RIS.DE" << "https://ris.de";
-    QTest::newRow("backslashes") << "https:\\\\ris.example.de\\bi" << "https://ris.example.de/bi";
+    QTest::newRow("http becomes https") << "http://ris.example.de"
+                                        << "https://ris.example.de";
+    QTest::newRow("lower case") << "HTTPS://RIS.Example.DE/BI"
+                                << "https://ris.example.de/bi";
+    QTest::newRow("upper-case http") << "HTTP://RIS.DE"
+                                     << "https://ris.de";
+    QTest::newRow("backslashes") << "https:\\\\ris.example.de\\bi"
+                                 << "https://ris.example.de/bi";
     QTest::newRow("page address cut back") << "https://ris.example.de/bi/Sitzung.mvc/Details/123?x=1"
                                            << "https://ris.example.de/bi/";
-    QTest::newRow(".mvc at the end") << "https://ris.example.de/bi/SI0100.MVC" << "https://ris.example.de/bi/";
+    QTest::newRow(".mvc at the end") << "https://ris.example.de/bi/SI0100.MVC"
+                                     << "https://ris.example.de/bi/";
     QTest::newRow("pasted with backslashes and .mvc") << "HTTP://Ris.De\\Bi\\Kp.mvc\\Index"
                                                       << "https://ris.de/bi/";
-    QTest::newRow("every http://") << "http://ris.de/?next=http://other.de" << "https://ris.de/?next=https://other.de";
-    QTest::newRow("without scheme unchanged while typing") << "ris.example.de" << "ris.example.de";
-    QTest::newRow("blanks stay (the check refuses them)") << "https://ris example.de" << "https://ris example.de";
+    QTest::newRow("every http://") << "http://ris.de/?next=http://other.de"
+                                   << "https://ris.de/?next=https://other.de";
+    QTest::newRow("without scheme unchanged while typing") << "ris.example.de"
+                                                           << "ris.example.de";
+    QTest::newRow("blanks stay (the check refuses them)") << "https://ris example.de"
+                                                          << "https://ris example.de";
     // Plain http stays where the REST client allows it: this computer.
-    QTest::newRow("loopback IPv4") << "http://127.0.0.1:41234" << "http://127.0.0.1:41234";
-    QTest::newRow("loopback 127/8") << "http://127.1.2.3/bi" << "http://127.1.2.3/bi";
-    QTest::newRow("localhost") << "http://LocalHost:8080/bi" << "http://localhost:8080/bi";
-    QTest::newRow("loopback IPv6") << "http://[::1]:8080" << "http://[::1]:8080";
+    QTest::newRow("loopback IPv4") << "http://127.0.0.1:41234"
+                                   << "http://127.0.0.1:41234";
+    QTest::newRow("loopback 127/8") << "http://127.1.2.3/bi"
+                                    << "http://127.1.2.3/bi";
+    QTest::newRow("localhost") << "http://LocalHost:8080/bi"
+                               << "http://localhost:8080/bi";
+    QTest::newRow("loopback IPv6") << "http://[::1]:8080"
+                                   << "http://[::1]:8080";
     QTest::newRow("only the leading loopback scheme") << "http://127.0.0.1/?u=http://x.de"
                                                       << "http://127.0.0.1/?u=https://x.de";
-    QTest::newRow("look-alike host") << "http://127.0.0.1.evil.de" << "https://127.0.0.1.evil.de";
-    QTest::newRow("localhost as subdomain") << "http://localhost.evil.de" << "https://localhost.evil.de";
+    QTest::newRow("look-alike host") << "http://127.0.0.1.evil.de"
+                                     << "https://127.0.0.1.evil.de";
+    QTest::newRow("localhost as subdomain") << "http://localhost.evil.de"
+                                            << "https://localhost.evil.de";
     // While typing, plain http stays as long as the host can still become this computer.
-    QTest::newRow("typing: scheme alone") << "http://" << "http://";
-    QTest::newRow("typing: 12") << "http://12" << "http://12";
-    QTest::newRow("typing: 127.0.") << "http://127.0." << "http://127.0.";
-    QTest::newRow("typing: 127.0.0.1:") << "http://127.0.0.1:" << "http://127.0.0.1:";
-    QTest::newRow("typing: local") << "http://LOCAL" << "http://local";
-    QTest::newRow("typing: [::") << "http://[::" << "http://[::";
-    QTest::newRow("typing: 123 cannot be loopback") << "http://123" << "https://123";
-    QTest::newRow("typing: la cannot be loopback") << "http://la" << "https://la";
-    QTest::newRow("typing: 127.0.0.1x") << "http://127.0.0.1x" << "https://127.0.0.1x";
-    QTest::newRow("typing: [::2]") << "http://[::2]" << "https://[::2]";
+    QTest::newRow("typing: scheme alone") << "http://"
+                                          << "http://";
+    QTest::newRow("typing: 12") << "http://12"
+                                << "http://12";
+    QTest::newRow("typing: 127.0.") << "http://127.0."
+                                    << "http://127.0.";
+    QTest::newRow("typing: 127.0.0.1:") << "http://127.0.0.1:"
+                                        << "http://127.0.0.1:";
+    QTest::newRow("typing: local") << "http://LOCAL"
+                                   << "http://local";
+    QTest::newRow("typing: [::") << "http://[::"
+                                 << "http://[::";
+    QTest::newRow("typing: 123 cannot be loopback") << "http://123"
+                                                    << "https://123";
+    QTest::newRow("typing: la cannot be loopback") << "http://la"
+                                                   << "https://la";
+    QTest::newRow("typing: 127.0.0.1x") << "http://127.0.0.1x"
+                                        << "https://127.0.0.1x";
+    QTest::newRow("typing: [::2]") << "http://[::2]"
+                                   << "https://[::2]";
 }
 
 void TestInstanceURL::normalize() {
@@ -89,18 +113,30 @@ void TestInstanceURL::caretKeepsItsDistanceFromTheEnd() {
 void TestInstanceURL::complete_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("completed");
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("blanks only") << "   " << "";
-    QTest::newRow("missing scheme") << "ris.example.de" << "https://ris.example.de";
-    QTest::newRow("surrounding blanks, trailing slash") << "  ris.example.de/bi/ " << "https://ris.example.de/bi";
-    QTest::newRow("cut-back address") << "https://ris.example.de/bi/" << "https://ris.example.de/bi";
-    QTest::newRow("loopback kept") << "http://127.0.0.1:41234/" << "http://127.0.0.1:41234";
-    QTest::newRow("https kept") << "https://ris.de" << "https://ris.de";
-    QTest::newRow("scheme alone") << "https://" << "https://";
-    QTest::newRow("plain http alone") << "http://" << "https://";
-    QTest::newRow("http left with a half-typed host") << "http://12" << "https://12";
-    QTest::newRow("http left with localhost") << "http://localhost:8080/" << "http://localhost:8080";
-    QTest::newRow("slashes only after the scheme") << "https:///" << "https://";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("missing scheme") << "ris.example.de"
+                                    << "https://ris.example.de";
+    QTest::newRow("surrounding blanks, trailing slash") << "  ris.example.de/bi/ "
+                                                        << "https://ris.example.de/bi";
+    QTest::newRow("cut-back address") << "https://ris.example.de/bi/"
+                                      << "https://ris.example.de/bi";
+    QTest::newRow("loopback kept") << "http://127.0.0.1:41234/"
+                                   << "http://127.0.0.1:41234";
+    QTest::newRow("https kept") << "https://ris.de"
+                                << "https://ris.de";
+    QTest::newRow("scheme alone") << "https://"
+                                  << "https://";
+    QTest::newRow("plain http alone") << "http://"
+                                      << "https://";
+    QTest::newRow("http left with a half-typed host") << "http://12"
+                                                      << "https://12";
+    QTest::newRow("http left with localhost") << "http://localhost:8080/"
+                                              << "http://localhost:8080";
+    QTest::newRow("slashes only after the scheme") << "https:///"
+                                                   << "https://";
 }
 
 void TestInstanceURL::complete() {

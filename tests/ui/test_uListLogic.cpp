@@ -23,8 +23,7 @@ struct TRecorder {
     void OnA(QObject*) { Calls << QStringLiteral("A"); }
     void OnB(QObject*) { Calls << QStringLiteral("B"); }
     void OnSelect(QObject*, const QString& AID, TObjectType AType, const QString& AID2, TObjectType AType2) {
-        Calls << QStringLiteral("%1/%2/%3/%4")
-                     .arg(AID, EnumName(AType), AID2, EnumName(AType2));
+        Calls << QStringLiteral("%1/%2/%3/%4").arg(AID, EnumName(AType), AID2, EnumName(AType2));
     }
 };
 
@@ -135,16 +134,24 @@ void TestListLogic::meetingGroups_data() {
 
     QTest::newRow("full list: current, future, past newest first; suffix before the count")
         << false << 14 << 14 << true << QList<int>{-30, 0, 3, -2, 40, -100}
-        << QStringList{"Aktuelle Sitzungen [Filter gesetzt] (3)", "3", "1", "2",
-                       "Zukünftige Sitzungen [Filter gesetzt] (1)", "4",
-                       "Vergangene Sitzungen, neuere zuerst [Filter gesetzt] (2)", "0", "5"};
+        << QStringList{"Aktuelle Sitzungen [Filter gesetzt] (3)",
+                       "3",
+                       "1",
+                       "2",
+                       "Zukünftige Sitzungen [Filter gesetzt] (1)",
+                       "4",
+                       "Vergangene Sitzungen, neuere zuerst [Filter gesetzt] (2)",
+                       "0",
+                       "5"};
     QTest::newRow("days 0/0: only today is current, yesterday heads the past")
-        << false << 0 << 0 << false << QList<int>{-1, 0, 1}
-        << QStringList{"Aktuelle Sitzungen (1)", "1", "Zukünftige Sitzungen (1)", "2",
-                       "Vergangene Sitzungen, neuere zuerst (1)", "0"};
+        << false << 0 << 0 << false << QList<int>{-1, 0, 1} << QStringList{"Aktuelle Sitzungen (1)",
+                                                                           "1",
+                                                                           "Zukünftige Sitzungen (1)",
+                                                                           "2",
+                                                                           "Vergangene Sitzungen, neuere zuerst (1)",
+                                                                           "0"};
     QTest::newRow("start page: current meetings only")
-        << true << 14 << 14 << false << QList<int>{-30, 2, 40}
-        << QStringList{"Aktuelle Sitzungen (1)", "1"};
+        << true << 14 << 14 << false << QList<int>{-30, 2, 40} << QStringList{"Aktuelle Sitzungen (1)", "1"};
     QList<int> twelvePast;
     for (int i = 0; i < 12; ++i)
         twelvePast << -20 - i * 7;
@@ -152,8 +159,7 @@ void TestListLogic::meetingGroups_data() {
         << true << 14 << 14 << false << twelvePast
         << QStringList{"Letzte Sitzungen, neuere zuerst (5)", "0", "1", "2", "3", "4"};
     QTest::newRow("start page: only future meetings")
-        << true << 14 << 14 << false << QList<int>{60, 30}
-        << QStringList{"Zukünftige Sitzungen (2)", "1", "0"};
+        << true << 14 << 14 << false << QList<int>{60, 30} << QStringList{"Zukünftige Sitzungen (2)", "1", "0"};
     QTest::newRow("empty full list") << false << 14 << 14 << true << QList<int>{} << QStringList{};
 }
 
@@ -168,10 +174,10 @@ void TestListLogic::meetingGroups() {
     TFakeMeetings store;
     for (int i = 0; i < dayOffsets.size(); ++i)
         store.All << TestRecords::Meeting(QString::number(i), QStringLiteral("M%1").arg(i),
-                                                today.DateOf().AddDays(dayOffsets[i]));
+                                          today.DateOf().AddDays(dayOffsets[i]));
     const QString suffix = MeetingFilterSuffix(filter);
-    const auto groups = BuildMeetingGroups(startView, TMeetingDateBounds::Of(today, daysPast, daysFuture), suffix,
-                                           std::ref(store));
+    const auto groups =
+        BuildMeetingGroups(startView, TMeetingDateBounds::Of(today, daysPast, daysFuture), suffix, std::ref(store));
     QCOMPARE(GroupTexts(groups), expected);
     if (expected.isEmpty())
         QCOMPARE(EmptyMeetingListHeader(startView, suffix), QStringLiteral("Keine Sitzungen [Filter gesetzt]"));
@@ -195,7 +201,7 @@ void TestListLogic::meetingBoundsCoverWholeDays() {
 }
 
 void TestListLogic::webFolderTree_data() {
-    QTest::addColumn<QStringList>("folders"); // "ID:parent:name"
+    QTest::addColumn<QStringList>("folders");  // "ID:parent:name"
     QTest::addColumn<QStringList>("expected"); // "level:ID"
     QTest::newRow("siblings by name ignoring case, depth first")
         << QStringList{"1:0:beta", "2:0:Alpha", "3:1:zeta", "4:1:Eta", "5:4:x", "6:0:gamma"}
@@ -265,15 +271,18 @@ void TestListLogic::meetingLines_data() {
     QTest::addColumn<QString>("detail");
     const TDateTime d = Day(2024, 5, 10);
     const TDateTime t = TDateTime::EncodeTime(18, 30, 0);
-    QTest::newRow("successful") << int(TSyncState::ssSuccessful) << d << t << false << "Rat" << "10.05.2024 18:30 Uhr, Einladung";
+    QTest::newRow("successful") << int(TSyncState::ssSuccessful) << d << t << false << "Rat"
+                                << "10.05.2024 18:30 Uhr, Einladung";
     QTest::newRow("incomplete") << int(TSyncState::ssIncomplete) << d << t << false << "Rat"
                                 << "10.05.2024 18:30 Uhr, Einladung << Synchronisierung unvollständig >>";
-    QTest::newRow("no date or time") << int(TSyncState::ssSuccessful) << TDateTime() << TDateTime() << false
-                                     << "Rat" << "Einladung";
+    QTest::newRow("no date or time") << int(TSyncState::ssSuccessful) << TDateTime() << TDateTime() << false << "Rat"
+                                     << "Einladung";
     QTest::newRow("date without time") << int(TSyncState::ssSuccessful) << d << TDateTime() << false << "Rat"
                                        << "10.05.2024, Einladung";
-    QTest::newRow("compact") << int(TSyncState::ssIncomplete) << d << t << true << "Rat, 10.05.2024" << "";
-    QTest::newRow("compact without date") << int(TSyncState::ssSuccessful) << TDateTime() << t << true << "Rat" << "";
+    QTest::newRow("compact") << int(TSyncState::ssIncomplete) << d << t << true << "Rat, 10.05.2024"
+                             << "";
+    QTest::newRow("compact without date") << int(TSyncState::ssSuccessful) << TDateTime() << t << true << "Rat"
+                                          << "";
 }
 
 void TestListLogic::meetingLines() {
@@ -338,8 +347,8 @@ void TestListLogic::countsAndIndentation() {
     QCOMPARE(own.Text, QStringLiteral("    Satzungen"));
     QCOMPARE(own.Detail, QStringLiteral("    2 Dokumente"));
     QCOMPARE(own.ImageIndex, 78);
-    const TListViewLine all = ListLines::WebFolder(
-        TestRecords::WebFolder(StandardFolders::AllWebDocuments, "Alle Dokumente", "", false), 0);
+    const TListViewLine all =
+        ListLines::WebFolder(TestRecords::WebFolder(StandardFolders::AllWebDocuments, "Alle Dokumente", "", false), 0);
     QCOMPARE(all.Detail, QStringLiteral("3 Dokumente"));
     QCOMPARE(all.ImageIndex, 79);
     const TListViewLine empty = ListLines::WebFolder(TestRecords::WebFolder("wf9", "Leer", "0"), 1);

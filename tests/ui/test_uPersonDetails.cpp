@@ -62,8 +62,8 @@ void TestPersonDetails::chairRoles_data() {
     QTest::addColumn<QString>("salutation");
     QTest::addColumn<QStringList>("chairFields"); // person ID "7" in these of chair, deputy 1..3
     QTest::addColumn<QStringList>("roles");
-    QTest::newRow("female second deputy") << "Frau" << QStringList{"", "", "7", ""}
-                                          << QStringList{"2. Vertreterin d. Vorsitzenden"};
+    QTest::newRow("female second deputy")
+        << "Frau" << QStringList{"", "", "7", ""} << QStringList{"2. Vertreterin d. Vorsitzenden"};
     QTest::newRow("male second deputy") << "Herr" << QStringList{"", "", "7", ""}
                                         << QStringList{"2. Vertreter d. Vorsitzenden"};
     QTest::newRow("male third deputy") << "Herr" << QStringList{"", "", "", "7"}
@@ -101,13 +101,12 @@ void TestPersonDetails::details_data() {
     all.FPhone2 = QStringLiteral("0123 457");
     all.FMobile1 = QStringLiteral("0170 998");
     QTest::newRow("every field empty") << Person(QString(), QString()) << QStringList{} << "";
-    QTest::newRow("no ZIP, no address line") << noZip << QStringList{}
-                                             << "a@example.de\n0123 456\n0170 999";
+    QTest::newRow("no ZIP, no address line") << noZip << QStringList{} << "a@example.de\n0123 456\n0170 999";
     QTest::newRow("roles, then address and contacts")
         << WithContacts(Person(QStringLiteral("4"), QString())) << QStringList{"Ratsmitglied", "SPD"}
         << "Ratsmitglied, SPD\nMarktplatz 1, 12345 Musterstadt\na@example.de\n0123 456\n0170 999";
-    QTest::newRow("empty role part left out") << Person(QStringLiteral("5"), QString()) << QStringList{"", "SPD"}
-                                              << "SPD";
+    QTest::newRow("empty role part left out")
+        << Person(QStringLiteral("5"), QString()) << QStringList{"", "SPD"} << "SPD";
     QTest::newRow("order of contacts") << all << QStringList{}
                                        << "Marktplatz 1, 12345 Musterstadt\na@example.de\nb@example.de\n0123 456\n"
                                           "0123 457\n0170 998\n0170 999";
@@ -126,7 +125,8 @@ void TestPersonDetails::printOrderIsText() {
         return TCommittee::Create(AID, AName, QString(), AOrder, QString(), QString(), QString(), QString());
     };
     TCommitteeList list = {committee("a", "9", "Bauausschuss"), committee("b", "10", "Werkausschuss"),
-                           committee("c", "", "zeta"), committee("d", "", "Alpha"), committee("e", "10", "werkausschuss")};
+                           committee("c", "", "zeta"), committee("d", "", "Alpha"),
+                           committee("e", "10", "werkausschuss")};
     SortByPrintOrder(list);
     QStringList ids;
     for (const TCommittee& c : list)
@@ -152,8 +152,8 @@ void TestPersonDetails::detailsThroughTheCore() {
     db.SavePerson(bert);
     db.SavePersonCommitteeLink(TPersonCommitteeLink::Create(QStringLiteral("anna"), QStringLiteral("c1"),
                                                             QStringLiteral("f1"), QStringLiteral("p1")));
-    db.SavePersonCommitteeLink(TPersonCommitteeLink::Create(QStringLiteral("bert"), QStringLiteral("c1"),
-                                                            QStringLiteral("f1"), QString()));
+    db.SavePersonCommitteeLink(
+        TPersonCommitteeLink::Create(QStringLiteral("bert"), QStringLiteral("c1"), QStringLiteral("f1"), QString()));
     db.SavePersonPartyLink(TPersonPartyLink::Create(QStringLiteral("anna"), QStringLiteral("p1")));
     db.SavePersonFunctionLink(TPersonFunctionLink::Create(QStringLiteral("bert"), QStringLiteral("f1")));
 
@@ -190,10 +190,13 @@ void TestPersonDetails::mailURL_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QByteArray>("encoded");
-    QTest::newRow("plain") << "anna@example.de" << "" << "" << QByteArray("mailto:anna@example.de?subject=&body=");
+    QTest::newRow("plain") << "anna@example.de"
+                           << ""
+                           << "" << QByteArray("mailto:anna@example.de?subject=&body=");
     QTest::newRow("header fields in the address stay inside it")
-        << "x@example.de?subject=x&attach=/etc/passwd" << "" << ""
-        << QByteArray("mailto:x@example.de%3Fsubject%3Dx%26attach%3D%2Fetc%2Fpasswd?subject=&body=");
+        << "x@example.de?subject=x&attach=/etc/passwd"
+        << ""
+        << "" << QByteArray("mailto:x@example.de%3Fsubject%3Dx%26attach%3D%2Fetc%2Fpasswd?subject=&body=");
     QTest::newRow("subject and body encoded") << "a@b.de" << QStringLiteral("Sitzung & Ä?") << "Zeile 1\nZeile 2"
                                               << QByteArray("mailto:a@b.de?subject=Sitzung%20%26%20%C3%84%3F"
                                                             "&body=Zeile%201%0AZeile%202");

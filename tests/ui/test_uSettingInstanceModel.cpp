@@ -26,13 +26,20 @@ QString FaultOf(const TSettingInstanceModel::TCheck& ACheck) {
     if (!ACheck.Field)
         return QString();
     switch (*ACheck.Field) {
-    case TField::ID: return QStringLiteral("ID");
-    case TField::Name: return QStringLiteral("Name");
-    case TField::URL: return QStringLiteral("URL");
-    case TField::Username: return QStringLiteral("Username");
-    case TField::Password: return QStringLiteral("Password");
-    case TField::Password2: return QStringLiteral("Password2");
-    case TField::Body: return QStringLiteral("Body");
+    case TField::ID:
+        return QStringLiteral("ID");
+    case TField::Name:
+        return QStringLiteral("Name");
+    case TField::URL:
+        return QStringLiteral("URL");
+    case TField::Username:
+        return QStringLiteral("Username");
+    case TField::Password:
+        return QStringLiteral("Password");
+    case TField::Password2:
+        return QStringLiteral("Password2");
+    case TField::Body:
+        return QStringLiteral("Body");
     }
     return QStringLiteral("?");
 }
@@ -63,10 +70,14 @@ void TestSettingInstanceModel::readOnlyRule_data() {
     QTest::addColumn<QString>("resyncTime");
     QTest::addColumn<QString>("userID");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("synchronised, no user ID") << "01.02.2024 10:00" << "" << true;
-    QTest::newRow("synchronised, user ID stored") << "01.02.2024 10:00" << "17" << false;
-    QTest::newRow("never synchronised") << "" << "" << false;
-    QTest::newRow("never synchronised, user ID") << "" << "17" << false;
+    QTest::newRow("synchronised, no user ID") << "01.02.2024 10:00"
+                                              << "" << true;
+    QTest::newRow("synchronised, user ID stored") << "01.02.2024 10:00"
+                                                  << "17" << false;
+    QTest::newRow("never synchronised") << ""
+                                        << "" << false;
+    QTest::newRow("never synchronised, user ID") << ""
+                                                 << "17" << false;
 }
 
 void TestSettingInstanceModel::readOnlyRule() {
@@ -151,22 +162,50 @@ void TestSettingInstanceModel::checks_data() {
     QTest::addColumn<QString>("testFault");
     QTest::addColumn<QString>("saveFault");
     const QString differ = QStringLiteral("Die Kennwörter stimmen nicht überein.");
-    QTest::newRow("fine") << "https://ris.example.de" << "geheim" << "" << "" << "https://ris.example.de" << "" << "";
-    QTest::newRow("completed before use") << "Ris.Example.de/bi/Si.mvc/x" << "geheim" << "" << ""
-                                          << "https://ris.example.de/bi" << "" << "";
-    QTest::newRow("passwords differ") << "https://ris.example.de" << "geheim2" << differ << differ
-                                      << "https://ris.example.de" << "Password2" << "Password2";
-    QTest::newRow("invalid address") << "javascript:alert(1)" << "geheim"
+    QTest::newRow("fine") << "https://ris.example.de"
+                          << "geheim"
+                          << ""
+                          << ""
+                          << "https://ris.example.de"
+                          << ""
+                          << "";
+    QTest::newRow("completed before use") << "Ris.Example.de/bi/Si.mvc/x"
+                                          << "geheim"
+                                          << ""
+                                          << ""
+                                          << "https://ris.example.de/bi"
+                                          << ""
+                                          << "";
+    QTest::newRow("passwords differ") << "https://ris.example.de"
+                                      << "geheim2" << differ << differ << "https://ris.example.de"
+                                      << "Password2"
+                                      << "Password2";
+    QTest::newRow("invalid address") << "javascript:alert(1)"
+                                     << "geheim"
                                      << "\"https://javascript:alert(1)\" ist keine gültige URL."
                                      << "\"https://javascript:alert(1)\" ist keine gültige URL."
-                                     << "https://javascript:alert(1)" << "URL" << "URL";
-    QTest::newRow("empty address may be saved, not tested") << "" << "geheim" << "\"\" ist keine gültige URL."
-                                                            << "" << "" << "URL" << "";
-    QTest::newRow("address checked before passwords") << "x" << "anders" << "\"https://x\" ist keine gültige URL."
+                                     << "https://javascript:alert(1)"
+                                     << "URL"
+                                     << "URL";
+    QTest::newRow("empty address may be saved, not tested") << ""
+                                                            << "geheim"
+                                                            << "\"\" ist keine gültige URL."
+                                                            << ""
+                                                            << ""
+                                                            << "URL"
+                                                            << "";
+    QTest::newRow("address checked before passwords") << "x"
+                                                      << "anders"
                                                       << "\"https://x\" ist keine gültige URL."
-                                                      << "https://x" << "URL" << "URL";
-    QTest::newRow("empty address saved, passwords still differ") << "" << "anders" << "\"\" ist keine gültige URL."
-                                                                 << differ << "" << "URL" << "Password2";
+                                                      << "\"https://x\" ist keine gültige URL."
+                                                      << "https://x"
+                                                      << "URL"
+                                                      << "URL";
+    QTest::newRow("empty address saved, passwords still differ") << ""
+                                                                 << "anders"
+                                                                 << "\"\" ist keine gültige URL." << differ << ""
+                                                                 << "URL"
+                                                                 << "Password2";
 }
 
 void TestSettingInstanceModel::checks() {
@@ -199,10 +238,12 @@ void TestSettingInstanceModel::instanceRows_data() {
     QTest::addColumn<QString>("resyncTime");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("synchronised") << true << "01.02.2024 10:00" << "Stadtrat"
+    QTest::newRow("synchronised") << true << "01.02.2024 10:00"
+                                  << "Stadtrat"
                                   << "     Login: anna\n     URL: https://ris.example.de\n"
                                      "     Letzter Sync: 01.02.2024 10:00 Uhr";
-    QTest::newRow("never synchronised, sync off") << false << "" << "Stadtrat [Sync Deaktiviert]"
+    QTest::newRow("never synchronised, sync off") << false << ""
+                                                  << "Stadtrat [Sync Deaktiviert]"
                                                   << "     Login: anna\n     URL: https://ris.example.de";
 }
 
@@ -257,9 +298,9 @@ void TestSettingInstanceModel::newInstanceIsCreatedAndMadeActive() {
     QVERIFY(list.last().Instance.FSyncEnabled);
     QCOMPARE(list.last().ResyncTime, QString());
     QCOMPARE(actions.ResetOnly, QList<TRefreshType>{TRefreshType::rtAll});
-    QCOMPARE(actions.Messages(), QStringList({"Einstellungen der Instanz werden gespeichert...",
-                                              "Instanz Kreistag gespeichert.",
-                                              "Einstellungen der Instanz gespeichert."}));
+    QCOMPARE(actions.Messages(),
+             QStringList({"Einstellungen der Instanz werden gespeichert...", "Instanz Kreistag gespeichert.",
+                          "Einstellungen der Instanz gespeichert."}));
     QCOMPARE(actions.PleaseWaitDepth, 0);
 
     // Saving an existing one keeps its ID.

@@ -70,10 +70,10 @@ void TestSettingsModel::rows_data() {
                                << C::Number << 1 << 120;
     QTest::newRow("proxy") << F::ProxyEnabled << "Proxy verwenden"
                            << "Wird ein Proxy-Server für den Internetzugang verwendet" << C::SwitchAndButton << 0 << 0;
-    QTest::newRow("proxy port") << F::ProxyPort << "Proxy-Port" << "Port des Proxy-Servers" << C::Number << 0
-                                << 999999;
-    QTest::newRow("proxy password") << F::ProxyPassword << "Proxy-Passwort" << "Passwort, falls benötigt"
-                                    << C::Password << 0 << 0;
+    QTest::newRow("proxy port") << F::ProxyPort << "Proxy-Port"
+                                << "Port des Proxy-Servers" << C::Number << 0 << 999999;
+    QTest::newRow("proxy password") << F::ProxyPassword << "Proxy-Passwort"
+                                    << "Passwort, falls benötigt" << C::Password << 0 << 0;
 }
 
 void TestSettingsModel::rows() {
@@ -274,8 +274,7 @@ void TestSettingsModel::saveAppliesTheIntervalAndRefreshes() {
     QCOMPARE(actions.Refreshes, expected);
     QCOMPARE(actions.PleaseWaitDepth, 0);
     QVERIFY(actions.PleaseWaitCount > 0);
-    QCOMPARE(actions.Messages(),
-             QStringList({"Einstellungen werden gespeichert...", "Einstellungen gespeichert."}));
+    QCOMPARE(actions.Messages(), QStringList({"Einstellungen werden gespeichert...", "Einstellungen gespeichert."}));
     QCOMPARE(actions.StatusLines.first().Targets, TStatusTargets{TStatusTarget::sltStatusbar});
     QCOMPARE(actions.StatusLines.last().Targets, StatusTargetsDefault);
 
@@ -297,7 +296,8 @@ void TestSettingsModel::proxyTestReportsTheError() {
     // Not enabled: the core's own reason.
     TConnectionTestResult result = model.TestProxyConnection(test.Core(), actions);
     QVERIFY(!result.Ok);
-    QVERIFY2(result.Message.startsWith(QStringLiteral("Fehler: Proxy ist nicht aktiviert")), qPrintable(result.Message));
+    QVERIFY2(result.Message.startsWith(QStringLiteral("Fehler: Proxy ist nicht aktiviert")),
+             qPrintable(result.Message));
     QVERIFY(result.Message.endsWith(QStringLiteral("\n\nPrüfen Sie die Proxy-Einstellungen")));
     // Enabled on screen (not yet saved): the values on screen are tested, against a closed port.
     model.SetValue(F::ProxyEnabled, true, true);

@@ -178,11 +178,16 @@ void TestUserFolderLists::documentSourceByFolderID() {
 void TestUserFolderLists::normalizedNames_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
-    QTest::newRow("blanks") << "   " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("line breaks only") << "\r\n\n\t" << "";
-    QTest::newRow("trimmed") << "  Anträge 2024 " << "Anträge 2024";
-    QTest::newRow("line breaks inside") << "Haushalt\r\nEntwurf\nneu" << "Haushalt  Entwurf neu";
+    QTest::newRow("blanks") << "   "
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("line breaks only") << "\r\n\n\t"
+                                      << "";
+    QTest::newRow("trimmed") << "  Anträge 2024 "
+                             << "Anträge 2024";
+    QTest::newRow("line breaks inside") << "Haushalt\r\nEntwurf\nneu"
+                                        << "Haushalt  Entwurf neu";
     QTest::newRow("unicode separators") << QStringLiteral("A\u2028B\u2029C") << "A B C";
     const QString long1000(1000, QLatin1Char('x'));
     QTest::newRow("1000 characters kept") << long1000 << long1000;
@@ -224,8 +229,8 @@ void TestUserFolderLists::droppedFilesAreLocalFilesOnly() {
     QVERIFY(DroppedFiles(&none).isEmpty());
     QVERIFY(DroppedFiles(nullptr).isEmpty());
     QMimeData mixed;
-    mixed.setUrls({QUrl::fromLocalFile("/tmp/b.pdf"), QUrl("https://example.org/x.pdf"),
-                   QUrl::fromLocalFile("/tmp/a.pdf")});
+    mixed.setUrls(
+        {QUrl::fromLocalFile("/tmp/b.pdf"), QUrl("https://example.org/x.pdf"), QUrl::fromLocalFile("/tmp/a.pdf")});
     QCOMPARE(DroppedFiles(&mixed), (QStringList{"/tmp/b.pdf", "/tmp/a.pdf"}));
 }
 

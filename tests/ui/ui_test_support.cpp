@@ -62,8 +62,7 @@ bool AccessibleNameCarries(const QString& AName, const QString& AText) {
         return true;
     static const QRegularExpression pageCount(QStringLiteral("^(\\d+)\\s*/\\s*(\\d+)$"));
     const QRegularExpressionMatch m = pageCount.match(text);
-    return m.hasMatch() &&
-           AName.contains(QStringLiteral("Seite %1 von %2").arg(m.captured(1), m.captured(2)));
+    return m.hasMatch() && AName.contains(QStringLiteral("Seite %1 von %2").arg(m.captured(1), m.captured(2)));
 }
 
 QStringList AccessibleNameFaults(QWidget* ARoot) {
@@ -74,9 +73,9 @@ QStringList AccessibleNameFaults(QWidget* ARoot) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(AWidget);
         const QString name = iface ? iface->text(QAccessible::Name) : QString();
         if (!AccessibleNameCarries(name, AText))
-            faults.append(QStringLiteral("%1 %2: name \"%3\", text \"%4\"")
-                              .arg(QLatin1String(AWidget->metaObject()->className()), AWidget->objectName(), name,
-                                   AText));
+            faults.append(
+                QStringLiteral("%1 %2: name \"%3\", text \"%4\"")
+                    .arg(QLatin1String(AWidget->metaObject()->className()), AWidget->objectName(), name, AText));
     };
     for (QLabel* label : ARoot->findChildren<QLabel*>()) {
         const QString text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
@@ -89,8 +88,8 @@ QStringList AccessibleNameFaults(QWidget* ARoot) {
         // A button that shows no text is known by its name alone.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
         if (button->isVisible() && (!iface || iface->text(QAccessible::Name).trimmed().isEmpty()))
-            faults.append(QStringLiteral("%1 %2: no name").arg(QLatin1String(button->metaObject()->className()),
-                                                                 button->objectName()));
+            faults.append(QStringLiteral("%1 %2: no name")
+                              .arg(QLatin1String(button->metaObject()->className()), button->objectName()));
     }
     for (QAbstractItemView* view : ARoot->findChildren<QAbstractItemView*>()) {
         if (!view->isVisible() || !view->model())

@@ -28,8 +28,7 @@ using ::ProcessUntil;
 // Creates the encryption header and meta database (app password APassword) in ABaseDir, adds
 // AInstances instances (names "Instanz 1" ...) and, when AClients > 0, that many clients to the first one.
 // Runs without a main window (a core of its own).
-void PrepareBaseDir(const QString& ABaseDir, const QString& APassword = Password, int AInstances = 1,
-                    int AClients = 1);
+void PrepareBaseDir(const QString& ABaseDir, const QString& APassword = Password, int AInstances = 1, int AClients = 1);
 // The rule of the accessible names: a name never replaces a visible value. Every showing label, button
 // and list line below ARoot whose accessible name does not contain its visible text is listed (a page
 // count "n/m" may be named "Seite n von m"; a caption of signs alone, "...", is no value), and every

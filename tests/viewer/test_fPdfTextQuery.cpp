@@ -17,8 +17,7 @@ private Q_SLOTS:
     void AsyncCallsOkThenClosedAndFreesItself();
 };
 
-void TestPdfTextQuery::LayoutAndTexts()
-{
+void TestPdfTextQuery::LayoutAndTexts() {
     QWidget main;
     main.setGeometry(100, 100, 1200, 900);
     main.show();
@@ -39,16 +38,14 @@ void TestPdfTextQuery::LayoutAndTexts()
     QCOMPARE(form.Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
-void TestPdfTextQuery::SyncReturnsTheTextOnlyAfterSaving_data()
-{
+void TestPdfTextQuery::SyncReturnsTheTextOnlyAfterSaving_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QString>("result");
     QTest::newRow("Speichern") << true << QStringLiteral("Zeile 1\nZeile 2 erledigt");
     QTest::newRow("Abbrechen") << false << QString();
 }
 
-void TestPdfTextQuery::SyncReturnsTheTextOnlyAfterSaving()
-{
+void TestPdfTextQuery::SyncReturnsTheTextOnlyAfterSaving() {
     QFETCH(bool, save);
     QFETCH(QString, result);
     QTimer::singleShot(0, [save] {
@@ -62,16 +59,14 @@ void TestPdfTextQuery::SyncReturnsTheTextOnlyAfterSaving()
     QCOMPARE(TAnnQueryForm::QueryTextSync(nullptr, QStringLiteral("Zeile 1\nZeile 2"), 0, false), result);
 }
 
-void TestPdfTextQuery::ReadOnlyDisablesSaving()
-{
+void TestPdfTextQuery::ReadOnlyDisablesSaving() {
     TAnnQueryForm form(nullptr, true);
     QVERIFY(form.Memo()->isReadOnly());
     QVERIFY(!form.SaveButton()->isEnabled());
     QVERIFY(form.CancelButton()->isEnabled());
 }
 
-void TestPdfTextQuery::AsyncCallsOkThenClosedAndFreesItself()
-{
+void TestPdfTextQuery::AsyncCallsOkThenClosedAndFreesItself() {
     QStringList calls;
     QPointer<TAnnQueryForm> form = TAnnQueryForm::QueryTextAsync(
         nullptr, QStringLiteral("Text"), 0, [&](const QString& aText) { calls << "ok:" + aText; },
@@ -83,8 +78,9 @@ void TestPdfTextQuery::AsyncCallsOkThenClosedAndFreesItself()
     QTRY_VERIFY(form.isNull());
 
     calls.clear();
-    form = TAnnQueryForm::QueryTextAsync(nullptr, QStringLiteral("Text"), 0, [&](const QString& aText) { calls << "ok:" + aText; },
-                                         [&] { calls << "closed"; }, false);
+    form = TAnnQueryForm::QueryTextAsync(
+        nullptr, QStringLiteral("Text"), 0, [&](const QString& aText) { calls << "ok:" + aText; },
+        [&] { calls << "closed"; }, false);
     QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
     QCOMPARE(calls, QStringList{"closed"});
 }

@@ -1,5 +1,6 @@
 // The search in a document without a display: the words of a search text, the hits on a page's text
-// (fragments, case, line ends, overlaps), the quick check of a page's bare characters, and walking the hit list across pages with its count text.
+// (fragments, case, line ends, overlaps), the quick check of a page's bare characters, and walking the hit list across
+// pages with its count text.
 #include "uPdfFindHits.h"
 
 #include <QtTest>
@@ -8,8 +9,7 @@ namespace {
 
 // A page text laid out as fixed-width characters: line n at y = 800 - 20 n, character k at x = 10 k; a line
 // end has an empty box, as the engine gives it.
-TFPdfPageText PageText(const QString& aText)
-{
+TFPdfPageText PageText(const QString& aText) {
     TFPdfPageText page;
     int line = 0;
     int column = 0;
@@ -29,8 +29,7 @@ TFPdfPageText PageText(const QString& aText)
 }
 
 // Hits as "charIndex:rects", rects as "left-right@top" per line.
-QStringList Describe(const QList<TPdfFindHit>& aHits)
-{
+QStringList Describe(const QList<TPdfFindHit>& aHits) {
     QStringList result;
     for (const TPdfFindHit& hit : aHits) {
         QStringList rects;
@@ -41,8 +40,7 @@ QStringList Describe(const QList<TPdfFindHit>& aHits)
     return result;
 }
 
-QList<TPdfFindHit> Hits(int aPage, int aCount)
-{
+QList<TPdfFindHit> Hits(int aPage, int aCount) {
     QList<TPdfFindHit> hits;
     for (int i = 0; i < aCount; ++i)
         hits << TPdfFindHit{aPage, i * 10, {TFPdfRect{double(i), 10, double(i) + 5, 0}}};
@@ -65,40 +63,36 @@ private Q_SLOTS:
     void countTexts();
 };
 
-void TestPdfFindHits::words_data()
-{
+void TestPdfFindHits::words_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("andSearch");
     QTest::addColumn<QStringList>("words");
     QTest::newRow("one word") << "Haushalt" << false << QStringList{"Haushalt"};
     QTest::newRow("white space separates") << "  Haushalt \t Schule " << false << QStringList{"Haushalt", "Schule"};
     QTest::newRow("quoted part stays together") << "\"Rat haus\" Schule" << false << QStringList{"Rat haus", "Schule"};
-    QTest::newRow("AND search splits at commas") << "Haushalt,Schule, Kanal" << true
-                                                 << QStringList{"Haushalt", "Schule", "Kanal"};
-    QTest::newRow("a comma is part of a word without AND") << "Haushalt,Schule" << false
-                                                           << QStringList{"Haushalt,Schule"};
+    QTest::newRow("AND search splits at commas")
+        << "Haushalt,Schule, Kanal" << true << QStringList{"Haushalt", "Schule", "Kanal"};
+    QTest::newRow("a comma is part of a word without AND")
+        << "Haushalt,Schule" << false << QStringList{"Haushalt,Schule"};
     QTest::newRow("duplicates ignoring case") << "haus HAUS Haus" << true << QStringList{"haus"};
     QTest::newRow("blanks only") << "   " << true << QStringList{};
 }
 
-void TestPdfFindHits::words()
-{
+void TestPdfFindHits::words() {
     QFETCH(QString, text);
     QFETCH(bool, andSearch);
     QFETCH(QStringList, words);
     QCOMPARE(PdfFindWords(text, andSearch), words);
 }
 
-void TestPdfFindHits::hitsOnPage_data()
-{
+void TestPdfFindHits::hitsOnPage_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("hits");
     QTest::newRow("fragments ignoring case, every occurrence")
         << "Rathaus und HAUSHALT" << QStringList{"haus"} << QStringList{"3:30-70@800", "12:120-160@800"};
-    QTest::newRow("every word is a hit, in text order")
-        << "Schule Haushalt Schule" << QStringList{"haushalt", "schule"}
-        << QStringList{"0:0-60@800", "7:70-150@800", "16:160-220@800"};
+    QTest::newRow("every word is a hit, in text order") << "Schule Haushalt Schule" << QStringList{"haushalt", "schule"}
+                                                        << QStringList{"0:0-60@800", "7:70-150@800", "16:160-220@800"};
     QTest::newRow("a hit inside a longer one is dropped")
         << "Haushaltsplan" << QStringList{"haus", "haushalt", "plan"} << QStringList{"0:0-80@800", "9:90-130@800"};
     QTest::newRow("word split by a hyphen at a line end is found whole, one rectangle per line")
@@ -112,8 +106,7 @@ void TestPdfFindHits::hitsOnPage_data()
     QTest::newRow("letters beyond Latin") << "Αθήνα und Ελλάδα" << QStringList{"ΑΘΉΝΑ"} << QStringList{"0:0-50@800"};
 }
 
-void TestPdfFindHits::hitsOnPage()
-{
+void TestPdfFindHits::hitsOnPage() {
     QFETCH(QString, text);
     QFETCH(QStringList, words);
     QFETCH(QStringList, hits);
@@ -129,22 +122,20 @@ void TestPdfFindHits::hitsOnPage()
         QVERIFY(PageMayHold(QString(text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')), keys));
 }
 
-void TestPdfFindHits::pagesThatMayHoldAWord_data()
-{
+void TestPdfFindHits::pagesThatMayHoldAWord_data() {
     QTest::addColumn<QString>("chars");
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<bool>("mayHold");
     QTest::newRow("case and spaces of the word ignored") << "DerRatbeschliesst" << QStringList{"RAT beschl"} << true;
-    QTest::newRow("a ligature in the bare characters") << QStringLiteral("Au\uFB02ösung") << QStringList{"Auflösung"}
-                                                       << true;
+    QTest::newRow("a ligature in the bare characters")
+        << QStringLiteral("Au\uFB02ösung") << QStringList{"Auflösung"} << true;
     QTest::newRow("a hyphen at a line end") << "Haus-halt" << QStringList{"haushalt"} << true;
     QTest::newRow("another word") << "DerRatbeschliesst" << QStringList{"Grundsteuer", "Kanal"} << false;
     QTest::newRow("no characters (a page of pictures)") << "" << QStringList{"Rat"} << false;
     QTest::newRow("no words") << "Rat" << QStringList{} << false;
 }
 
-void TestPdfFindHits::pagesThatMayHoldAWord()
-{
+void TestPdfFindHits::pagesThatMayHoldAWord() {
     QFETCH(QString, chars);
     QFETCH(QStringList, words);
     QFETCH(bool, mayHold);
@@ -154,8 +145,7 @@ void TestPdfFindHits::pagesThatMayHoldAWord()
     QCOMPARE(PageMayHold(chars, keys), mayHold);
 }
 
-void TestPdfFindHits::walkingAcrossPages()
-{
+void TestPdfFindHits::walkingAcrossPages() {
     TPdfFindHits hits;
     hits.Reset({QStringLiteral("Rat")}, 5, 0);
     QVERIFY(!hits.AddPage(0, {}));
@@ -187,8 +177,7 @@ void TestPdfFindHits::walkingAcrossPages()
     QVERIFY(hits.HitsOnPage(2).isEmpty());
 }
 
-void TestPdfFindHits::readingFromAStartPage()
-{
+void TestPdfFindHits::readingFromAStartPage() {
     // Read from page 3 (Ctrl+F on page 4): 3, 4, then 0, 1, 2.
     TPdfFindHits hits;
     hits.Reset({QStringLiteral("Rat")}, 5, 3);
@@ -217,8 +206,7 @@ void TestPdfFindHits::readingFromAStartPage()
     QCOMPARE(hits.Current().Page, 0);
 }
 
-void TestPdfFindHits::countTexts()
-{
+void TestPdfFindHits::countTexts() {
     TPdfFindHits hits;
     QCOMPARE(hits.CountText(), QString()); // nothing searched
     QVERIFY(!hits.Next());

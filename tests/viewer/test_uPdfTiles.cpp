@@ -8,15 +8,13 @@
 
 namespace {
 
-QPixmap Tile(int aSize)
-{
+QPixmap Tile(int aSize) {
     QPixmap pixmap(aSize, aSize);
     pixmap.fill(Qt::white);
     return pixmap;
 }
 
-TPdfTileKey Key(int aPage, QSize aPageSize, QRect aRect, int aRevision = 0)
-{
+TPdfTileKey Key(int aPage, QSize aPageSize, QRect aRect, int aRevision = 0) {
     TPdfTileKey key;
     key.Document = 1;
     key.Page = aPage;
@@ -38,8 +36,7 @@ private Q_SLOTS:
     void WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument();
 };
 
-void TestPdfTiles::Coverage_data()
-{
+void TestPdfTiles::Coverage_data() {
     QTest::addColumn<QSize>("page");
     QTest::addColumn<QRect>("area");
     QTest::addColumn<int>("count");
@@ -47,15 +44,14 @@ void TestPdfTiles::Coverage_data()
     QTest::newRow("small page is one tile") << QSize(800, 1100) << QRect(0, 0, 10, 10) << 1 << QRect(0, 0, 800, 1100);
     QTest::newRow("zoomed page: the tiles under the area")
         << QSize(6000, 8000) << QRect(500, 500, 600, 100) << 6 << QRect(0, 0, 512, 512);
-    QTest::newRow("edge tiles are cut at the page") << QSize(3000, 3000) << QRect(2900, 2900, 50, 50) << 1
-                                                    << QRect(2560, 2560, 440, 440);
+    QTest::newRow("edge tiles are cut at the page")
+        << QSize(3000, 3000) << QRect(2900, 2900, 50, 50) << 1 << QRect(2560, 2560, 440, 440);
     QTest::newRow("area outside the page") << QSize(3000, 3000) << QRect(4000, 0, 50, 50) << 0 << QRect();
-    QTest::newRow("huge page: only the area") << QSize(153600, 153600) << QRect(0, 0, 1600, 1000) << 8
-                                              << QRect(0, 0, 512, 512);
+    QTest::newRow("huge page: only the area")
+        << QSize(153600, 153600) << QRect(0, 0, 1600, 1000) << 8 << QRect(0, 0, 512, 512);
 }
 
-void TestPdfTiles::Coverage()
-{
+void TestPdfTiles::Coverage() {
     QFETCH(QSize, page);
     QFETCH(QRect, area);
     QFETCH(int, count);
@@ -70,8 +66,7 @@ void TestPdfTiles::Coverage()
     }
 }
 
-void TestPdfTiles::EvictsLeastRecentlyUsedButNeverWhatIsKept()
-{
+void TestPdfTiles::EvictsLeastRecentlyUsedButNeverWhatIsKept() {
     const qint64 tileBytes = qint64(100) * 100 * Tile(100).depth() / 8;
     TPdfTileCache cache(3 * tileBytes);
     const QSize page(6000, 6000);
@@ -95,8 +90,7 @@ void TestPdfTiles::EvictsLeastRecentlyUsedButNeverWhatIsKept()
     QCOMPARE(cache.Count(), 2);
 }
 
-void TestPdfTiles::StandInsAreOtherSizesAndRevisionsOfTheSamePage()
-{
+void TestPdfTiles::StandInsAreOtherSizesAndRevisionsOfTheSamePage() {
     TPdfTileCache cache(qint64(1) << 30);
     const QSize small(800, 1000), large(1600, 2000);
     cache.Insert(Key(0, small, QRect(QPoint(), small)), Tile(10));
@@ -112,8 +106,7 @@ void TestPdfTiles::StandInsAreOtherSizesAndRevisionsOfTheSamePage()
     QCOMPARE(cache.StandIns(Key(0, large, QRect(), 1), QRect(1500, 1900, 10, 10)).size(), 1);
 }
 
-void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
-{
+void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument() {
     auto pdf = std::make_unique<TFPdf>();
     pdf->SetBytes(MakeTestPdf({MakeTextPage(1, 30), MakeTextPage(2, 30)}));
     pdf->SetActive(true);
@@ -154,9 +147,14 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument()
         jobs << job;
     }
     worker.Schedule(jobs);
-    QVERIFY(QTest::qWaitFor([&] { std::lock_guard lock(mutex); return done.size() == 3; }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return done.size() == 3;
+        },
+        10000));
     QCOMPARE(failed.load(), 0);
-    QCOMPARE(handOvers.load(), 2); // the two tiles of page 2 come together
+    QCOMPARE(handOvers.load(), 2);                                          // the two tiles of page 2 come together
     QVERIFY(QTest::qWaitFor([&] { return compacted.load() == 2; }, 10000)); // and are then compacted
     {
         std::lock_guard lock(mutex);

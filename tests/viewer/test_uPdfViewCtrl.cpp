@@ -11,26 +11,20 @@
 
 namespace {
 
-int VScrollBarWidth(QScrollArea* aBox)
-{
+int VScrollBarWidth(QScrollArea* aBox) {
     return aBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, aBox->verticalScrollBar());
 }
 
-QList<TTestPage> ThreeA4Pages()
-{
-    return {A4Page(1), A4Page(2), A4Page(3)};
-}
+QList<TTestPage> ThreeA4Pages() { return {A4Page(1), A4Page(2), A4Page(3)}; }
 
-void Wheel(QWidget* aViewport, int aDelta, Qt::KeyboardModifiers aModifiers = Qt::NoModifier)
-{
+void Wheel(QWidget* aViewport, int aDelta, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
     const QPointF at(aViewport->width() / 2.0, aViewport->height() / 2.0);
     QWheelEvent event(at, aViewport->mapToGlobal(at), QPoint(), QPoint(0, aDelta), Qt::NoButton, aModifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(aViewport, &event);
 }
 
-QByteArray Encrypted(const QByteArray& aPlain, const QString& aUser)
-{
+QByteArray Encrypted(const QByteArray& aPlain, const QString& aUser) {
     QTemporaryDir dir;
     QFile in(dir.filePath("in.pdf"));
     in.open(QIODevice::WriteOnly);
@@ -76,8 +70,7 @@ private Q_SLOTS:
     void ScreenshotFitPage();
 };
 
-void TestPdfViewCtrl::LoadShowsTheFirstPageFromTheTopAtFitWidth()
-{
+void TestPdfViewCtrl::LoadShowsTheFirstPageFromTheTopAtFitWidth() {
     TViewerWindow w;
     QSignalSpy pages(w.Ctrl, &TPdfViewCtrl::OnPageChange);
     QSignalSpy zooms(w.Ctrl, &TPdfViewCtrl::OnZoomChange);
@@ -97,8 +90,7 @@ void TestPdfViewCtrl::LoadShowsTheFirstPageFromTheTopAtFitWidth()
     QVERIFY(w.WaitRendered());
 }
 
-void TestPdfViewCtrl::ZoomSteps_data()
-{
+void TestPdfViewCtrl::ZoomSteps_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<bool>("zoomIn");
     QTest::addColumn<int>("expected");
@@ -113,8 +105,7 @@ void TestPdfViewCtrl::ZoomSteps_data()
     QTest::newRow("out from 2") << 2 << false << 1 << true;
 }
 
-void TestPdfViewCtrl::ZoomSteps()
-{
+void TestPdfViewCtrl::ZoomSteps() {
     QFETCH(int, start);
     QFETCH(bool, zoomIn);
     QFETCH(int, expected);
@@ -131,15 +122,15 @@ void TestPdfViewCtrl::ZoomSteps()
     QCOMPARE(w.View()->width(), RoundHalfEven(w.Ctrl->PagePixels().width() * expected / 100.0));
 }
 
-void TestPdfViewCtrl::ZoomSnapsToAFitModeBetweenSteps()
-{
+void TestPdfViewCtrl::ZoomSnapsToAFitModeBetweenSteps() {
     TViewerWindow w(QSize(900, 600)); // fit width about 111 %, between the steps 100 and 125
     w.Load(ThreeA4Pages());
     const double fitWidth = w.Ctrl->ComputeZoom(pztFitWidth);
     // From the step below the fit-width zoom, zooming in stops at fit width when snapping is on.
     const int below = ZoomStepBelow(int(std::floor(fitWidth)));
     const int above = ZoomStepAbove(below);
-    QVERIFY2(below + 5 < RoundHalfEven(fitWidth) && fitWidth < above - 5, "the window must put fit width between two steps");
+    QVERIFY2(below + 5 < RoundHalfEven(fitWidth) && fitWidth < above - 5,
+             "the window must put fit width between two steps");
     w.Ctrl->SetZoom(below);
     w.Ctrl->SetZoomingWithZoomType(true);
     QVERIFY(w.Ctrl->ZoomIn());
@@ -152,16 +143,14 @@ void TestPdfViewCtrl::ZoomSnapsToAFitModeBetweenSteps()
     QCOMPARE(w.Ctrl->Zoom(), above);
 }
 
-void TestPdfViewCtrl::ZoomSetterIgnores_data()
-{
+void TestPdfViewCtrl::ZoomSetterIgnores_data() {
     QTest::addColumn<int>("value");
     QTest::newRow("0") << 0;
     QTest::newRow("900") << 900;
     QTest::newRow("current") << -1;
 }
 
-void TestPdfViewCtrl::ZoomSetterIgnores()
-{
+void TestPdfViewCtrl::ZoomSetterIgnores() {
     QFETCH(int, value);
     TViewerWindow w;
     w.Load(ThreeA4Pages());
@@ -174,8 +163,7 @@ void TestPdfViewCtrl::ZoomSetterIgnores()
     QCOMPARE(w.View()->geometry(), bounds);
 }
 
-void TestPdfViewCtrl::FitPageUsesTheFullHeightAndCentres()
-{
+void TestPdfViewCtrl::FitPageUsesTheFullHeightAndCentres() {
     TViewerWindow w(QSize(800, 600));
     w.Load(ThreeA4Pages());
     w.Ctrl->SetZoom(300);
@@ -194,8 +182,7 @@ void TestPdfViewCtrl::FitPageUsesTheFullHeightAndCentres()
     QVERIFY(!w.Box()->verticalScrollBar()->isVisible());
 }
 
-void TestPdfViewCtrl::FitWidthLeavesRoomForTheScrollBar()
-{
+void TestPdfViewCtrl::FitWidthLeavesRoomForTheScrollBar() {
     TViewerWindow w(QSize(800, 600));
     w.Load(ThreeA4Pages());
     w.Ctrl->SetZoomType(pztFitPage);
@@ -214,8 +201,7 @@ void TestPdfViewCtrl::FitWidthLeavesRoomForTheScrollBar()
     QCOMPARE(zooms.count(), 2);
 }
 
-void TestPdfViewCtrl::PageChangeLaysOutOnlyForAnotherPageSize()
-{
+void TestPdfViewCtrl::PageChangeLaysOutOnlyForAnotherPageSize() {
     TViewerWindow w;
     TTestPage landscape = A4Page(3);
     std::swap(landscape.Width, landscape.Height);
@@ -230,8 +216,7 @@ void TestPdfViewCtrl::PageChangeLaysOutOnlyForAnotherPageSize()
     QCOMPARE(zooms.count(), 1); // the wider page has another fit-width zoom
 }
 
-void TestPdfViewCtrl::Swipes_data()
-{
+void TestPdfViewCtrl::Swipes_data() {
     QTest::addColumn<int>("distance"); // release minus press, downwards positive
     QTest::addColumn<bool>("atBottom");
     QTest::addColumn<int>("page");
@@ -243,8 +228,7 @@ void TestPdfViewCtrl::Swipes_data()
     QTest::newRow("up 51 without the bottom: no turn") << -51 << false << 1;
 }
 
-void TestPdfViewCtrl::Swipes()
-{
+void TestPdfViewCtrl::Swipes() {
     QFETCH(int, distance);
     QFETCH(bool, atBottom);
     QFETCH(int, page);
@@ -267,8 +251,7 @@ void TestPdfViewCtrl::Swipes()
         QVERIFY(w.Ctrl->IsTopVisible());
 }
 
-void TestPdfViewCtrl::PageKeys_data()
-{
+void TestPdfViewCtrl::PageKeys_data() {
     QTest::addColumn<int>("startPage");
     QTest::addColumn<int>("startScroll"); // 0 top, 1 middle, 2 bottom
     QTest::addColumn<int>("key");
@@ -281,13 +264,13 @@ void TestPdfViewCtrl::PageKeys_data()
     QTest::newRow("Page Down above the bottom: to the bottom") << 0 << 0 << int(Qt::Key_PageDown) << 0 << 0 << 2;
     QTest::newRow("Page Down at the bottom: next page, top") << 0 << 2 << int(Qt::Key_PageDown) << 0 << 1 << 0;
     QTest::newRow("Page Up at the top of page 2: page 1, top") << 1 << 0 << int(Qt::Key_PageUp) << 0 << 0 << 0;
-    QTest::newRow("Ctrl+Page Down in the middle: next page") << 0 << 1 << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 1 << 0;
+    QTest::newRow("Ctrl+Page Down in the middle: next page")
+        << 0 << 1 << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 1 << 0;
     QTest::newRow("End: last page") << 0 << 1 << int(Qt::Key_End) << 0 << 2 << -1;
     QTest::newRow("Home: first page") << 2 << 1 << int(Qt::Key_Home) << 0 << 0 << -1;
 }
 
-void TestPdfViewCtrl::PageKeys()
-{
+void TestPdfViewCtrl::PageKeys() {
     QFETCH(int, startPage);
     QFETCH(int, startScroll);
     QFETCH(int, key);
@@ -307,8 +290,7 @@ void TestPdfViewCtrl::PageKeys()
         QCOMPARE(bar->value(), bar->maximum());
 }
 
-void TestPdfViewCtrl::WheelTurnsAtThePageEdgeAndCtrlWheelZooms()
-{
+void TestPdfViewCtrl::WheelTurnsAtThePageEdgeAndCtrlWheelZooms() {
     TViewerWindow w;
     w.Load(ThreeA4Pages());
     QWidget* viewport = w.Box()->viewport();
@@ -335,8 +317,7 @@ void TestPdfViewCtrl::WheelTurnsAtThePageEdgeAndCtrlWheelZooms()
     QCOMPARE(w.Ctrl->Zoom(), 100);
 }
 
-void TestPdfViewCtrl::MouseDragPansWithinTheScrollRange()
-{
+void TestPdfViewCtrl::MouseDragPansWithinTheScrollRange() {
     TViewerWindow w;
     w.Load(ThreeA4Pages());
     w.Ctrl->SetZoom(200);
@@ -359,15 +340,13 @@ void TestPdfViewCtrl::MouseDragPansWithinTheScrollRange()
     QCOMPARE(w.Ctrl->PageIndex(), 0); // a mouse drag never turns the page
 }
 
-void TestPdfViewCtrl::Rotation_data()
-{
+void TestPdfViewCtrl::Rotation_data() {
     QTest::addColumn<int>("turns");
     for (int turns = 0; turns < 4; ++turns)
         QTest::newRow(qPrintable(QStringLiteral("%1 degrees").arg(turns * 90))) << turns;
 }
 
-void TestPdfViewCtrl::Rotation()
-{
+void TestPdfViewCtrl::Rotation() {
     QFETCH(int, turns);
     TViewerWindow w;
     w.Load(ThreeA4Pages());
@@ -381,7 +360,8 @@ void TestPdfViewCtrl::Rotation()
     const QPointF corners[] = {QPointF(0, 0), QPointF(w.View()->width(), 0),
                                QPointF(w.View()->width(), w.View()->height()), QPointF(0, w.View()->height())};
     const QPointF topLeft = w.View()->PageToDevice(QPointF(0, 842));
-    QVERIFY2(QLineF(topLeft, corners[turns]).length() <= 1.0, qPrintable(QStringLiteral("%1,%2").arg(topLeft.x()).arg(topLeft.y())));
+    QVERIFY2(QLineF(topLeft, corners[turns]).length() <= 1.0,
+             qPrintable(QStringLiteral("%1,%2").arg(topLeft.x()).arg(topLeft.y())));
     // A point there and back stays within a pixel.
     const QPoint point(123, 77);
     const QPointF back = w.View()->PageToDevice(w.View()->DeviceToPage(QPointF(point)));
@@ -393,16 +373,14 @@ void TestPdfViewCtrl::Rotation()
     QVERIFY(w.WaitRendered());
 }
 
-void TestPdfViewCtrl::BadDocuments_data()
-{
+void TestPdfViewCtrl::BadDocuments_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("no pages") << MakeTestPdf({});
     QTest::newRow("damaged") << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >> broken\n%%EOF\n");
     QTest::newRow("empty") << QByteArray();
 }
 
-void TestPdfViewCtrl::BadDocuments()
-{
+void TestPdfViewCtrl::BadDocuments() {
     QFETCH(QByteArray, bytes);
     TViewerWindow w;
     w.Load(ThreeA4Pages());
@@ -418,8 +396,7 @@ void TestPdfViewCtrl::BadDocuments()
     QVERIFY(w.View()->isVisible());
 }
 
-void TestPdfViewCtrl::PasswordProtectedDocument()
-{
+void TestPdfViewCtrl::PasswordProtectedDocument() {
     const QByteArray bytes = Encrypted(MakeTestPdf(ThreeA4Pages()), QStringLiteral("geheim"));
     QVERIFY(!bytes.isEmpty());
     TViewerWindow w;
@@ -438,15 +415,13 @@ void TestPdfViewCtrl::PasswordProtectedDocument()
     QVERIFY(w.Ctrl->Active());
 }
 
-void TestPdfViewCtrl::ExtremePageSizesStayBounded_data()
-{
+void TestPdfViewCtrl::ExtremePageSizesStayBounded_data() {
     QTest::addColumn<double>("points");
     QTest::newRow("1 x 1 pt") << 1.0;
     QTest::newRow("14,400 x 14,400 pt") << 14400.0;
 }
 
-void TestPdfViewCtrl::ExtremePageSizesStayBounded()
-{
+void TestPdfViewCtrl::ExtremePageSizesStayBounded() {
     QFETCH(double, points);
     TViewerWindow w;
     TTestPage page;
@@ -464,12 +439,12 @@ void TestPdfViewCtrl::ExtremePageSizesStayBounded()
         QCOMPARE(w.View()->width(), std::max(1, RoundHalfEven(points / 72 * w.Ctrl->PixelsPerInch() * zoom / 100)));
         QVERIFY(w.WaitRendered());
         // Only what is visible (and a ring around it) is rendered: far below the page's full size.
-        QVERIFY2(w.View()->Tiles().Bytes() < qint64(100) * 1024 * 1024, qPrintable(QString::number(w.View()->Tiles().Bytes())));
+        QVERIFY2(w.View()->Tiles().Bytes() < qint64(100) * 1024 * 1024,
+                 qPrintable(QString::number(w.View()->Tiles().Bytes())));
     }
 }
 
-void TestPdfViewCtrl::PageIndexOutOfRangeRaisesAndKeepsThePage()
-{
+void TestPdfViewCtrl::PageIndexOutOfRangeRaisesAndKeepsThePage() {
     TViewerWindow w;
     w.Load(ThreeA4Pages());
     w.Ctrl->SetPageIndex(1);
@@ -487,8 +462,7 @@ void TestPdfViewCtrl::PageIndexOutOfRangeRaisesAndKeepsThePage()
     QCOMPARE(pages.count(), 0);
 }
 
-void TestPdfViewCtrl::ANewDocumentWhileTilesOfTheOldOneRender()
-{
+void TestPdfViewCtrl::ANewDocumentWhileTilesOfTheOldOneRender() {
     TViewerWindow w;
     QList<TTestPage> heavy;
     for (int i = 0; i < 3; ++i)
@@ -508,8 +482,7 @@ void TestPdfViewCtrl::ANewDocumentWhileTilesOfTheOldOneRender()
     QCOMPARE(w.Ctrl->PageCount(), 1);
 }
 
-void TestPdfViewCtrl::InactiveControlRaisesForNavigation()
-{
+void TestPdfViewCtrl::InactiveControlRaisesForNavigation() {
     TViewerWindow w;
     QCOMPARE(w.Ctrl->PageIndex(), -1);
     QVERIFY(!w.Ctrl->Active());
@@ -531,8 +504,7 @@ void TestPdfViewCtrl::InactiveControlRaisesForNavigation()
     QCOMPARE(w.View()->height(), 600);
 }
 
-void TestPdfViewCtrl::ScreenshotFitPage()
-{
+void TestPdfViewCtrl::ScreenshotFitPage() {
     TViewerWindow w(QSize(800, 600));
     w.Load(ThreeA4Pages());
     w.Ctrl->SetZoomType(pztFitPage);

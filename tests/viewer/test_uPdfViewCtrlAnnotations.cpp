@@ -13,35 +13,31 @@
 namespace {
 
 // A note as another program would have stored it, for planting into test pages.
-QByteArray PlantedNote(const char* aSubtype, int aLeft, int aBottom, const char* aContents)
-{
+QByteArray PlantedNote(const char* aSubtype, int aLeft, int aBottom, const char* aContents) {
     return QByteArray("<< /Type /Annot /Subtype /") + aSubtype + " /Rect [" + QByteArray::number(aLeft) + " " +
-           QByteArray::number(aBottom) + " " + QByteArray::number(aLeft + 100) + " " + QByteArray::number(aBottom + 50) +
-           "] /F 4 /Contents (" + aContents + ") >>";
+           QByteArray::number(aBottom) + " " + QByteArray::number(aLeft + 100) + " " +
+           QByteArray::number(aBottom + 50) + "] /F 4 /Contents (" + aContents + ") >>";
 }
 
 // Three A4 pages; page 3 holds a Text note "Text", a Square without contents and the kinds that are
 // never listed (Link, Ink, Stamp); page 2 holds one Square "Alt".
-QList<TTestPage> PagesWithNotes()
-{
+QList<TTestPage> PagesWithNotes() {
     QList<TTestPage> pages{A4Page(1), A4Page(2), A4Page(3)};
     pages[1].AnnotsValue = "[ " + PlantedNote("Square", 100, 600, "Alt") + " ]";
-    pages[2].AnnotsValue = "[ " + PlantedNote("Link", 300, 700, "") + " " + PlantedNote("Text", 100, 700, "Text") + " " +
-                           PlantedNote("Ink", 300, 500, "Tinte") + " " + PlantedNote("Square", 100, 500, "") + " " +
-                           PlantedNote("Stamp", 300, 300, "Stempel") + " ]";
+    pages[2].AnnotsValue = "[ " + PlantedNote("Link", 300, 700, "") + " " + PlantedNote("Text", 100, 700, "Text") +
+                           " " + PlantedNote("Ink", 300, 500, "Tinte") + " " + PlantedNote("Square", 100, 500, "") +
+                           " " + PlantedNote("Stamp", 300, 300, "Stempel") + " ]";
     return pages;
 }
 
 // The view point in the middle of a page rectangle.
-QPoint Centre(TPdfViewCtrl* aCtrl, const TFPdfRect& aRect)
-{
+QPoint Centre(TPdfViewCtrl* aCtrl, const TFPdfRect& aRect) {
     const QPointF a = aCtrl->PdfView()->PageToDevice(QPointF(aRect.Left, aRect.Top));
     const QPointF b = aCtrl->PdfView()->PageToDevice(QPointF(aRect.Right, aRect.Bottom));
     return ((a + b) / 2).toPoint();
 }
 
-QStringList ListLines(QListWidget* aList)
-{
+QStringList ListLines(QListWidget* aList) {
     QStringList lines;
     for (int i = 0; i < aList->count(); ++i)
         lines << aList->item(i)->text();
@@ -76,8 +72,7 @@ private Q_SLOTS:
     void ScreenshotSelectedNote();
 };
 
-void TestPdfViewCtrlAnnotations::ListShowsNotesOnlyWithPageAndContents()
-{
+void TestPdfViewCtrlAnnotations::ListShowsNotesOnlyWithPageAndContents() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     QCOMPARE(ListLines(w.List), (QStringList{"2-Alt", "3-Text", "3-"}));
@@ -85,8 +80,7 @@ void TestPdfViewCtrlAnnotations::ListShowsNotesOnlyWithPageAndContents()
     QCOMPARE(w.Ctrl->AnnotationCount(), 6); // every kind is cached, only notes are listed
 }
 
-void TestPdfViewCtrlAnnotations::ChoosingALineGoesToThePageAndSelects()
-{
+void TestPdfViewCtrlAnnotations::ChoosingALineGoesToThePageAndSelects() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.List->setCurrentRow(1); // "3-Text"
@@ -102,8 +96,7 @@ void TestPdfViewCtrlAnnotations::ChoosingALineGoesToThePageAndSelects()
     QVERIFY(!w.Ctrl->Selection()->isVisible());
 }
 
-void TestPdfViewCtrlAnnotations::ClickSelectsANoteOnAPageTheListNeverRead()
-{
+void TestPdfViewCtrlAnnotations::ClickSelectsANoteOnAPageTheListNeverRead() {
     TViewerWindow w(QSize(800, 600), false);
     w.Load(PagesWithNotes());
     QCOMPARE(w.Ctrl->AnnotationCount(), 0); // without a list nothing was read yet
@@ -117,11 +110,11 @@ void TestPdfViewCtrlAnnotations::ClickSelectsANoteOnAPageTheListNeverRead()
     // The Link above it is not a note: a click there selects nothing.
     Click(w.View(), Centre(w.Ctrl, TFPdfRect{300, 750, 400, 700}));
     QCOMPARE(w.Ctrl->HitTestAnnotation(Centre(w.Ctrl, TFPdfRect{300, 750, 400, 700}).x(),
-                                       Centre(w.Ctrl, TFPdfRect{300, 750, 400, 700}).y()), -1);
+                                       Centre(w.Ctrl, TFPdfRect{300, 750, 400, 700}).y()),
+             -1);
 }
 
-void TestPdfViewCtrlAnnotations::HitTestIsLeftTopInclusiveRightBottomExclusive()
-{
+void TestPdfViewCtrlAnnotations::HitTestIsLeftTopInclusiveRightBottomExclusive() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.Ctrl->SetZoom(100);
@@ -137,15 +130,13 @@ void TestPdfViewCtrlAnnotations::HitTestIsLeftTopInclusiveRightBottomExclusive()
     QCOMPARE(w.Ctrl->HitTestAnnotation(left - 1, top), -1);
 }
 
-void TestPdfViewCtrlAnnotations::ClickWithoutDraggingMakesA50x25Box_data()
-{
+void TestPdfViewCtrlAnnotations::ClickWithoutDraggingMakesA50x25Box_data() {
     QTest::addColumn<int>("subtype");
     for (TFPdfAnnotSubtype s : {anSquare, anCircle, anHighlight, anUnderline, anSquiggly, anStrikeOut})
         QTest::newRow(qPrintable(QString::number(int(s)))) << int(s);
 }
 
-void TestPdfViewCtrlAnnotations::ClickWithoutDraggingMakesA50x25Box()
-{
+void TestPdfViewCtrlAnnotations::ClickWithoutDraggingMakesA50x25Box() {
     QFETCH(int, subtype);
     TViewerWindow w;
     w.Load({A4Page(1)});
@@ -170,8 +161,7 @@ void TestPdfViewCtrlAnnotations::ClickWithoutDraggingMakesA50x25Box()
     QVERIFY(w.Ctrl->Modified());
 }
 
-void TestPdfViewCtrlAnnotations::DraggingMakesTheDrawnRectangle()
-{
+void TestPdfViewCtrlAnnotations::DraggingMakesTheDrawnRectangle() {
     TViewerWindow w;
     w.Load({A4Page(1)});
     w.Ctrl->SetAnnotationMode(true);
@@ -182,14 +172,14 @@ void TestPdfViewCtrlAnnotations::DraggingMakesTheDrawnRectangle()
     QCOMPARE(notes.size(), 1);
     const QPointF tl = w.View()->DeviceToPage(QPointF(100, 200));
     const QPointF br = w.View()->DeviceToPage(QPointF(300, 240));
-    QCOMPARE(notes[0].Rectangle, (TFPdfRect{std::trunc(tl.x()), std::trunc(tl.y()), std::trunc(br.x()), std::trunc(br.y())}));
+    QCOMPARE(notes[0].Rectangle,
+             (TFPdfRect{std::trunc(tl.x()), std::trunc(tl.y()), std::trunc(br.x()), std::trunc(br.y())}));
     const TFPdfRect& r = notes[0].Rectangle;
     QCOMPARE(notes[0].AttachmentPoints[0], QPointF(r.Left, r.Top));
     QCOMPARE(notes[0].AttachmentPoints[3], QPointF(r.Right, r.Bottom));
 }
 
-void TestPdfViewCtrlAnnotations::TextToolCreatesANoteOrSelectsTheOneUnderThePointer()
-{
+void TestPdfViewCtrlAnnotations::TextToolCreatesANoteOrSelectsTheOneUnderThePointer() {
     TViewerWindow w;
     w.Load({A4Page(1)});
     w.Ctrl->SetAnnotationMode(true);
@@ -221,8 +211,7 @@ void TestPdfViewCtrlAnnotations::TextToolCreatesANoteOrSelectsTheOneUnderThePoin
     QCOMPARE(ListLines(w.List), QStringList{"1-Erledigt"});
 }
 
-void TestPdfViewCtrlAnnotations::EmptyDialogTextChangesNothing()
-{
+void TestPdfViewCtrlAnnotations::EmptyDialogTextChangesNothing() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.Ctrl->SetPageIndex(1);
@@ -242,8 +231,7 @@ void TestPdfViewCtrlAnnotations::EmptyDialogTextChangesNothing()
     QCOMPARE(w.Dialogs->NoteQuestions.size(), 2);
 }
 
-void TestPdfViewCtrlAnnotations::RightClickOpensTheNoteDialogLikeALongTap()
-{
+void TestPdfViewCtrlAnnotations::RightClickOpensTheNoteDialogLikeALongTap() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.Ctrl->SetPageIndex(1);
@@ -262,8 +250,7 @@ void TestPdfViewCtrlAnnotations::RightClickOpensTheNoteDialogLikeALongTap()
     QCOMPARE(ListLines(w.List), (QStringList{"2-Alt und neu", "2-Neu", "3-Text", "3-"}));
 }
 
-void TestPdfViewCtrlAnnotations::Modified_data()
-{
+void TestPdfViewCtrlAnnotations::Modified_data() {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("modified");
     // c = create a note, d = delete the newest note, e = edit the note that came with the file,
@@ -279,8 +266,7 @@ void TestPdfViewCtrlAnnotations::Modified_data()
     QTest::newRow("save, then create and delete") << "scd" << false;
 }
 
-void TestPdfViewCtrlAnnotations::Modified()
-{
+void TestPdfViewCtrlAnnotations::Modified() {
     QFETCH(QString, steps);
     QFETCH(bool, modified);
     TViewerWindow w;
@@ -290,19 +276,30 @@ void TestPdfViewCtrlAnnotations::Modified()
     for (const QChar step : steps) {
         const int count = w.Ctrl->PdfDocument()->AnnotationCount(1);
         switch (step.toLatin1()) {
-        case 'c': w.Ctrl->AddAnnSubType(anSquare, TFPdfRect{300, 300, 350, 250}, QStringLiteral("neu"), QString()); break;
-        case 'd': w.Ctrl->RemoveAnnotation(count - 1, true); break;
-        case 'e': w.Ctrl->ChangeAnnotationText(0, QStringLiteral("geändert"), QString()); break;
-        case 't': w.Ctrl->ChangeAnnotationText(count - 1, QStringLiteral("anders"), QString()); break;
-        case 'x': w.Ctrl->RemoveAnnotation(0, true); break;
-        case 's': w.Ctrl->SaveToFile(dir.filePath("gespeichert.pdf")); break;
+        case 'c':
+            w.Ctrl->AddAnnSubType(anSquare, TFPdfRect{300, 300, 350, 250}, QStringLiteral("neu"), QString());
+            break;
+        case 'd':
+            w.Ctrl->RemoveAnnotation(count - 1, true);
+            break;
+        case 'e':
+            w.Ctrl->ChangeAnnotationText(0, QStringLiteral("geändert"), QString());
+            break;
+        case 't':
+            w.Ctrl->ChangeAnnotationText(count - 1, QStringLiteral("anders"), QString());
+            break;
+        case 'x':
+            w.Ctrl->RemoveAnnotation(0, true);
+            break;
+        case 's':
+            w.Ctrl->SaveToFile(dir.filePath("gespeichert.pdf"));
+            break;
         }
     }
     QCOMPARE(w.Ctrl->Modified(), modified);
 }
 
-void TestPdfViewCtrlAnnotations::DeleteAsksOnlyForNotesWithText()
-{
+void TestPdfViewCtrlAnnotations::DeleteAsksOnlyForNotesWithText() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.Ctrl->SetPageIndex(2);
@@ -325,8 +322,7 @@ void TestPdfViewCtrlAnnotations::DeleteAsksOnlyForNotesWithText()
     QVERIFY_THROWS_EXCEPTION(EPdfViewer, w.Ctrl->DeleteAnnListViewItem(5));
 }
 
-void TestPdfViewCtrlAnnotations::DeleteAnswerAfterAPageTurnDeletesNothing()
-{
+void TestPdfViewCtrlAnnotations::DeleteAnswerAfterAPageTurnDeletesNothing() {
     TViewerWindow w;
     QList<TTestPage> pages = PagesWithNotes();
     pages[0].AnnotsValue = "[ " + PlantedNote("Square", 100, 600, QByteArray(100, 'x').constData()) + " ]";
@@ -340,8 +336,7 @@ void TestPdfViewCtrlAnnotations::DeleteAnswerAfterAPageTurnDeletesNothing()
     QCOMPARE(w.Ctrl->PdfDocument()->AnnotationCount(1), 1);
 }
 
-void TestPdfViewCtrlAnnotations::ProgramDialogsConfirmThroughTheSharedMessageBoxesWithoutBlocking()
-{
+void TestPdfViewCtrlAnnotations::ProgramDialogsConfirmThroughTheSharedMessageBoxesWithoutBlocking() {
     TScopedQueuedMessages boxes;
     TViewerWindow w;
     w.Ctrl->SetDialogs(nullptr); // back to the program's dialogs
@@ -356,8 +351,7 @@ void TestPdfViewCtrlAnnotations::ProgramDialogsConfirmThroughTheSharedMessageBox
     QCOMPARE(boxes->Shown()[0].Buttons, TDialogButtons::dbOKCancel);
 }
 
-void TestPdfViewCtrlAnnotations::DeleteOnClickAndKeyboardTools()
-{
+void TestPdfViewCtrlAnnotations::DeleteOnClickAndKeyboardTools() {
     TViewerWindow w;
     w.Load(PagesWithNotes());
     w.Ctrl->SetPageIndex(1);
@@ -383,8 +377,7 @@ void TestPdfViewCtrlAnnotations::DeleteOnClickAndKeyboardTools()
     QVERIFY(w.Ctrl->Modified()); // "Alt" came with the file
 }
 
-void TestPdfViewCtrlAnnotations::ReversedAndEmptyRectangles()
-{
+void TestPdfViewCtrlAnnotations::ReversedAndEmptyRectangles() {
     TViewerWindow w;
     w.Load({A4Page(1)});
     w.Ctrl->AddAnnSubType(anSquare, TFPdfRect{200, 100, 100, 300}, QStringLiteral("verkehrt"), QString());
@@ -405,8 +398,7 @@ void TestPdfViewCtrlAnnotations::ReversedAndEmptyRectangles()
     }
 }
 
-void TestPdfViewCtrlAnnotations::ModeAndTypeRules()
-{
+void TestPdfViewCtrlAnnotations::ModeAndTypeRules() {
     TViewerWindow w;
     w.Load({A4Page(1)});
     w.Ctrl->SetAnnotationMode(true);
@@ -429,8 +421,7 @@ void TestPdfViewCtrlAnnotations::ModeAndTypeRules()
     QVERIFY(!w.View()->RenderOptions().testFlag(reAnnotations));
 }
 
-void TestPdfViewCtrlAnnotations::TenThousandNotesOnAPage()
-{
+void TestPdfViewCtrlAnnotations::TenThousandNotesOnAPage() {
     QByteArray annots = "[ ";
     for (int i = 0; i < 10000; ++i)
         annots += PlantedNote("Square", 10 + (i % 50) * 10, 10 + (i / 50) * 4, "n") + " ";
@@ -448,8 +439,7 @@ void TestPdfViewCtrlAnnotations::TenThousandNotesOnAPage()
     QVERIFY(w.WaitRendered(60000));
 }
 
-void TestPdfViewCtrlAnnotations::SavedNotesReadByQpdf()
-{
+void TestPdfViewCtrlAnnotations::SavedNotesReadByQpdf() {
     TViewerWindow w;
     w.Load({A4Page(1), A4Page(2)});
     w.Ctrl->SetPageIndex(1);
@@ -490,8 +480,7 @@ void TestPdfViewCtrlAnnotations::SavedNotesReadByQpdf()
     QCOMPARE(rect[3].toDouble(), r.Top);
 }
 
-void TestPdfViewCtrlAnnotations::ScreenshotSelectedNote()
-{
+void TestPdfViewCtrlAnnotations::ScreenshotSelectedNote() {
     TViewerWindow w(QSize(800, 600));
     w.Load(PagesWithNotes());
     w.Ctrl->SetZoomType(pztFitPage);

@@ -22,20 +22,19 @@
 namespace {
 
 // Six pages of five lines each; "Grundsteuer" twice on page 3 and once on page 5, nowhere else.
-QByteArray FindDocument()
-{
+QByteArray FindDocument() {
     QList<TTestPage> pages;
     for (int i = 1; i <= 6; ++i)
         pages << MakeTextPage(i, 5);
-    pages[2].Lines = QStringList{QStringLiteral("Die Grundsteuer steigt im Jahr 2026."), QStringLiteral("Zeile ohne Treffer"),
-                                 QStringLiteral("Hebesatz der GRUNDSTEUER B: 520 Prozent")};
+    pages[2].Lines =
+        QStringList{QStringLiteral("Die Grundsteuer steigt im Jahr 2026."), QStringLiteral("Zeile ohne Treffer"),
+                    QStringLiteral("Hebesatz der GRUNDSTEUER B: 520 Prozent")};
     pages[4].Lines = QStringList{QStringLiteral("Grundsteuer A bleibt.")};
     return MakeTestPdf(pages);
 }
 
 // A document of two pages that are only pictures.
-QByteArray PictureDocument()
-{
+QByteArray PictureDocument() {
     TFPdf pdf;
     pdf.CreateDocument();
     QImage picture(200, 100, QImage::Format_RGB32);
@@ -47,14 +46,12 @@ QByteArray PictureDocument()
     return pdf.SaveToBytes();
 }
 
-bool WaitFinished(const TPdfViewForm& aForm)
-{
+bool WaitFinished(const TPdfViewForm& aForm) {
     return QTest::qWaitFor([&] { return aForm.Find()->Hits().Active() && !aForm.Find()->Hits().Searching(); }, 20000);
 }
 
 // The rectangles of aWord on the page shown as the engine's own search finds them, in the page view's pixels.
-QList<QRectF> EngineRects(TPdfViewForm& aForm, const QString& aWord)
-{
+QList<QRectF> EngineRects(TPdfViewForm& aForm, const QString& aWord) {
     TPdfViewCtrl* ctrl = aForm.PdfCtrl();
     QList<QRectF> rects;
     for (const TFPdfTextMatch& match : ctrl->PdfDocument()->FindText(ctrl->PageIndex(), aWord))
@@ -65,8 +62,7 @@ QList<QRectF> EngineRects(TPdfViewForm& aForm, const QString& aWord)
     return rects;
 }
 
-bool Near(const QList<QRectF>& a, const QList<QRectF>& b)
-{
+bool Near(const QList<QRectF>& a, const QList<QRectF>& b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -76,8 +72,7 @@ bool Near(const QList<QRectF>& a, const QList<QRectF>& b)
     return true;
 }
 
-QString Describe(const QList<QRectF>& aRects)
-{
+QString Describe(const QList<QRectF>& aRects) {
     QStringList parts;
     for (const QRectF& r : aRects)
         parts << QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -100,8 +95,7 @@ private Q_SLOTS:
     void aHeldSearchReadsOnlyItsStartPageUntilResumed();
 
 private:
-    void PressKey(int aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier)
-    {
+    void PressKey(int aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : FForm.get();
         QTest::keyClick(target, Qt::Key(aKey), aModifiers);
     }
@@ -110,8 +104,7 @@ private:
     std::unique_ptr<TPdfViewForm> FForm;
 };
 
-void TestPdfViewFormFind::init()
-{
+void TestPdfViewFormFind::init() {
     FForm = std::make_unique<TPdfViewForm>();
     FForm->resize(900, 700);
     FForm->show();
@@ -119,8 +112,7 @@ void TestPdfViewFormFind::init()
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
 }
 
-void TestPdfViewFormFind::opensAtTheFirstHitAndWalksAcrossPages()
-{
+void TestPdfViewFormFind::opensAtTheFirstHitAndWalksAcrossPages() {
     FForm->LoadFromBytes(FindDocument());
     QCOMPARE(FForm->PageIndex(), 0);
     FForm->ShowSearchHits(QStringLiteral("grundsteuer"), true);
@@ -177,8 +169,7 @@ void TestPdfViewFormFind::opensAtTheFirstHitAndWalksAcrossPages()
     QCOMPARE(FForm->PageIndex(), 2);
 }
 
-void TestPdfViewFormFind::findBarCountsFromThePageShown()
-{
+void TestPdfViewFormFind::findBarCountsFromThePageShown() {
     FForm->LoadFromBytes(FindDocument());
     FForm->SetPageIndex(2);
     View()->setFocus();
@@ -220,8 +211,7 @@ void TestPdfViewFormFind::findBarCountsFromThePageShown()
     QVERIFY(!FForm->Find()->Hits().Active());
 }
 
-void TestPdfViewFormFind::pageOfPicturesHasNoHitAndNoError()
-{
+void TestPdfViewFormFind::pageOfPicturesHasNoHitAndNoError() {
     FForm->LoadFromBytes(PictureDocument());
     FForm->ShowFindBar();
     FForm->FindText(QStringLiteral("Haushalt"));
@@ -233,8 +223,7 @@ void TestPdfViewFormFind::pageOfPicturesHasNoHitAndNoError()
     QCOMPARE(FForm->PageIndex(), 0);
 }
 
-void TestPdfViewFormFind::resultsOfAnEarlierDocumentAreDropped()
-{
+void TestPdfViewFormFind::resultsOfAnEarlierDocumentAreDropped() {
     // A long document whose search is still running when another one is loaded.
     QList<TTestPage> pages;
     for (int i = 1; i <= 200; ++i)
@@ -261,8 +250,7 @@ void TestPdfViewFormFind::resultsOfAnEarlierDocumentAreDropped()
     QVERIFY(!FForm->Find()->Hits().Active());
 }
 
-void TestPdfViewFormFind::highlightsNeverReachTheDocument()
-{
+void TestPdfViewFormFind::highlightsNeverReachTheDocument() {
     const QByteArray original = FindDocument();
     FForm->LoadFromBytes(original);
     FForm->ShowSearchHits(QStringLiteral("Grundsteuer"), true);
@@ -285,12 +273,12 @@ void TestPdfViewFormFind::highlightsNeverReachTheDocument()
         QCOMPARE(FForm->PdfCtrl()->PdfDocument()->AnnotationCount(page), 0);
     }
     // The page with the hits renders exactly as the document did before the search, also for printing.
-    for (const TFPdfRenderOptions options : {TFPdfRenderOptions(reAnnotations), TFPdfRenderOptions(reAnnotations | rePrinting)})
+    for (const TFPdfRenderOptions options :
+         {TFPdfRenderOptions(reAnnotations), TFPdfRenderOptions(reAnnotations | rePrinting)})
         QCOMPARE(reread.RenderPage(2, geometry, options), source.RenderPage(2, geometry, options));
 }
 
-void TestPdfViewFormFind::aNamedPageIsShownAtOnceAndTheRestReadAfterIt()
-{
+void TestPdfViewFormFind::aNamedPageIsShownAtOnceAndTheRestReadAfterIt() {
     // Shown, the page view's paint lets the rest be read; hidden, nothing is painted and the wait ends by time.
     for (const bool shown : {true, false}) {
         FForm->setVisible(shown);
@@ -309,8 +297,7 @@ void TestPdfViewFormFind::aNamedPageIsShownAtOnceAndTheRestReadAfterIt()
     }
 }
 
-void TestPdfViewFormFind::aHeldSearchReadsOnlyItsStartPageUntilResumed()
-{
+void TestPdfViewFormFind::aHeldSearchReadsOnlyItsStartPageUntilResumed() {
     TFPdf pdf;
     pdf.SetBytes(FindDocument());
     pdf.SetActive(true);

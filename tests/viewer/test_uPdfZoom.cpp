@@ -17,8 +17,7 @@ private Q_SLOTS:
     void DegeneratePagesGiveNoZeroSizesAndNoDivisionByZero();
 };
 
-void TestPdfZoom::RoundsHalfToEven_data()
-{
+void TestPdfZoom::RoundsHalfToEven_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("rounded");
     QTest::newRow("2.5") << 2.5 << 2;
@@ -28,15 +27,13 @@ void TestPdfZoom::RoundsHalfToEven_data()
     QTest::newRow("NaN") << std::nan("") << 0;
 }
 
-void TestPdfZoom::RoundsHalfToEven()
-{
+void TestPdfZoom::RoundsHalfToEven() {
     QFETCH(double, value);
     QFETCH(int, rounded);
     QCOMPARE(RoundHalfEven(value), rounded);
 }
 
-void TestPdfZoom::StepsAboveAndBelow_data()
-{
+void TestPdfZoom::StepsAboveAndBelow_data() {
     QTest::addColumn<int>("zoom");
     QTest::addColumn<int>("above");
     QTest::addColumn<int>("below");
@@ -48,8 +45,7 @@ void TestPdfZoom::StepsAboveAndBelow_data()
     QTest::newRow("maximum") << 800 << 800 << 600;
 }
 
-void TestPdfZoom::StepsAboveAndBelow()
-{
+void TestPdfZoom::StepsAboveAndBelow() {
     QFETCH(int, zoom);
     QFETCH(int, above);
     QFETCH(int, below);
@@ -57,8 +53,7 @@ void TestPdfZoom::StepsAboveAndBelow()
     QCOMPARE(ZoomStepBelow(zoom), below);
 }
 
-void TestPdfZoom::Layouts_data()
-{
+void TestPdfZoom::Layouts_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("zoom");
     QTest::addColumn<QSizeF>("page");
@@ -84,8 +79,7 @@ void TestPdfZoom::Layouts_data()
         << int(pztCustom) << 200 << a4 << QSize(800, 600) << QRect(0, 0, 1587, 2245) << 200;
 }
 
-void TestPdfZoom::Layouts()
-{
+void TestPdfZoom::Layouts() {
     QFETCH(int, type);
     QFETCH(int, zoom);
     QFETCH(QSizeF, page);
@@ -105,13 +99,13 @@ void TestPdfZoom::Layouts()
     QCOMPARE(layout.ResetScroll, type == pztFitPage || type == pztFitWidth);
 }
 
-void TestPdfZoom::FitModesSnapOnlyWithFivePointsToSpare()
-{
+void TestPdfZoom::FitModesSnapOnlyWithFivePointsToSpare() {
     TPdfLayoutInput input;
     input.PagePixels = QSizeF(793.7, 1122.5);
     input.Box = QSize(800, 600);
     input.VScrollBarWidth = 15;
-    // Fit width is 98.9 %: between the steps 75 and 125 it is a stop, with a low step of 95 or a high one of 103 it is not.
+    // Fit width is 98.9 %: between the steps 75 and 125 it is a stop, with a low step of 95 or a high one of 103 it is
+    // not.
     QVERIFY(ZoomTypeFits(input, pztFitWidth, 75, 125));
     QVERIFY(!ZoomTypeFits(input, pztFitWidth, 95, 125));
     QVERIFY(!ZoomTypeFits(input, pztFitWidth, 75, 103));
@@ -119,8 +113,7 @@ void TestPdfZoom::FitModesSnapOnlyWithFivePointsToSpare()
     QVERIFY(ZoomTypeFits(input, pztActualSize, 75, 125));
 }
 
-void TestPdfZoom::DegeneratePagesGiveNoZeroSizesAndNoDivisionByZero()
-{
+void TestPdfZoom::DegeneratePagesGiveNoZeroSizesAndNoDivisionByZero() {
     TPdfLayoutInput input;
     input.Box = QSize(800, 600);
     input.VScrollBarWidth = 15;

@@ -58,11 +58,13 @@ void TestWidgets::MessageDialogsRunTheProcedureOfTheAnswer() {
     boxes->SetNextAnswer(TModalResult(answer));
     QString ran;
     if (kind == 0)
-        TMessageDialogs::ConfirmYesNo(QStringLiteral("Frage?"), TDialogType::dtConfirmation,
-                                      [&] { ran = QStringLiteral("no"); }, [&] { ran = QStringLiteral("yes"); });
+        TMessageDialogs::ConfirmYesNo(
+            QStringLiteral("Frage?"), TDialogType::dtConfirmation, [&] { ran = QStringLiteral("no"); },
+            [&] { ran = QStringLiteral("yes"); });
     else
-        TMessageDialogs::ConfirmOkCancel(QStringLiteral("Frage?"), TDialogType::dtWarning,
-                                         [&] { ran = QStringLiteral("cancel"); }, [&] { ran = QStringLiteral("ok"); });
+        TMessageDialogs::ConfirmOkCancel(
+            QStringLiteral("Frage?"), TDialogType::dtWarning, [&] { ran = QStringLiteral("cancel"); },
+            [&] { ran = QStringLiteral("ok"); });
     QCOMPARE(ran, expected);
     QCOMPARE(boxes->Shown().size(), 1);
     QCOMPARE(boxes->Shown().first().Text, QStringLiteral("Frage?"));
@@ -76,8 +78,8 @@ void TestWidgets::UnansweredBoxesGetTheSafeDefault() {
                                   [&] { yes = true; });
     QVERIFY(!yes);
     TModalResult custom = TModalResult::mrNone;
-    TMessageDialogs::Custom(QStringLiteral("x"), TDialogType::dtInformation, [&](TModalResult r) { custom = r; },
-                            TDialogButtons::dbOK);
+    TMessageDialogs::Custom(
+        QStringLiteral("x"), TDialogType::dtInformation, [&](TModalResult r) { custom = r; }, TDialogButtons::dbOK);
     QCOMPARE(custom, TModalResult::mrOk);
     TMessageDialogs::Error(QStringLiteral("kaputt"));
     TMessageDialogs::Warn(QStringLiteral("achtung"));
@@ -93,12 +95,13 @@ void TestWidgets::InputBoxIsAsynchronous() {
     boxes->SetNextInput(TModalResult::mrOk, QStringLiteral("Neue Kategorie"));
     QStringList values;
     TModalResult result = TModalResult::mrNone;
-    TMessageDialogs::InputBox(QStringLiteral("Kategorie"), QStringLiteral("Name"),
-                              [&](TModalResult r, const QStringList& v) {
-                                  result = r;
-                                  values = v;
-                              },
-                              QStringLiteral("Vorgabe"));
+    TMessageDialogs::InputBox(
+        QStringLiteral("Kategorie"), QStringLiteral("Name"),
+        [&](TModalResult r, const QStringList& v) {
+            result = r;
+            values = v;
+        },
+        QStringLiteral("Vorgabe"));
     QCOMPARE(result, TModalResult::mrNone); // not yet: the caller's handler returns first
     QTRY_COMPARE(result, TModalResult::mrOk);
     QCOMPARE(values, QStringList{QStringLiteral("Neue Kategorie")});
@@ -146,7 +149,8 @@ void TestWidgets::DialogBasicShowRunsInitAndReportsTheResult() {
             (done ? d->btnDone : d->btnCancel)->click();
         });
         const int result = TfrmDialogBasic::Show<TTestDialog>(
-            nullptr, QStringLiteral("Einstellungen"), [](TTestDialog* d) { d->Mode = QStringLiteral("edit"); }, nullptr);
+            nullptr, QStringLiteral("Einstellungen"), [](TTestDialog* d) { d->Mode = QStringLiteral("edit"); },
+            nullptr);
         QCOMPARE(result, done ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(seenMode, QStringLiteral("edit"));
         QCOMPARE(seenTitle, QStringLiteral("Einstellungen"));
@@ -159,8 +163,12 @@ void TestWidgets::DialogCloseCallbackGetsResultAndObject() {
     TTestDialog dialog(nullptr, nullptr, QStringLiteral("T"));
     int result = -1;
     TBaseObject object;
-    dialog.SetOnCloseDialog([&](TfrmDialogBasic*, int r, const TBaseObject& o) { result = r; object = o; },
-                            TBaseObject{QStringLiteral("42"), TObjectType::otMeeting, QString(), TObjectType::otNONE});
+    dialog.SetOnCloseDialog(
+        [&](TfrmDialogBasic*, int r, const TBaseObject& o) {
+            result = r;
+            object = o;
+        },
+        TBaseObject{QStringLiteral("42"), TObjectType::otMeeting, QString(), TObjectType::otNONE});
     dialog.ShowPleaseWait();
     QCOMPARE(WaitCursorDepth(), 1);
     dialog.reject(); // Escape: like "Abbrechen"

@@ -42,9 +42,9 @@ TDemoScale ParseScale(const QString &AText)
     Scale.DocsPerItem = Parts[2].toInt(&Ok[2]);
     Scale.DocBytes = Parts[3].toLongLong(&Ok[3]);
   }
-  if (!(Ok[0] && Ok[1] && Ok[2] && Ok[3]) || Scale.Meetings < 1 || Scale.Meetings > 99999 || Scale.ItemsPerMeeting < 0 ||
-      Scale.ItemsPerMeeting > 999 || Scale.DocsPerItem < 0 || Scale.DocsPerItem > 99 || Scale.DocBytes < 0 ||
-      Scale.DocBytes > 256LL * 1024 * 1024)
+  if (!(Ok[0] && Ok[1] && Ok[2] && Ok[3]) || Scale.Meetings < 1 || Scale.Meetings > 99999 ||
+      Scale.ItemsPerMeeting < 0 || Scale.ItemsPerMeeting > 999 || Scale.DocsPerItem < 0 || Scale.DocsPerItem > 99 ||
+      Scale.DocBytes < 0 || Scale.DocBytes > 256LL * 1024 * 1024)
     Usage(QStringLiteral("--scale expects MEETINGS,ITEMS,DOCS,BYTES (1-99999, 0-999, 0-99, 0-256 MiB)"));
   return Scale;
 }
@@ -69,7 +69,8 @@ void ControlLoop(TDemoServer &AServer)
     if (Command.isEmpty())
       continue;
     QByteArray Out;
-    const int Status = AServer.Admin(Command.section(QLatin1Char(' '), 0, 0), Command.section(QLatin1Char(' '), 1), Out);
+    const int Status =
+        AServer.Admin(Command.section(QLatin1Char(' '), 0, 0), Command.section(QLatin1Char(' '), 1), Out);
     PrintLine((Status == 200 ? "@ok " : "@error ") + Out.replace('\n', ' '));
   }
   AServer.Stop();

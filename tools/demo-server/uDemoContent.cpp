@@ -102,8 +102,8 @@ QByteArray MakeDemoPdf(const QString &ATitle, const QStringList &AParagraphs, qs
     Pdf += "xref\n0 " + QByteArray::number(Objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype Offset : Offsets)
       Pdf += QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
-    Pdf += "trailer\n<</Size " + QByteArray::number(Objects.size() + 1) +
-           "/Root 1 0 R/Info 6 0 R>>\nstartxref\n" + QByteArray::number(XRef) + "\n%%EOF\n";
+    Pdf += "trailer\n<</Size " + QByteArray::number(Objects.size() + 1) + "/Root 1 0 R/Info 6 0 R>>\nstartxref\n" +
+           QByteArray::number(XRef) + "\n%%EOF\n";
     return Pdf;
   };
   QByteArray Pdf = Build(Content);

@@ -67,10 +67,10 @@ const TCommitteeDef CommitteeDefs[] = {
     {"201", "Gemeinderat Beispielheim", "2", "Bürgerhaus Beispielheim"},
 };
 
-const char *Forenames[] = {"Anna", "Bernd", "Clara", "Dieter", "Elif", "Frank", "Greta", "Hans",
-                           "Ilse", "Jörg", "Katrin", "Lars", "Monika", "Norbert", "Olga", "Peter"};
-const char *Surnames[] = {"Albers", "Becker", "Conrad", "Dreßler", "Engel", "Fischer", "Günther", "Hoffmann",
-                          "Illing", "Jäger", "Krüger", "Lorenz", "Müller", "Neumann", "Oswald", "Paulsen"};
+const char *Forenames[] = {"Anna", "Bernd", "Clara",  "Dieter", "Elif",   "Frank",   "Greta", "Hans",
+                           "Ilse", "Jörg",  "Katrin", "Lars",   "Monika", "Norbert", "Olga",  "Peter"};
+const char *Surnames[] = {"Albers", "Becker", "Conrad", "Dreßler", "Engel",  "Fischer", "Günther", "Hoffmann",
+                          "Illing", "Jäger",  "Krüger", "Lorenz",  "Müller", "Neumann", "Oswald",  "Paulsen"};
 
 void AddDirectory(TDemoData &D)
 {
@@ -83,16 +83,22 @@ void AddDirectory(TDemoData &D)
                           QJsonObject{{"id", 7}, {"text", QStringLiteral("Dokumente")}, {"url", "/do010"}},
                           QJsonObject{{"id", 12}, {"text", QStringLiteral("Neuigkeiten")}, {"url", "/un010"}}};
 
-  struct F { const char *Id, *Name, *Male, *Female, *Client; };
-  const F Functions[] = {{"1", "Vorsitz", "Vorsitzender", "Vorsitzende", "1"},
-                         {"2", "Stellvertretung", "Stellvertretender Vorsitzender", "Stellvertretende Vorsitzende", "1"},
-                         {"3", "Mitglied", "Mitglied", "Mitglied", "1"},
-                         {"4", "Sachkundige Bürgerschaft", "Sachkundiger Bürger", "Sachkundige Bürgerin", "1"},
-                         {"5", "Mitglied", "Mitglied", "Mitglied", "2"}};
+  struct F {
+    const char *Id, *Name, *Male, *Female, *Client;
+  };
+  const F Functions[] = {
+      {"1", "Vorsitz", "Vorsitzender", "Vorsitzende", "1"},
+      {"2", "Stellvertretung", "Stellvertretender Vorsitzender", "Stellvertretende Vorsitzende", "1"},
+      {"3", "Mitglied", "Mitglied", "Mitglied", "1"},
+      {"4", "Sachkundige Bürgerschaft", "Sachkundiger Bürger", "Sachkundige Bürgerin", "1"},
+      {"5", "Mitglied", "Mitglied", "Mitglied", "2"}};
   int Order = 1;
   for (const F &Fn : Functions)
-    D.Functions.Upsert({{"id", Fn.Id}, {"name", QString::fromUtf8(Fn.Name)}, {"clientid", Fn.Client},
-                        {"malename", QString::fromUtf8(Fn.Male)}, {"femalename", QString::fromUtf8(Fn.Female)},
+    D.Functions.Upsert({{"id", Fn.Id},
+                        {"name", QString::fromUtf8(Fn.Name)},
+                        {"clientid", Fn.Client},
+                        {"malename", QString::fromUtf8(Fn.Male)},
+                        {"femalename", QString::fromUtf8(Fn.Female)},
                         {"printorder", QString::number(Order++)}});
 
   // Persons 1001..1013 belong to client 1, 1014..1016 to client 2.
@@ -121,18 +127,27 @@ void AddDirectory(TDemoData &D)
                       {"zip", P < 13 ? QStringLiteral("12345") : QStringLiteral("12399")}});
   }
 
-  struct Pt { const char *Id, *Name, *Client; };
-  const Pt Parties[] = {{"11", "Bürgerliste Musterstadt", "1"}, {"12", "Grüne Mitte", "1"}, {"13", "Soziale Union", "1"},
-                        {"14", "Freie Wähler", "1"}, {"21", "Dorfgemeinschaft Beispielheim", "2"}};
+  struct Pt {
+    const char *Id, *Name, *Client;
+  };
+  const Pt Parties[] = {{"11", "Bürgerliste Musterstadt", "1"},
+                        {"12", "Grüne Mitte", "1"},
+                        {"13", "Soziale Union", "1"},
+                        {"14", "Freie Wähler", "1"},
+                        {"21", "Dorfgemeinschaft Beispielheim", "2"}};
   Order = 1;
   for (const Pt &Party : Parties) {
     const QString Id = QString::fromLatin1(Party.Id);
     // Members of party 11..14: persons 1001+i, 1005+i, 1009+i (i = party - 11); party 21: 1014..1016.
     const int First = Id == QLatin1String("21") ? 1014 : 1001 + (Id.toInt() - 11);
     const int Step = Id == QLatin1String("21") ? 1 : 4;
-    D.Parties.Upsert({{"id", Id}, {"name", QString::fromUtf8(Party.Name)}, {"clientid", Party.Client},
-                      {"printorder", QString::number(Order++)}, {"chairmanid", QString::number(First)},
-                      {"chairmandeputy1id", QString::number(First + Step)}, {"chairmandeputy2id", "-1"},
+    D.Parties.Upsert({{"id", Id},
+                      {"name", QString::fromUtf8(Party.Name)},
+                      {"clientid", Party.Client},
+                      {"printorder", QString::number(Order++)},
+                      {"chairmanid", QString::number(First)},
+                      {"chairmandeputy1id", QString::number(First + Step)},
+                      {"chairmandeputy2id", "-1"},
                       {"chairmandeputy3id", "-1"}});
   }
   for (int P = 0; P < 16; ++P) {
@@ -149,20 +164,29 @@ void AddDirectory(TDemoData &D)
     const QString Id = QString::fromLatin1(C.Id);
     QStringList Members;
     if (Id == QLatin1String("101"))
-      for (int P = 0; P < 13; ++P) Members << QString::number(1001 + P);
+      for (int P = 0; P < 13; ++P)
+        Members << QString::number(1001 + P);
     else if (Id == QLatin1String("201"))
       Members = {"1014", "1015", "1016"};
     else
-      for (int P = 0; P < 6; ++P) Members << QString::number(1001 + (P * 2 + Id.toInt()) % 13);
-    D.Committees.Upsert({{"id", Id}, {"name", QString::fromUtf8(C.Name)}, {"clientid", C.Client},
-                         {"printorder", QString::number(Order++)}, {"chairmanid", Members[0]},
-                         {"chairmandeputy1id", Members[1]}, {"chairmandeputy2id", Members.value(2, "-1")},
+      for (int P = 0; P < 6; ++P)
+        Members << QString::number(1001 + (P * 2 + Id.toInt()) % 13);
+    D.Committees.Upsert({{"id", Id},
+                         {"name", QString::fromUtf8(C.Name)},
+                         {"clientid", C.Client},
+                         {"printorder", QString::number(Order++)},
+                         {"chairmanid", Members[0]},
+                         {"chairmandeputy1id", Members[1]},
+                         {"chairmandeputy2id", Members.value(2, "-1")},
                          {"chairmandeputy3id", "-1"}});
     for (int M = 0; M < Members.size(); ++M) {
       const int P = Members[M].toInt() - 1001;
       D.PersonCommittees.Upsert({{"personid", Members[M]},
                                  {"committeeid", Id},
-                                 {"functionid", C.Client == QLatin1String("2") ? "5" : (M == 0 ? "1" : M == 1 ? "2" : "3")},
+                                 {"functionid", C.Client == QLatin1String("2") ? "5"
+                                                                               : (M == 0   ? "1"
+                                                                                  : M == 1 ? "2"
+                                                                                           : "3")},
                                  {"partyid", P < 13 ? (P == 12 ? "-1" : QString::number(11 + (P % 4))) : "21"}});
     }
   }
@@ -256,7 +280,8 @@ void AddMeeting(TDemoData &D, const QDate &AToday, int AIndex, int AOffsetDays, 
                           {"committeename", Committee}});
     const int Docs = ADocsPerItem >= 0 ? ADocsPerItem : (J + AIndex) % 3;
     for (int K = 0; K < Docs; ++K) {
-      static const QStringList DocNames = {QStringLiteral("Anlage %1: Lageplan"), QStringLiteral("Anlage %1: Kostenschätzung"),
+      static const QStringList DocNames = {QStringLiteral("Anlage %1: Lageplan"),
+                                           QStringLiteral("Anlage %1: Kostenschätzung"),
                                            QStringLiteral("Anlage %1: Stellungnahme des Fachamtes")};
       D.AgendaItemDocuments.Upsert({{"id", "7" + Pad(AIndex + 1, 5) + Pad(J + 1, 3) + Pad(K + 1, 2)},
                                     {"agendaitemid", ItemId},
@@ -286,15 +311,25 @@ void AddMeeting(TDemoData &D, const QDate &AToday, int AIndex, int AOffsetDays, 
 
 void AddWebData(TDemoData &D, const QDate &AToday)
 {
-  struct Fd { const char *Id, *Client, *Name, *Parent; bool Protected; };
-  const Fd Folders[] = {{"301", "1", "Satzungen", "-1", false}, {"302", "1", "Haushalt", "-1", false},
-                        {"303", "1", "Haushalt 2026", "302", false}, {"304", "1", "Interne Unterlagen", "-1", true},
+  struct Fd {
+    const char *Id, *Client, *Name, *Parent;
+    bool Protected;
+  };
+  const Fd Folders[] = {{"301", "1", "Satzungen", "-1", false},
+                        {"302", "1", "Haushalt", "-1", false},
+                        {"303", "1", "Haushalt 2026", "302", false},
+                        {"304", "1", "Interne Unterlagen", "-1", true},
                         {"311", "2", "Bekanntmachungen", "-1", false}};
   for (const Fd &F : Folders)
-    D.WebFolders.Upsert({{"id", F.Id}, {"clientid", F.Client}, {"name", QString::fromUtf8(F.Name)},
-                         {"isprotected", F.Protected}, {"parentid", F.Parent}});
+    D.WebFolders.Upsert({{"id", F.Id},
+                         {"clientid", F.Client},
+                         {"name", QString::fromUtf8(F.Name)},
+                         {"isprotected", F.Protected},
+                         {"parentid", F.Parent}});
 
-  struct Wd { const char *Name, *Description, *Folder; };
+  struct Wd {
+    const char *Name, *Description, *Folder;
+  };
   const Wd Docs[] = {{"Hauptsatzung der Stadt Musterstadt", "Fassung nach der dritten Änderungssatzung", "301"},
                      {"Geschäftsordnung des Rates", "Geschäftsordnung für den Rat und die Ausschüsse", "301"},
                      {"Haushaltsplan 2026", "Beschlossener Haushaltsplan mit Stellenplan", "303"},
@@ -349,7 +384,10 @@ void AddUserData(TDemoData &D, const QDate &AToday)
 
   // Notes: one on an agenda item, one on a meeting. The second text leaves Latin-1 on purpose.
   const QDateTime NoteTime = At(AToday.addDays(-5), 18, 15);
-  struct N { int Type; QString Object, Name, Text; };
+  struct N {
+    int Type;
+    QString Object, Name, Text;
+  };
   const QList<N> Notes = {
       {4, Items.value(1).value("id").toString(), QStringLiteral("Kosten nachfragen"),
        QStringLiteral("Bitte in der Sitzung nach den Folgekosten fragen.\r\nAuch die Förderquote klären.")},
@@ -357,41 +395,79 @@ void AddUserData(TDemoData &D, const QDate &AToday)
        QStringLiteral("„Vorbesprechung“ in der Fraktion am Montag – 18 Uhr, Raum 2.")}};
   for (int I = 0; I < Notes.size(); ++I) {
     const QString Id = Guid(1, I + 1);
-    D.Comments.Upsert({{"id", Id}, {"objectid", Notes[I].Object}, {"creationdate", W(NoteTime)},
-                       {"lastchangeddate", W(NoteTime.addSecs(600 * I))}, {"isdeleted", false},
-                       {"name", Notes[I].Name}, {"clientid", Upcoming.value("clientid")}, {"objecttype", Notes[I].Type}});
+    D.Comments.Upsert({{"id", Id},
+                       {"objectid", Notes[I].Object},
+                       {"creationdate", W(NoteTime)},
+                       {"lastchangeddate", W(NoteTime.addSecs(600 * I))},
+                       {"isdeleted", false},
+                       {"name", Notes[I].Name},
+                       {"clientid", Upcoming.value("clientid")},
+                       {"objecttype", Notes[I].Type}});
     D.NoteTexts.insert(Id, ToUtf16LE(Notes[I].Text));
   }
 
   const QDateTime UserTime = At(AToday.addDays(-7), 12);
   const QString Fraktion = Guid(2, 1), Bau = Guid(2, 2), Postbox = Guid(2, 3);
-  D.UserFolders.Upsert({{"id", Fraktion}, {"name", QStringLiteral("Fraktionsarbeit")}, {"creationdate", W(UserTime)},
-                        {"lastchangeddate", W(UserTime)}, {"isdeleted", false}, {"objectid", "-1"}, {"objecttype", 0}});
-  D.UserFolders.Upsert({{"id", Bau}, {"name", QStringLiteral("Bauprojekte")}, {"creationdate", W(UserTime)},
-                        {"lastchangeddate", W(UserTime)}, {"isdeleted", false}, {"objectid", "-1"}, {"objecttype", 0}});
-  D.UserFolders.Upsert({{"id", Postbox}, {"name", QStringLiteral("Postfach")}, {"creationdate", W(UserTime)},
-                        {"lastchangeddate", W(UserTime)}, {"isdeleted", false}, {"objectid", "-1"}, {"objecttype", 15}});
+  D.UserFolders.Upsert({{"id", Fraktion},
+                        {"name", QStringLiteral("Fraktionsarbeit")},
+                        {"creationdate", W(UserTime)},
+                        {"lastchangeddate", W(UserTime)},
+                        {"isdeleted", false},
+                        {"objectid", "-1"},
+                        {"objecttype", 0}});
+  D.UserFolders.Upsert({{"id", Bau},
+                        {"name", QStringLiteral("Bauprojekte")},
+                        {"creationdate", W(UserTime)},
+                        {"lastchangeddate", W(UserTime)},
+                        {"isdeleted", false},
+                        {"objectid", "-1"},
+                        {"objecttype", 0}});
+  D.UserFolders.Upsert({{"id", Postbox},
+                        {"name", QStringLiteral("Postfach")},
+                        {"creationdate", W(UserTime)},
+                        {"lastchangeddate", W(UserTime)},
+                        {"isdeleted", false},
+                        {"objectid", "-1"},
+                        {"objecttype", 15}});
 
   const QString Paper = Guid(3, 1), Memo = Guid(3, 2);
-  D.UserDocuments.Upsert({{"id", Paper}, {"name", QStringLiteral("Positionspapier Radverkehr")}, {"fileext", ".pdf"},
-                          {"creationdate", W(UserTime)}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false},
+  D.UserDocuments.Upsert({{"id", Paper},
+                          {"name", QStringLiteral("Positionspapier Radverkehr")},
+                          {"fileext", ".pdf"},
+                          {"creationdate", W(UserTime)},
+                          {"lastchangeddate", W(UserTime)},
+                          {"isdeleted", false},
                           {"description", QStringLiteral("Entwurf der Fraktion")}});
-  D.UserDocuments.Upsert({{"id", Memo}, {"name", QStringLiteral("Notizen Haushaltsklausur")}, {"fileext", ".txt"},
-                          {"creationdate", W(UserTime)}, {"lastchangeddate", W(UserTime.addSecs(3600))},
-                          {"isdeleted", false}, {"description", QString()}});
+  D.UserDocuments.Upsert({{"id", Memo},
+                          {"name", QStringLiteral("Notizen Haushaltsklausur")},
+                          {"fileext", ".txt"},
+                          {"creationdate", W(UserTime)},
+                          {"lastchangeddate", W(UserTime.addSecs(3600))},
+                          {"isdeleted", false},
+                          {"description", QString()}});
   D.UserDocumentData.insert(Paper, MakeDemoPdf(QStringLiteral("Positionspapier Radverkehr"),
                                                {QStringLiteral("Sichere Radwege zu allen Schulen bis 2028."),
                                                 QStringLiteral("Fahrradstraßen in der Innenstadt prüfen.")}));
-  D.UserDocumentData.insert(Memo, QStringLiteral("Klausur: Investitionen priorisieren, Kredite begrenzen.\n").toLatin1());
-  D.UserFolderDocuments.Upsert({{"folderid", Fraktion}, {"documentid", Paper}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
-  D.UserFolderDocuments.Upsert({{"folderid", Bau}, {"documentid", Memo}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
-  D.UserDocumentLinks.Upsert({{"documentid", Paper}, {"objectid", Upcoming.value("id")}, {"objecttype", 3},
-                              {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
+  D.UserDocumentData.insert(Memo,
+                            QStringLiteral("Klausur: Investitionen priorisieren, Kredite begrenzen.\n").toLatin1());
+  D.UserFolderDocuments.Upsert(
+      {{"folderid", Fraktion}, {"documentid", Paper}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
+  D.UserFolderDocuments.Upsert(
+      {{"folderid", Bau}, {"documentid", Memo}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
+  D.UserDocumentLinks.Upsert({{"documentid", Paper},
+                              {"objectid", Upcoming.value("id")},
+                              {"objecttype", 3},
+                              {"lastchangeddate", W(UserTime)},
+                              {"isdeleted", false}});
 
   const QString Version = Guid(4, 1);
   const QJsonObject Annotated = Items.value(1);
-  D.PDFVersions.Upsert({{"id", Version}, {"objectid", Annotated.value("id")}, {"objecttype", 4},
-                        {"creationdate", W(UserTime)}, {"lastchangeddate", W(UserTime)}, {"isdeleted", false}});
+  D.PDFVersions.Upsert({{"id", Version},
+                        {"objectid", Annotated.value("id")},
+                        {"objecttype", 4},
+                        {"creationdate", W(UserTime)},
+                        {"lastchangeddate", W(UserTime)},
+                        {"isdeleted", false}});
   const TDemoDocument Doc = DescribeAgendaItem(Annotated);
   D.PDFVersionData.insert(Version, MakeDemoPdf(Doc.Title + QStringLiteral(" (kommentiert)"), Doc.Paragraphs));
 
@@ -452,7 +528,8 @@ TDemoDocument DescribeAgendaItem(const QJsonObject &ARow)
                             QStringLiteral("Beratungsfolge: %1.").arg(ARow.value("committeename").toString())};
   for (int I = 0; I < 3; ++I)
     Paragraphs << Sentences[(Seed + I * 2) % Sentences.size()];
-  return {QStringLiteral("TOP %1: %2").arg(ARow.value("numbering").toString(), ARow.value("name").toString()), Paragraphs};
+  return {QStringLiteral("TOP %1: %2").arg(ARow.value("numbering").toString(), ARow.value("name").toString()),
+          Paragraphs};
 }
 
 TDemoDocument DescribeDocument(const QJsonObject &ARow, const QString &AKind)

@@ -11,14 +11,14 @@
 #include <QMap>
 
 struct TDemoScale {
-  int Meetings = 0;       // 0: the regular sample data
+  int Meetings = 0; // 0: the regular sample data
   int ItemsPerMeeting = 0;
   int DocsPerItem = 0;
   qsizetype DocBytes = 0;
 };
 
 struct TDemoDataOptions {
-  QDate Today;            // anchor of all relative dates (UTC date)
+  QDate Today; // anchor of all relative dates (UTC date)
   TDemoScale Scale;
 };
 
@@ -48,12 +48,12 @@ struct TDemoData {
   QJsonObject Config;
   QJsonArray NavItems;
   QDateTime LogoChanged;
-  QMap<QString, QDateTime> CommitteeDates;   // committee ID -> date of the user's membership change
-  QHash<QString, QByteArray> NoteTexts;      // note ID -> UTF-16LE text
+  QMap<QString, QDateTime> CommitteeDates; // committee ID -> date of the user's membership change
+  QHash<QString, QByteArray> NoteTexts;    // note ID -> UTF-16LE text
   QHash<QString, QByteArray> UserDocumentData;
   QHash<QString, QByteArray> PDFVersionData;
-  qsizetype DocBytes = 0;                    // minimum size of generated agenda item documents
-  QMap<QString, QDateTime> RemovedMeetings;  // meeting ID -> when a change removed it (OParl lists them deleted)
+  qsizetype DocBytes = 0;                   // minimum size of generated agenda item documents
+  QMap<QString, QDateTime> RemovedMeetings; // meeting ID -> when a change removed it (OParl lists them deleted)
 
   // The tables by their list name ("clients", "users/f", ...), for dumps and fault injection.
   QMap<QString, const TDemoTable *> Named() const;

@@ -26,7 +26,10 @@ const QString Schema = QStringLiteral("https://schema.oparl.org/1.1/");
 const char *const Json = "application/json; charset=utf-8";
 constexpr int MaxPageSize = 10;
 
-QString Q(const std::string &AText) { return QString::fromStdString(AText); }
+QString Q(const std::string &AText)
+{
+  return QString::fromStdString(AText);
+}
 
 QString Iso(const QString &AWire)
 {
@@ -126,8 +129,8 @@ private:
     O.insert("website", QStringLiteral("https://www.%1.example/").arg(Name.section(' ', -1).toLower()));
     O.insert("contactEmail", QStringLiteral("ris@%1.example").arg(Name.section(' ', -1).toLower()));
     O.insert("contactName", QStringLiteral("Sitzungsdienst"));
-    for (const char *List : {"organization", "person", "meeting", "paper", "agendaItem", "consultation", "file",
-                             "membership"})
+    for (const char *List :
+         {"organization", "person", "meeting", "paper", "agendaItem", "consultation", "file", "membership"})
       O.insert(List, Url + "/" + List);
     O.insert("locationList", Url + "/location");
     O.insert("legislativeTermList", Url + "/legislativeTerm");
@@ -235,7 +238,7 @@ private:
 
   static TDemoContentKind KindOf(const QString &AKind)
   {
-    return AKind == "m" ? TDemoContentKind::MeetingDocument
+    return AKind == "m"   ? TDemoContentKind::MeetingDocument
            : AKind == "a" ? TDemoContentKind::AgendaItemDocument
                           : TDemoContentKind::AgendaItemPdf;
   }
@@ -308,7 +311,9 @@ private:
     O.insert("modified", ARow.contains("lastchanged") ? Iso(ARow.value("lastchanged").toString()) : AModified);
     const QString F = FileFault(AKind, Id);
     if (F == "empty")
-      O.insert("size", 0), O.insert("sha512Checksum", QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha512).toHex()));
+      O.insert("size", 0),
+          O.insert("sha512Checksum",
+                   QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha512).toHex()));
     else if (F == "size")
       O.insert("size", double(D.Size + 100));
     else if (F == "checksum")
@@ -332,7 +337,8 @@ private:
     O.insert("name", M.value("name"));
     if (AIndex == 0 && Fault("hostile"))
       O.insert("name", QString(10000, QLatin1Char('A')) + "\x07\x1b[2J../../" + M.value("name").toString());
-    O.insert("meetingState", M.value("state").toInt() == 0 ? QStringLiteral("eingeladen") : QStringLiteral("durchgeführt"));
+    O.insert("meetingState",
+             M.value("state").toInt() == 0 ? QStringLiteral("eingeladen") : QStringLiteral("durchgeführt"));
     O.insert("cancelled", false);
     O.insert("start", Iso(M.value("publicstarttime").toString()));
     O.insert("end", Iso(M.value("publicendtime").toString()));
@@ -438,7 +444,8 @@ private:
         Items.append(O);
     }
     // At most ten elements a page whatever limit asks for, so that clients meet several pages.
-    const int Limit = std::clamp(AReq.has_param("limit") ? Q(AReq.get_param_value("limit")).toInt() : 10, 1, MaxPageSize);
+    const int Limit =
+        std::clamp(AReq.has_param("limit") ? Q(AReq.get_param_value("limit")).toInt() : 10, 1, MaxPageSize);
     const int Page = std::max(1, AReq.has_param("page") ? Q(AReq.get_param_value("page")).toInt() : 1);
     const int Pages = std::max(1, int((Items.size() + Limit - 1) / Limit));
     QJsonArray Data;
@@ -456,8 +463,10 @@ private:
     else if (Fault("loop") && AListUrl.endsWith("/meeting"))
       Links.insert("next", PageUrl(1)); // a server that starts over
     Send(ARes, {{"data", Data},
-                {"pagination", QJsonObject{{"totalElements", Items.size()}, {"elementsPerPage", Limit},
-                                           {"currentPage", Page}, {"totalPages", Pages}}},
+                {"pagination", QJsonObject{{"totalElements", Items.size()},
+                                           {"elementsPerPage", Limit},
+                                           {"currentPage", Page},
+                                           {"totalPages", Pages}}},
                 {"links", Links}});
   }
 };
@@ -572,8 +581,13 @@ void TDemoOParlApi::Register(httplib::Server &S)
 }
 
 TDemoOParl::TDemoOParl(TDemoStore &AStore, bool ATls, int ALatencyMs)
-    : FApi(std::make_unique<TDemoOParlApi>(AStore, ATls, ALatencyMs)) {}
+    : FApi(std::make_unique<TDemoOParlApi>(AStore, ATls, ALatencyMs))
+{
+}
 
 TDemoOParl::~TDemoOParl() = default;
 
-void TDemoOParl::Register(httplib::Server &AServer) { FApi->Register(AServer); }
+void TDemoOParl::Register(httplib::Server &AServer)
+{
+  FApi->Register(AServer);
+}

@@ -15,10 +15,18 @@
 
 namespace {
 
-struct TKeyFree { void operator()(EVP_PKEY *P) const { EVP_PKEY_free(P); } };
-struct TCertFree { void operator()(X509 *P) const { X509_free(P); } };
-struct TBioFree { void operator()(BIO *P) const { BIO_free(P); } };
-struct TCmsFree { void operator()(CMS_ContentInfo *P) const { CMS_ContentInfo_free(P); } };
+struct TKeyFree {
+  void operator()(EVP_PKEY *P) const { EVP_PKEY_free(P); }
+};
+struct TCertFree {
+  void operator()(X509 *P) const { X509_free(P); }
+};
+struct TBioFree {
+  void operator()(BIO *P) const { BIO_free(P); }
+};
+struct TCmsFree {
+  void operator()(CMS_ContentInfo *P) const { CMS_ContentInfo_free(P); }
+};
 using TKey = std::unique_ptr<EVP_PKEY, TKeyFree>;
 using TCert = std::unique_ptr<X509, TCertFree>;
 using TBio = std::unique_ptr<BIO, TBioFree>;
@@ -60,8 +68,10 @@ TCert Issue(EVP_PKEY *AKey, const std::string &ACommonName, long ASerial, X509 *
   X509_gmtime_adj(X509_getm_notAfter(Cert.get()), 30L * 24 * 3600);
   X509_set_pubkey(Cert.get(), AKey);
   X509_NAME *Name = X509_get_subject_name(Cert.get());
-  X509_NAME_add_entry_by_txt(Name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Tavolind Demo"), -1, -1, 0);
-  X509_NAME_add_entry_by_txt(Name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(ACommonName.c_str()), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(Name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Tavolind Demo"), -1, -1,
+                             0);
+  X509_NAME_add_entry_by_txt(Name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(ACommonName.c_str()),
+                             -1, -1, 0);
   X509 *Issuer = AIssuer ? AIssuer : Cert.get();
   X509_set_issuer_name(Cert.get(), X509_get_subject_name(Issuer));
   for (const auto &[Nid, Value] : AExtensions)
@@ -118,9 +128,18 @@ TDemoPki::TDemoPki(const QString &AHost, const QString &ASignerName) : FImpl(std
 
 TDemoPki::~TDemoPki() = default;
 
-QByteArray TDemoPki::CaPem() const { return Pem(FImpl->Ca.get()); }
-QByteArray TDemoPki::ServerCertPem() const { return Pem(FImpl->Server.get()); }
-QByteArray TDemoPki::SignerCertPem() const { return Pem(FImpl->Signer.get()); }
+QByteArray TDemoPki::CaPem() const
+{
+  return Pem(FImpl->Ca.get());
+}
+QByteArray TDemoPki::ServerCertPem() const
+{
+  return Pem(FImpl->Server.get());
+}
+QByteArray TDemoPki::SignerCertPem() const
+{
+  return Pem(FImpl->Signer.get());
+}
 
 QByteArray TDemoPki::SignDetached(const QByteArray &AData) const
 {

@@ -8,7 +8,8 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
       {"malformed-json", true, false, false, "list LIST answers broken JSON (LIST: see below)"},
       {"bad-member", true, false, false, "first row of list LIST carries a non-numeric integer and an unreadable date"},
       {"slow-downloads", true, true, false, "content sent in 16 KiB pieces with MS ms pauses (default 200)"},
-      {"busy", false, false, false, "a content request (an OParl file too) answers 503 while another one is being answered"},
+      {"busy", false, false, false,
+       "a content request (an OParl file too) answers 503 while another one is being answered"},
       {"wrong-userid", false, false, false, "/info reports another user ID"},
       {"session-timeout", true, false, false, "/info reports N days as session time-out"},
       {"version", true, false, false, "/info reports server version N"},
@@ -22,9 +23,11 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
       {"meeting-removed", false, false, true, "change: a meeting disappears with its agenda items and documents"},
       {"meeting-added", false, false, true, "change: a special meeting without agenda items appears"},
       {"document-replaced", false, false, true, "change: a meeting's invitation gets new content"},
-      {"paper-changed", false, false, true, "change: an agenda item's paper gets new content; its meeting stays as it was"},
-      {"oparl-fault", true, false, false, "OParl faults KIND[+KIND...]: html, notype, wrongtype, loop, empty, size, "
-                                          "missing, checksum, sha1, foreign, hostile"},
+      {"paper-changed", false, false, true,
+       "change: an agenda item's paper gets new content; its meeting stays as it was"},
+      {"oparl-fault", true, false, false,
+       "OParl faults KIND[+KIND...]: html, notype, wrongtype, loop, empty, size, "
+       "missing, checksum, sha1, foreign, hostile"},
       {"webdoc-added", false, false, true, "change: a new web document appears"},
       {"note-changed", false, false, true, "change: the first note gets a new text and change time"},
       {"committee-date", false, false, true, "change: the user's membership date of every committee becomes now"},
@@ -35,18 +38,39 @@ const QList<TDemoScenarioInfo> &DemoScenarioCatalogue()
 
 const QStringList &DemoOParlFaults()
 {
-  static const QStringList Faults = {"html", "notype", "wrongtype", "loop", "empty", "size",
-                                     "missing", "checksum", "sha1", "foreign", "hostile"};
+  static const QStringList Faults = {"html",    "notype",   "wrongtype", "loop",    "empty",  "size",
+                                     "missing", "checksum", "sha1",      "foreign", "hostile"};
   return Faults;
 }
 
 const QStringList &DemoListNames()
 {
-  static const QStringList Names = {
-      "info", "config", "clients", "info/navitems", "committees", "functions", "parties", "persons",
-      "persons/functions", "persons/parties", "persons/committees", "meetings", "meetings/{id}",
-      "meetings/{id}/agendaitems", "meetings/{id}/documents", "agendaitems/{id}/documents", "documents",
-      "folders", "unread", "comments", "users/f", "users/d", "users/fd", "users/dl", "users/pv", "logo"};
+  static const QStringList Names = {"info",
+                                    "config",
+                                    "clients",
+                                    "info/navitems",
+                                    "committees",
+                                    "functions",
+                                    "parties",
+                                    "persons",
+                                    "persons/functions",
+                                    "persons/parties",
+                                    "persons/committees",
+                                    "meetings",
+                                    "meetings/{id}",
+                                    "meetings/{id}/agendaitems",
+                                    "meetings/{id}/documents",
+                                    "agendaitems/{id}/documents",
+                                    "documents",
+                                    "folders",
+                                    "unread",
+                                    "comments",
+                                    "users/f",
+                                    "users/d",
+                                    "users/fd",
+                                    "users/dl",
+                                    "users/pv",
+                                    "logo"};
   return Names;
 }
 
@@ -84,7 +108,10 @@ QString DemoScenarioHelp()
   for (const TDemoScenarioInfo &Info : DemoScenarioCatalogue()) {
     QString Name = Info.Name;
     if (Info.TakesValue)
-      Name += Info.ValueOptional ? "[=MS]" : (Info.Name.contains("json") || Info.Name.contains("member") ? "=LIST" : Info.Name.contains("fault") ? "=KIND" : "=N");
+      Name += Info.ValueOptional ? "[=MS]"
+                                 : (Info.Name.contains("json") || Info.Name.contains("member") ? "=LIST"
+                                    : Info.Name.contains("fault")                              ? "=KIND"
+                                                                                               : "=N");
     Help += QStringLiteral("  %1 %2\n").arg(Name, -24).arg(Info.Help);
   }
   Help += QStringLiteral("Lists: ") + DemoListNames().join(QStringLiteral(", ")) + "\n";

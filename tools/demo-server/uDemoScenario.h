@@ -9,7 +9,7 @@
 // parts) are applied to the data once when added and are not listed as active afterwards.
 struct TDemoScenarioInfo {
   QString Name;
-  bool TakesValue;     // value required ("version=8") or optional ("slow-downloads[=MS]")
+  bool TakesValue; // value required ("version=8") or optional ("slow-downloads[=MS]")
   bool ValueOptional;
   bool IsChange;
   QString Help;

@@ -49,8 +49,8 @@ void SetText(Response &ARes, int AStatus, const QByteArray &ABody, const char *A
 }
 
 // Turns a JSON list answer into the broken forms of the fault scenarios.
-QByteArray Faulty(const QJsonValue &AValue, const std::optional<QString> &AMalformed, const std::optional<QString> &ABadMember,
-                  const QString &AList)
+QByteArray Faulty(const QJsonValue &AValue, const std::optional<QString> &AMalformed,
+                  const std::optional<QString> &ABadMember, const QString &AList)
 {
   QJsonValue Value = AValue;
   if (ABadMember && *ABadMember == AList) {
@@ -90,9 +90,10 @@ const char *const PrivacyHtml =
 // Content and word-list paths (the routes registered by TImpl::Content).
 bool IsContentPath(const std::string &APath)
 {
-  static const std::regex Pattern(R"(/api/(agendaitems/documents/[^/]+(/indexwords)?|agendaitems/[^/]+/(pdf|indexwords)|)"
-                                  R"(meetings/documents/[^/]+(/indexwords)?|documents/[^/]+(/indexwords)?|)"
-                                  R"(users/(ddata|dindexwords|pvdata)/[^/]+)|/oparl/v1/file/[amp]/[0-9]+/access)");
+  static const std::regex Pattern(
+      R"(/api/(agendaitems/documents/[^/]+(/indexwords)?|agendaitems/[^/]+/(pdf|indexwords)|)"
+      R"(meetings/documents/[^/]+(/indexwords)?|documents/[^/]+(/indexwords)?|)"
+      R"(users/(ddata|dindexwords|pvdata)/[^/]+)|/oparl/v1/file/[amp]/[0-9]+/access)");
   return std::regex_match(APath, Pattern);
 }
 
@@ -107,7 +108,10 @@ struct TDemoServer::TImpl {
   int Port = 0;
   const std::string SessionToken = QByteArray::number(QRandomGenerator::system()->generate64(), 16).toStdString();
 
-  TImpl(TDemoStore &AStore, TDemoPki &APki, const TDemoServerConfig &AConfig) : Store(AStore), Pki(APki), Config(AConfig) {}
+  TImpl(TDemoStore &AStore, TDemoPki &APki, const TDemoServerConfig &AConfig)
+      : Store(AStore), Pki(APki), Config(AConfig)
+  {
+  }
 
   void SendList(Response &ARes, const QString &AList, const QJsonValue &AValue)
   {
@@ -225,7 +229,8 @@ struct TDemoServer::TImpl {
       return httplib::Server::HandlerResponse::Handled;
     }
     QString User, Password;
-    const bool Valid = DecodeBasicAuth(QByteArray::fromStdString(AReq.get_header_value("Authorization")), User, Password);
+    const bool Valid =
+        DecodeBasicAuth(QByteArray::fromStdString(AReq.get_header_value("Authorization")), User, Password);
     if (Store.Scenario("unauthorized") || !Valid || User != Config.User || Password != Config.Password) {
       ARes.set_header("WWW-Authenticate", "Basic realm=\"RIS\"");
       SetText(ARes, 401, "Anmeldung fehlgeschlagen", "text/plain; charset=utf-8");
@@ -265,10 +270,7 @@ struct TDemoServer::TImpl {
     return QStringLiteral("%1://%2:%3").arg(Config.Tls ? "https" : "http", Host).arg(Port);
   }
 
-  QString InstallerName() const
-  {
-    return QStringLiteral("Tavolind-Setup-%1.bin").arg(Config.UpdateVersion);
-  }
+  QString InstallerName() const { return QStringLiteral("Tavolind-Setup-%1.bin").arg(Config.UpdateVersion); }
 
   void Routes();
 };
@@ -286,13 +288,13 @@ void TDemoServer::TImpl::Routes()
     SetText(ARes, 200, "<!DOCTYPE html><html><body><h1>Ratsinformationssystem (Demo)</h1></body></html>",
             "text/html; charset=utf-8");
   });
-  S.Get("/SSL-Zertifikate.cer", [this](const Request &, Response &ARes) {
-    SetText(ARes, 200, Pki.CaPem(), "application/x-x509-ca-cert");
-  });
+  S.Get("/SSL-Zertifikate.cer",
+        [this](const Request &, Response &ARes) { SetText(ARes, 200, Pki.CaPem(), "application/x-x509-ca-cert"); });
 
   // Update server.
   S.Get("/download/tavolind/update.txt", [this](const Request &, Response &ARes) {
-    QByteArray Text = "version=" + Config.UpdateVersion.toUtf8() + "\r\nurl=" + (BaseUrl() + "/download/tavolind").toUtf8() + "\r\n";
+    QByteArray Text =
+        "version=" + Config.UpdateVersion.toUtf8() + "\r\nurl=" + (BaseUrl() + "/download/tavolind").toUtf8() + "\r\n";
     if (!Store.Scenario("update-invalid"))
       Text += "file=" + InstallerName().toUtf8() + "\r\n";
     SetText(ARes, 200, Text, "text/plain; charset=utf-8");
@@ -302,7 +304,8 @@ void TDemoServer::TImpl::Routes()
     if (Name == InstallerName()) {
       SendReply(ARes, TDemoReply{200, UpdateInstaller(), "application/octet-stream"});
     } else if (Name == InstallerName() + ".sig" && !Store.Scenario("update-unsigned")) {
-      const QByteArray Signed = Store.Scenario("update-bad-signature") ? UpdateInstaller() + "manipuliert" : UpdateInstaller();
+      const QByteArray Signed =
+          Store.Scenario("update-bad-signature") ? UpdateInstaller() + "manipuliert" : UpdateInstaller();
       SetText(ARes, 200, Pki.SignDetached(Signed), "application/pkcs7-signature");
     } else {
       SetText(ARes, 404, "nicht gefunden", "text/plain");
@@ -312,12 +315,14 @@ void TDemoServer::TImpl::Routes()
   // Lists.
   S.Get("/api/info", [this](const Request &, Response &ARes) { SendList(ARes, "info", Store.Info()); });
   S.Get("/api/config", [this](const Request &, Response &ARes) { SendList(ARes, "config", Store.Config()); });
-  S.Get("/api/info/navitems", [this](const Request &, Response &ARes) { SendList(ARes, "info/navitems", Store.NavItems()); });
+  S.Get("/api/info/navitems",
+        [this](const Request &, Response &ARes) { SendList(ARes, "info/navitems", Store.NavItems()); });
   for (const char *List : {"clients", "committees", "functions", "parties", "persons", "persons/functions",
                            "persons/parties", "persons/committees", "folders", "unread", "comments", "users/f",
                            "users/d", "users/fd", "users/dl", "users/pv"}) {
     const QString Name = QString::fromLatin1(List);
-    S.Get("/api/" + std::string(List), [this, Name](const Request &, Response &ARes) { SendList(ARes, Name, Store.Rows(Name)); });
+    S.Get("/api/" + std::string(List),
+          [this, Name](const Request &, Response &ARes) { SendList(ARes, Name, Store.Rows(Name)); });
   }
   S.Get("/api/meetings", [this](const Request &AReq, Response &ARes) {
     const auto W = Window(AReq);
@@ -360,24 +365,38 @@ void TDemoServer::TImpl::Routes()
   Content(R"(/api/users/ddata/([^/]+))", TDemoContentKind::UserDocument, false);
   Content(R"(/api/users/dindexwords/([^/]+))", TDemoContentKind::UserDocument, true);
   Content(R"(/api/users/pvdata/([^/]+))", TDemoContentKind::PDFVersion, false);
-  S.Get(R"(/api/comments/([^/]+))", [this](const Request &AReq, Response &ARes) { SendReply(ARes, Store.NoteText(Match(AReq, 1))); });
-  S.Get("/api/logo/data", [this](const Request &, Response &ARes) { SendReply(ARes, {200, Store.LogoData(), "image/png"}); });
-  S.Get("/api/info/impressumhtml", [](const Request &, Response &ARes) { SetText(ARes, 200, ImprintHtml, "text/html; charset=utf-8"); });
-  S.Get("/api/info/datenschutzhtml", [](const Request &, Response &ARes) { SetText(ARes, 200, PrivacyHtml, "text/html; charset=utf-8"); });
-  S.Get("/api/users/info", [this](const Request &, Response &ARes) { SetText(ARes, 200, Store.CommitteeDates(), "text/plain; charset=utf-8"); });
+  S.Get(R"(/api/comments/([^/]+))",
+        [this](const Request &AReq, Response &ARes) { SendReply(ARes, Store.NoteText(Match(AReq, 1))); });
+  S.Get("/api/logo/data", [this](const Request &, Response &ARes) {
+    SendReply(ARes, {200, Store.LogoData(), "image/png"});
+  });
+  S.Get("/api/info/impressumhtml",
+        [](const Request &, Response &ARes) { SetText(ARes, 200, ImprintHtml, "text/html; charset=utf-8"); });
+  S.Get("/api/info/datenschutzhtml",
+        [](const Request &, Response &ARes) { SetText(ARes, 200, PrivacyHtml, "text/html; charset=utf-8"); });
+  S.Get("/api/users/info", [this](const Request &, Response &ARes) {
+    SetText(ARes, 200, Store.CommitteeDates(), "text/plain; charset=utf-8");
+  });
 
   // Writes.
   auto Body = [](const Request &AReq) { return QByteArray::fromStdString(AReq.body); };
   Put(R"(/api/comments/([^/]+))", [this, Body](const Request &R) { return Store.PutNote(Match(R, 1), Body(R)); });
-  S.Delete(R"(/api/comments/([^/]+))", [this](const Request &AReq, Response &ARes) { SendReply(ARes, Store.DeleteNote(Match(AReq, 1))); });
-  S.Delete("/api/unread", [this, Body](const Request &AReq, Response &ARes) { SendReply(ARes, Store.DeleteUnread(Body(AReq))); });
+  S.Delete(R"(/api/comments/([^/]+))",
+           [this](const Request &AReq, Response &ARes) { SendReply(ARes, Store.DeleteNote(Match(AReq, 1))); });
+  S.Delete("/api/unread",
+           [this, Body](const Request &AReq, Response &ARes) { SendReply(ARes, Store.DeleteUnread(Body(AReq))); });
   Put(R"(/api/users/f/([^/]+))", [this, Body](const Request &R) { return Store.PutUserFolder(Match(R, 1), Body(R)); });
-  Put(R"(/api/users/d/([^/]+))", [this, Body](const Request &R) { return Store.PutUserDocument(Match(R, 1), Body(R)); });
-  Put(R"(/api/users/ddata/([^/]+))", [this, Body](const Request &R) { return Store.PutUserDocumentData(Match(R, 1), Body(R)); });
-  Put(R"(/api/users/fd/([^/]+)/([^/]+))", [this, Body](const Request &R) { return Store.PutMembership(Match(R, 1), Match(R, 2), Body(R)); });
-  Put(R"(/api/users/dl/([^/]+)/([^/]+))", [this, Body](const Request &R) { return Store.PutDocumentLink(Match(R, 1), Match(R, 2), Body(R)); });
+  Put(R"(/api/users/d/([^/]+))",
+      [this, Body](const Request &R) { return Store.PutUserDocument(Match(R, 1), Body(R)); });
+  Put(R"(/api/users/ddata/([^/]+))",
+      [this, Body](const Request &R) { return Store.PutUserDocumentData(Match(R, 1), Body(R)); });
+  Put(R"(/api/users/fd/([^/]+)/([^/]+))",
+      [this, Body](const Request &R) { return Store.PutMembership(Match(R, 1), Match(R, 2), Body(R)); });
+  Put(R"(/api/users/dl/([^/]+)/([^/]+))",
+      [this, Body](const Request &R) { return Store.PutDocumentLink(Match(R, 1), Match(R, 2), Body(R)); });
   Put(R"(/api/users/pv/([^/]+))", [this, Body](const Request &R) { return Store.PutPDFVersion(Match(R, 1), Body(R)); });
-  Put(R"(/api/users/pvdata/([^/]+))", [this, Body](const Request &R) { return Store.PutPDFVersionData(Match(R, 1), Body(R)); });
+  Put(R"(/api/users/pvdata/([^/]+))",
+      [this, Body](const Request &R) { return Store.PutPDFVersionData(Match(R, 1), Body(R)); });
 }
 
 TDemoServer::TDemoServer(TDemoStore &AStore, TDemoPki &APki, const TDemoServerConfig &AConfig)
@@ -436,8 +455,9 @@ TDemoServer::~TDemoServer() = default;
 int TDemoServer::Bind()
 {
   const std::string Host = FImpl->Config.Host.toStdString();
-  FImpl->Port = FImpl->Config.Port == 0 ? FImpl->Http->bind_to_any_port(Host)
-                                        : (FImpl->Http->bind_to_port(Host, FImpl->Config.Port) ? FImpl->Config.Port : -1);
+  FImpl->Port = FImpl->Config.Port == 0
+                    ? FImpl->Http->bind_to_any_port(Host)
+                    : (FImpl->Http->bind_to_port(Host, FImpl->Config.Port) ? FImpl->Config.Port : -1);
   if (FImpl->Port <= 0)
     throw std::runtime_error("cannot listen on " + Host + ":" + std::to_string(FImpl->Config.Port));
   return FImpl->Port;
@@ -461,7 +481,9 @@ QString TDemoServer::BaseUrl() const
 int TDemoServer::Admin(const QString &ACommand, const QString &AArgument, QByteArray &AOut)
 {
   TDemoStore &Store = FImpl->Store;
-  auto ScenarioList = [&] { return JsonText(QJsonObject{{"scenarios", QJsonArray::fromStringList(Store.Scenarios())}}); };
+  auto ScenarioList = [&] {
+    return JsonText(QJsonObject{{"scenarios", QJsonArray::fromStringList(Store.Scenarios())}});
+  };
   if (ACommand == "state") {
     AOut = JsonText(Store.Dump());
     return 200;

@@ -11,7 +11,7 @@ class TDemoPki;
 
 struct TDemoServerConfig {
   QString Host = QStringLiteral("127.0.0.1");
-  int Port = 0;                  // 0: any free port
+  int Port = 0; // 0: any free port
   bool Tls = false;
   QString User = QStringLiteral("demo");
   QString Password = QStringLiteral("demo");

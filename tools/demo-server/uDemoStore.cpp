@@ -114,7 +114,8 @@ QJsonObject Digest(const QByteArray &AData)
 
 } // namespace
 
-TDemoStore::TDemoStore(const TDemoDataOptions &AOptions, QString AUserID) : FOptions(AOptions), FUserID(std::move(AUserID))
+TDemoStore::TDemoStore(const TDemoDataOptions &AOptions, QString AUserID)
+    : FOptions(AOptions), FUserID(std::move(AUserID))
 {
   GenerateDemoData(FData, FOptions);
   WarmContentCache();
@@ -271,14 +272,17 @@ QList<std::pair<QString, TDemoReply>> TDemoStore::ContentPaths() const
     TDemoContentKind Kind;
     const char *Content;
     const char *Words;
-  } Kinds[] = {{TDemoContentKind::AgendaItemPdf, "/api/agendaitems/%1/pdf", "/api/agendaitems/%1/indexwords"},
-               {TDemoContentKind::AgendaItemDocument, "/api/agendaitems/documents/%1", "/api/agendaitems/documents/%1/indexwords"},
-               {TDemoContentKind::MeetingDocument, "/api/meetings/documents/%1", "/api/meetings/documents/%1/indexwords"},
-               {TDemoContentKind::WebDocument, "/api/documents/%1", "/api/documents/%1/indexwords"}};
+  } Kinds[] = {
+      {TDemoContentKind::AgendaItemPdf, "/api/agendaitems/%1/pdf", "/api/agendaitems/%1/indexwords"},
+      {TDemoContentKind::AgendaItemDocument, "/api/agendaitems/documents/%1",
+       "/api/agendaitems/documents/%1/indexwords"},
+      {TDemoContentKind::MeetingDocument, "/api/meetings/documents/%1", "/api/meetings/documents/%1/indexwords"},
+      {TDemoContentKind::WebDocument, "/api/documents/%1", "/api/documents/%1/indexwords"}};
   QStringList Ids[4];
   {
     std::lock_guard Guard(FLock);
-    const TDemoTable *Tables[] = {&FData.AgendaItems, &FData.AgendaItemDocuments, &FData.MeetingDocuments, &FData.WebDocuments};
+    const TDemoTable *Tables[] = {&FData.AgendaItems, &FData.AgendaItemDocuments, &FData.MeetingDocuments,
+                                  &FData.WebDocuments};
     for (int K = 0; K < 4; ++K)
       for (const QJsonObject &Row : Tables[K]->Rows())
         Ids[K] << Row.value("id").toVariant().toString();
@@ -623,10 +627,15 @@ void TDemoStore::ApplyChange(const QString &AName)
       Added.insert("opdatetime", Now);
       FData.AgendaItems.Upsert(Added);
     }
-    FData.Unread.Upsert({{"objectid", Id}, {"meetingid", Id}, {"objecttype", 0},
-                         {"objecttypename", QStringLiteral("Sitzung")}, {"name", M.value("name")},
-                         {"operation", QStringLiteral("Geändert")}, {"operationdatetime", Now},
-                         {"clientname", M.value("clientname")}, {"clientid", M.value("clientid")}});
+    FData.Unread.Upsert({{"objectid", Id},
+                         {"meetingid", Id},
+                         {"objecttype", 0},
+                         {"objecttypename", QStringLiteral("Sitzung")},
+                         {"name", M.value("name")},
+                         {"operation", QStringLiteral("Geändert")},
+                         {"operationdatetime", Now},
+                         {"clientname", M.value("clientname")},
+                         {"clientid", M.value("clientid")}});
   } else if (AName == "meeting-removed" && Meetings.size() >= 6) {
     // The sixth meeting from the end: not referenced by the sample notes, links or versions.
     const QString Id = Meetings[Meetings.size() - 6].value("id").toString();

@@ -11,7 +11,14 @@
 #include <mutex>
 #include <optional>
 
-enum class TDemoContentKind { AgendaItemPdf, AgendaItemDocument, MeetingDocument, WebDocument, UserDocument, PDFVersion };
+enum class TDemoContentKind {
+  AgendaItemPdf,
+  AgendaItemDocument,
+  MeetingDocument,
+  WebDocument,
+  UserDocument,
+  PDFVersion
+};
 
 // Answer of an operation: an HTTP status and, for 2xx, a body.
 struct TDemoReply {

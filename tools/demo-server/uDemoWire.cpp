@@ -60,8 +60,8 @@ bool DecodeBasicAuth(const QByteArray &AHeader, QString &AUser, QString &APasswo
   static const QByteArray Prefix = "Basic ";
   if (!AHeader.startsWith(Prefix))
     return false;
-  auto Outer = QByteArray::fromBase64Encoding(AHeader.mid(Prefix.size()).trimmed(),
-                                              QByteArray::AbortOnBase64DecodingErrors);
+  auto Outer =
+      QByteArray::fromBase64Encoding(AHeader.mid(Prefix.size()).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
   if (!Outer)
     return false;
   // Base64 never contains ':', so the first colon separates the two halves.

@@ -96,8 +96,7 @@ QByteArray MakeTextPdf(const QString& ATitle, const QList<TPdfBlock>& ABlocks) {
     for (int i = 0; i < pages.size(); ++i)
         kids += QByteArray::number(6 + 2 * i) + " 0 R ";
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) +
-                   " >>");
+    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
     objects.append("<< /Title " + PdfString(ATitle) + " /Producer (Tavolind) >>");
@@ -105,8 +104,7 @@ QByteArray MakeTextPdf(const QString& ATitle, const QList<TPdfBlock>& ABlocks) {
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(PageWidth) + ' ' +
                        QByteArray::number(PageHeight) + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> " +
                        "/Contents " + QByteArray::number(7 + 2 * i) + " 0 R >>");
-        objects.append("<< /Length " + QByteArray::number(pages[i].size()) + " >>\nstream\n" + pages[i] +
-                       "endstream");
+        objects.append("<< /Length " + QByteArray::number(pages[i].size()) + " >>\nstream\n" + pages[i] + "endstream");
     }
 
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";

@@ -43,8 +43,8 @@ TPersonListViewFrame::~TPersonListViewFrame() = default;
 
 void TPersonListViewFrame::InternalLoad() { LoadPersons(fContextObjectID, fContextObjectType); }
 
-void TPersonListViewFrame::OnBaseDataSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
-                                            const QString&, TObjectType) {
+void TPersonListViewFrame::OnBaseDataSelect(QObject*, const QString& aObjectID, TObjectType aObjectType, const QString&,
+                                            TObjectType) {
     if (!IsDirectoryGroup(aObjectType))
         return;
     fContextID = aObjectID;

@@ -23,8 +23,8 @@ TfrmDialogSelectPhoneEmail::TfrmDialogSelectPhoneEmail(QWidget* AOwner, IAppForm
     }
 }
 
-void TfrmDialogSelectPhoneEmail::InitSelectionValues(const QString& AVal1, const QString& AVal2,
-                                                     const QString& AVal3, const QString& AVal4) {
+void TfrmDialogSelectPhoneEmail::InitSelectionValues(const QString& AVal1, const QString& AVal2, const QString& AVal3,
+                                                     const QString& AVal4) {
     const QString values[] = {AVal1, AVal2, AVal3, AVal4};
     // An exclusive group cannot be emptied; it is for the moment of resetting.
     FGroup->setExclusive(false);

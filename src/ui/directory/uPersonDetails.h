@@ -25,8 +25,7 @@ QString PersonFunctionName(const TPerson& APerson, const TFunction& AFunction);
 // The chair roles the person holds in a committee or party, in the order chair, deputies 1 to 3.
 QStringList PersonChairRoles(const TPerson& APerson, const QString& AChairmanID, const QString& ADeputy1ID,
                              const QString& ADeputy2ID, const QString& ADeputy3ID);
-template <typename TRecord>
-QStringList PersonChairRoles(const TPerson& APerson, const TChairedGroup<TRecord>& AGroup) {
+template <typename TRecord> QStringList PersonChairRoles(const TPerson& APerson, const TChairedGroup<TRecord>& AGroup) {
     return PersonChairRoles(APerson, AGroup.FChairmanID, AGroup.FChairmanDeputy1ID, AGroup.FChairmanDeputy2ID,
                             AGroup.FChairmanDeputy3ID);
 }
@@ -38,8 +37,7 @@ QString BuildPersonDetail(const TPerson& APerson, const QStringList& ARoleParts)
 
 // The directory order: print order immediately followed by the name, compared as text ignoring case
 // ("10" sorts before "9"). Stable, so equal keys keep the store's order.
-template <typename TRecord>
-void SortByPrintOrder(QList<TRecord>& AList) {
+template <typename TRecord> void SortByPrintOrder(QList<TRecord>& AList) {
     std::stable_sort(AList.begin(), AList.end(), [](const TRecord& A, const TRecord& B) {
         return QString::compare(A.FPrintOrder + A.FName, B.FPrintOrder + B.FName, Qt::CaseInsensitive) < 0;
     });

@@ -12,8 +12,8 @@ QByteArray Encoded(const QString& AText, const QByteArray& AKeep = QByteArray())
 } // namespace
 
 QUrl BuildMailURL(const QString& ARecipient, const QString& ASubject, const QString& ABody) {
-    const QByteArray text = "mailto:" + Encoded(ARecipient, "@") + "?subject=" + Encoded(ASubject) +
-                            "&body=" + Encoded(ABody);
+    const QByteArray text =
+        "mailto:" + Encoded(ARecipient, "@") + "?subject=" + Encoded(ASubject) + "&body=" + Encoded(ABody);
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 

@@ -98,7 +98,8 @@ TListViewFrame::TListViewFrame(QWidget* AOwner) : QFrame(AOwner) {
     ListView->setAccessibleName(QStringLiteral("Liste"));
     ListView->setModel(FModel);
     FDelegate = new TListViewDelegate(ListView);
-    FDelegate->SetHeightHook([this](const QModelIndex& AIndex, int AWidth) { return UpdateItemObjects(AIndex, AWidth); });
+    FDelegate->SetHeightHook(
+        [this](const QModelIndex& AIndex, int AWidth) { return UpdateItemObjects(AIndex, AWidth); });
     ListView->setItemDelegate(FDelegate);
     ListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -134,27 +135,28 @@ TListViewFrame::TListViewFrame(QWidget* AOwner) : QFrame(AOwner) {
         ActionListMenu.append(a);
         return a;
     };
-    actListItemsMarkUnmark = makeAction("actListItemsMarkUnmark", QStringLiteral("Markieren"), ListIcons::MarkUnmark,
-                                        [this] {
-                                            if (CheckHasLines())
-                                                SetEditMode(!EditMode());
-                                        });
-    actListItemsCheckAll = makeAction("actListItemsCheckAll", QStringLiteral("Alle auswählen"), ListIcons::CheckAll,
-                                      [this] {
-                                          if (CheckHasLines())
-                                              CheckAll(true);
-                                      });
-    actListItemsUncheckAll = makeAction("actListItemsUncheckAll", QStringLiteral("Nichts auswählen"),
-                                        ListIcons::UncheckAll, [this] {
-                                            if (CheckHasLines())
-                                                CheckAll(false);
-                                        });
+    actListItemsMarkUnmark =
+        makeAction("actListItemsMarkUnmark", QStringLiteral("Markieren"), ListIcons::MarkUnmark, [this] {
+            if (CheckHasLines())
+                SetEditMode(!EditMode());
+        });
+    actListItemsCheckAll =
+        makeAction("actListItemsCheckAll", QStringLiteral("Alle auswählen"), ListIcons::CheckAll, [this] {
+            if (CheckHasLines())
+                CheckAll(true);
+        });
+    actListItemsUncheckAll =
+        makeAction("actListItemsUncheckAll", QStringLiteral("Nichts auswählen"), ListIcons::UncheckAll, [this] {
+            if (CheckHasLines())
+                CheckAll(false);
+        });
     actListItemsDelete = makeAction("actListItemsDelete", QStringLiteral("Löschen"), ListIcons::Delete, [this] {
         if (CheckHasLines())
             ExecuteDelete();
     });
 
-    connect(ListView, &QListView::clicked, this, Guarded([this](const QModelIndex& AIndex) { ClickLine(AIndex.row()); }));
+    connect(ListView, &QListView::clicked, this,
+            Guarded([this](const QModelIndex& AIndex) { ClickLine(AIndex.row()); }));
     connect(ListView, &QListView::doubleClicked, this,
             Guarded([this](const QModelIndex& AIndex) { DoubleClickLine(AIndex.row()); }));
     connect(ListView, &TListView::ReturnPressed, this, Guarded([this](int ARow) { ClickLine(ARow); }));
@@ -561,9 +563,7 @@ int TListViewFrame::AddCommitteeItem(const TCommittee& ACommittee, int AIndex) {
 int TListViewFrame::AddFunctionItem(const TFunction& AFunction, int AIndex) {
     return AddLine(ListLines::Function(AFunction), AIndex);
 }
-int TListViewFrame::AddPartyItem(const TParty& AParty, int AIndex) {
-    return AddLine(ListLines::Party(AParty), AIndex);
-}
+int TListViewFrame::AddPartyItem(const TParty& AParty, int AIndex) { return AddLine(ListLines::Party(AParty), AIndex); }
 int TListViewFrame::AddPersonItem(const TPerson& APerson, int AIndex) {
     return AddLine(ListLines::Person(APerson), AIndex);
 }

@@ -216,6 +216,6 @@ private:
     TListViewModel* FModel;
     TListViewDelegate* FDelegate;
     bool FSwipeDeletion = false;
-    bool FSelecting = false;   // SetSelection runs: no notifications
-    bool FMenuDirty = true;    // the list menu must be rebuilt
+    bool FSelecting = false; // SetSelection runs: no notifications
+    bool FMenuDirty = true;  // the list menu must be rebuilt
 };

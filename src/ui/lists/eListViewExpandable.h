@@ -38,7 +38,6 @@ protected:
     bool HasSubItemObjectList() const { return static_cast<bool>(FOnGetSubItemObjectList); }
 
 private:
-
     TBaseObject FLastSelectedObject{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"),
                                     TObjectType::otNONE};
     bool FMeetingView = false;

@@ -83,14 +83,15 @@ int TListItemAppearance::FittedHeight(const QFont& AViewFont, const QModelIndex&
     const QString text = AIndex.data(TListViewModel::TextRole).toString();
     const QString detail = FLayout.DetailVisible ? AIndex.data(TListViewModel::DetailRole).toString() : QString();
     const int markers = HasMarkerColumn(AIndex) ? MarkerColumnWidth : 0;
-    int width = ListSupport::AvailableTextWidth(AWidth, FLayout.TextOffset.x() + markers, GlyphWidth(),
-                                                GlyphWidth() > 0);
+    int width =
+        ListSupport::AvailableTextWidth(AWidth, FLayout.TextOffset.x() + markers, GlyphWidth(), GlyphWidth() > 0);
     if (FLayout.DetailColumn) {
         width -= FLayout.DetailWidth;
         // Text and detail stand side by side: the taller of the two decides.
         const int h = qMax(ListSupport::WrappedTextHeight(TextFont(AViewFont), text, width, ListSupport::MaxTextLines),
                            ListSupport::WrappedTextHeight(DetailFont(AViewFont), detail, FLayout.DetailWidth,
-                                                          ListSupport::MaxDetailLines)) + 10;
+                                                          ListSupport::MaxDetailLines)) +
+                      10;
         return qMax(FLayout.Height, h);
     }
     return ListSupport::FittedItemHeight(TextFont(AViewFont), text, DetailFont(AViewFont), detail, width,
@@ -113,7 +114,8 @@ void TListItemAppearance::PaintGlyph(QPainter* APainter, const QStyleOptionViewI
     APainter->setPen(pen);
     APainter->setRenderHint(QPainter::Antialiasing);
     const QPoint c = r.center();
-    APainter->drawPolyline(QPolygon({QPoint(c.x() - 3, c.y() - 5), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 3, c.y() + 5)}));
+    APainter->drawPolyline(
+        QPolygon({QPoint(c.x() - 3, c.y() - 5), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 3, c.y() + 5)}));
     APainter->restore();
 }
 
@@ -138,7 +140,8 @@ void TListItemAppearance::paint(QPainter* APainter, const QStyleOptionViewItem& 
     const int markers = HasMarkerColumn(AIndex) ? MarkerColumnWidth : 0;
     const int imageSize = FLayout.ImageSize;
     if (FLayout.ImageVisible) {
-        const int x = FLayout.ImageTrailing ? r.right() - glyph - imageSize - 4 : r.left() + ImageLeft + FLayout.ImageIndent;
+        const int x =
+            FLayout.ImageTrailing ? r.right() - glyph - imageSize - 4 : r.left() + ImageLeft + FLayout.ImageIndent;
         DrawIcon(APainter, AIndex.data(TListViewModel::ImageRole).toInt(),
                  QRect(x, r.top() + (r.height() - imageSize) / 2, imageSize, imageSize), FLayout.ImageOpacity);
     }
@@ -178,8 +181,8 @@ void TListItemAppearance::paint(QPainter* APainter, const QStyleOptionViewItem& 
                     FLayout.TextCentred || detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop);
         if (!detail.isEmpty()) {
             APainter->setPen(detailColor);
-            const int textHeight = ListSupport::WrappedTextHeight(TextFont(AOption.font), text, area.width(),
-                                                                  ListSupport::MaxTextLines);
+            const int textHeight =
+                ListSupport::WrappedTextHeight(TextFont(AOption.font), text, area.width(), ListSupport::MaxTextLines);
             DrawWrapped(APainter, DetailFont(AOption.font), detail, area.adjusted(0, textHeight, 0, 0),
                         ListSupport::MaxDetailLines, Qt::AlignBottom);
         }
@@ -281,7 +284,8 @@ QMap<QString, TFactory>& Registry() {
         r.insert(QStringLiteral("ExtendedListItem"), [](QObject* p) { return new TExtendedItemObjects(p); });
         r.insert(QStringLiteral("ExtendedListItemShowCheck"),
                  [](QObject* p) { return new TExtendedItemObjectsCheck(p); });
-        r.insert(QStringLiteral("ExtendedListItemDelete"), [](QObject* p) { return new TExtendedItemObjectsDelete(p); });
+        r.insert(QStringLiteral("ExtendedListItemDelete"),
+                 [](QObject* p) { return new TExtendedItemObjectsDelete(p); });
         r.insert(QStringLiteral("Header"), [](QObject* p) { return new TExtendedListHeaderObjects(p); });
         r.insert(QStringLiteral("Footer"), [](QObject* p) { return new TListFooterObjects(p); });
         return r;
@@ -370,8 +374,8 @@ QSize TListViewDelegate::sizeHint(const QStyleOptionViewItem& AOption, const QMo
         if (line.CachedWidth == width)
             return QSize(width, line.CachedHeight);
     }
-    const int height = FHeightHook ? FHeightHook(AIndex, width)
-                                   : AppearanceOf(AIndex)->FittedHeight(AOption.font, AIndex, width);
+    const int height =
+        FHeightHook ? FHeightHook(AIndex, width) : AppearanceOf(AIndex)->FittedHeight(AOption.font, AIndex, width);
     if (model)
         model->SetCachedHeight(AIndex.row(), width, height);
     return QSize(width, height);

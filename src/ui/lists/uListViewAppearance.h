@@ -24,24 +24,24 @@ class QAbstractItemView;
 
 // The settings of one appearance (pixels; font sizes relative to the view's font unless absolute).
 struct TListItemLayout {
-    int Height = 50;                 // the least height of a line
-    QPoint TextOffset{25, 3};        // from the top left
-    QPoint DetailOffset{25, -3};     // from the bottom left
-    int TextFontDelta = 1;           // points added to the view's font
+    int Height = 50;             // the least height of a line
+    QPoint TextOffset{25, 3};    // from the top left
+    QPoint DetailOffset{25, -3}; // from the bottom left
+    int TextFontDelta = 1;       // points added to the view's font
     int DetailFontDelta = -1;
-    qreal TextPointSize = 0;         // > 0: absolute size instead of the delta
+    qreal TextPointSize = 0; // > 0: absolute size instead of the delta
     qreal DetailPointSize = 0;
     int ImageSize = 16;
     qreal ImageOpacity = 0.75;
     bool ImageTrailing = false;
-    int ImageIndent = 0;             // moves a leading icon to the right (sub-lines of a tree)
+    int ImageIndent = 0; // moves a leading icon to the right (sub-lines of a tree)
     bool ImageVisible = true;
     bool DetailVisible = true;
     bool AccessoryVisible = true;
-    bool DetailColumn = false;       // detail in a right-hand column of DetailWidth, vertically centred
+    bool DetailColumn = false; // detail in a right-hand column of DetailWidth, vertically centred
     int DetailWidth = 50;
-    bool TextCentred = false;        // text vertically centred instead of top-aligned
-    QColor TextColor;                // invalid: the palette's
+    bool TextCentred = false; // text vertically centred instead of top-aligned
+    QColor TextColor;         // invalid: the palette's
 };
 
 class TListItemAppearance : public QStyledItemDelegate {

@@ -10,8 +10,8 @@ namespace {
 
 const QString NoID = QStringLiteral("-1");
 
-TListViewLine DataLine(int AImage, const QString& AText, const QString& ADetail, TObjectType AType,
-                       const QString& AID, const QString& AID2 = NoID, TObjectType AType2 = TObjectType::otNONE) {
+TListViewLine DataLine(int AImage, const QString& AText, const QString& ADetail, TObjectType AType, const QString& AID,
+                       const QString& AID2 = NoID, TObjectType AType2 = TObjectType::otNONE) {
     TListViewLine l;
     l.ImageIndex = AImage;
     l.Text = AText;
@@ -188,8 +188,8 @@ TListViewLine UserFolder(const TUserFolder& AFolder) {
     default:
         break;
     }
-    return DataLine(icon, AFolder.FName, CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"),
-                                                   QStringLiteral("Dokumente")),
+    return DataLine(icon, AFolder.FName,
+                    CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"), QStringLiteral("Dokumente")),
                     TObjectType::otUserFolder, AFolder.FID, AFolder.FObjectID, AFolder.FObjectType);
 }
 
@@ -246,14 +246,14 @@ TListViewLine UserDocumentLink(const TUserDocumentLink& ALink, bool ACompact) {
 }
 
 TListViewLine UnreadItem(const TUnreadItem& AItem) {
-    QString detail = QStringLiteral("%1, %2 am %3 Uhr")
-                         .arg(ObjectTypeCaption(AItem.FObjectType), AItem.FOp,
-                              FormatDateTimeText(true, AItem.FOpDateTime));
+    QString detail =
+        QStringLiteral("%1, %2 am %3 Uhr")
+            .arg(ObjectTypeCaption(AItem.FObjectType), AItem.FOp, FormatDateTimeText(true, AItem.FOpDateTime));
     if (AItem.FObjectType == TObjectType::otAgendaItem) {
         try {
             const TAgendaItem item = BaseSystem().GetAgendaItemById(AItem.FID);
-            detail = QStringLiteral("%1, Sitzung %2 vom %3")
-                         .arg(detail, item.FCommitteeName, DateText(item.FMeetingdate));
+            detail =
+                QStringLiteral("%1, Sitzung %2 vom %3").arg(detail, item.FCommitteeName, DateText(item.FMeetingdate));
         } catch (const EObject_NotFoundByID_Error&) {
             // The agenda item went away since it was marked; the line still names the change.
         }
@@ -269,11 +269,10 @@ TListViewLine WebFolder(const TWebFolder& AFolder, int ALevel) {
     else
         BaseSystem().GetWebDocumentListByWebFolderID(docs, AFolder.FID);
     const QString indent(qsizetype{2} * qMax(0, ALevel), QLatin1Char(' '));
-    return DataLine(AFolder.FIsProtected ? ListIcons::WebFolderProtected : ListIcons::WebFolder,
-                    indent + AFolder.FName,
-                    indent + CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"),
-                                       QStringLiteral("Dokumente")),
-                    TObjectType::otWebFolder, AFolder.FID);
+    return DataLine(
+        AFolder.FIsProtected ? ListIcons::WebFolderProtected : ListIcons::WebFolder, indent + AFolder.FName,
+        indent + CountText(static_cast<int>(docs.size()), QStringLiteral("Dokument"), QStringLiteral("Dokumente")),
+        TObjectType::otWebFolder, AFolder.FID);
 }
 
 namespace {

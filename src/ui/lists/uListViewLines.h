@@ -69,8 +69,7 @@ TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, bool ACompact)
 TListViewLine MeetingDocument(const TMeetingDocument& ADoc, const TMeeting* AMeeting);
 TListViewLine AgendaItemDocument(const TAgendaItemDocument& ADoc, const TAgendaItem* AItem);
 // AParentID/AParentType: the line's parent when built as a sub-line ("-1"/otNONE otherwise).
-TListViewLine UserDocument(const TUserDocument& ADoc, bool ACompact, const QString& AParentID,
-                           TObjectType AParentType);
+TListViewLine UserDocument(const TUserDocument& ADoc, bool ACompact, const QString& AParentID, TObjectType AParentType);
 TListViewLine UserFolder(const TUserFolder& AFolder);
 TListViewLine Note(const TNote& ANote, bool ACompact);
 TListViewLine UserDocumentLink(const TUserDocumentLink& ALink, bool ACompact);

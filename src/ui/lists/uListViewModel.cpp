@@ -4,9 +4,7 @@
 
 TListViewModel::TListViewModel(QObject* AParent) : QAbstractListModel(AParent) {}
 
-int TListViewModel::rowCount(const QModelIndex& AParent) const {
-    return AParent.isValid() ? 0 : Count();
-}
+int TListViewModel::rowCount(const QModelIndex& AParent) const { return AParent.isValid() ? 0 : Count(); }
 
 QVariant TListViewModel::data(const QModelIndex& AIndex, int ARole) const {
     if (!AIndex.isValid() || AIndex.row() < 0 || AIndex.row() >= Count())

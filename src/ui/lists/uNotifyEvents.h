@@ -18,14 +18,12 @@
 #include <typeindex>
 #include <vector>
 
-template <typename... TArgs>
-class TCustomEvents {
+template <typename... TArgs> class TCustomEvents {
 public:
     // A bound callback: the object, the member function's identity and the call itself.
     class THandler {
     public:
-        template <typename C>
-        static THandler Bind(C* AObject, void (C::*AMethod)(TArgs...)) {
+        template <typename C> static THandler Bind(C* AObject, void (C::*AMethod)(TArgs...)) {
             THandler h;
             h.FObject = AObject;
             h.FClass = std::type_index(typeid(C));
@@ -53,18 +51,14 @@ public:
         if (IndexOf(AHandler) < 0)
             FHandlers.push_back(AHandler);
     }
-    template <typename C>
-    void Add(C* AObject, void (C::*AMethod)(TArgs...)) {
-        Add(THandler::Bind(AObject, AMethod));
-    }
+    template <typename C> void Add(C* AObject, void (C::*AMethod)(TArgs...)) { Add(THandler::Bind(AObject, AMethod)); }
     // Removes the matching entry and closes the gap; an unknown handler changes nothing.
     void Remove(const THandler& AHandler) {
         const int i = IndexOf(AHandler);
         if (i >= 0)
             FHandlers.erase(FHandlers.begin() + i);
     }
-    template <typename C>
-    void Remove(C* AObject, void (C::*AMethod)(TArgs...)) {
+    template <typename C> void Remove(C* AObject, void (C::*AMethod)(TArgs...)) {
         Remove(THandler::Bind(AObject, AMethod));
     }
     // Calls every handler in the order of addition. A copy is iterated, so a handler may add or remove

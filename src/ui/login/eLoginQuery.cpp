@@ -43,8 +43,7 @@ void StyleLoginPanel(QFrame* APanel) {
     APanel->setGraphicsEffect(shadow);
 }
 
-TLoginQueryFrame::TLoginQueryFrame(QWidget* AParent, QAction* AactLogin, QAction* AactShowReset,
-                                   QAction* AactTouchID)
+TLoginQueryFrame::TLoginQueryFrame(QWidget* AParent, QAction* AactLogin, QAction* AactShowReset, QAction* AactTouchID)
     : QFrame(AParent) {
     setObjectName(QStringLiteral("LoginQueryFrame"));
     auto* root = new QVBoxLayout(this);

@@ -36,11 +36,10 @@ QProgressBar* NewStrengthBar(QWidget* AParent, const QString& AName, const QStri
 int BarValue(double AValue, double AMax) { return int(qBound(0.0, AValue / AMax, 1.0) * BarSteps + 0.5); }
 } // namespace
 
-TLoginResetFrame::TLoginResetFrame(QWidget* AParent, QAction* AactChange, QAction* AactReset,
-                                   QAction* AactCloseApp, QAction* AactCancel,
-                                   std::function<double(const QString&)> AStrength)
-    : QFrame(AParent), FactChange(AactChange), FactReset(AactReset), FactCloseApp(AactCloseApp),
-      FactCancel(AactCancel), FStrength(std::move(AStrength)) {
+TLoginResetFrame::TLoginResetFrame(QWidget* AParent, QAction* AactChange, QAction* AactReset, QAction* AactCloseApp,
+                                   QAction* AactCancel, std::function<double(const QString&)> AStrength)
+    : QFrame(AParent), FactChange(AactChange), FactReset(AactReset), FactCloseApp(AactCloseApp), FactCancel(AactCancel),
+      FStrength(std::move(AStrength)) {
     setObjectName(QStringLiteral("LoginResetFrame"));
     auto* grid = new QGridLayout(this);
     panelReset = new QFrame(this);
@@ -73,8 +72,7 @@ TLoginResetFrame::TLoginResetFrame(QWidget* AParent, QAction* AactChange, QActio
     lblStrength->setObjectName(QStringLiteral("lblStrength"));
     panel->addWidget(lblStrength);
     pbRequired = NewStrengthBar(panelReset, QStringLiteral("pbRequired"), QStringLiteral("Erforderliche Stärke"));
-    pbRecommended =
-        NewStrengthBar(panelReset, QStringLiteral("pbRecommended"), QStringLiteral("Empfohlene Stärke"));
+    pbRecommended = NewStrengthBar(panelReset, QStringLiteral("pbRecommended"), QStringLiteral("Empfohlene Stärke"));
     panel->addWidget(pbRequired);
     panel->addWidget(pbRecommended);
     edtNewPassword2 = new TPasswordEdit(QStringLiteral("Kennwortbestätigung"), panelReset);

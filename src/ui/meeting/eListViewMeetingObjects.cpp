@@ -84,9 +84,9 @@ TMeetingObjectsListViewFrame::TMeetingObjectsListViewFrame(QWidget* AOwner) : TL
     actUserDocumentAddNew = makeAction("actUserDocumentAddNew", addNew, addNew, 13, [this] { AddNewFromDialog(); });
     actUserDocumentLinkRemove =
         makeAction("actUserDocumentLinkRemove", linkRemove, linkRemove, 12, [this] { RemoveSelectedLink(); });
-    actUserDocumentAddPhoto = makeAction("actUserDocumentAddPhoto", QStringLiteral("Bild mit Kamera aufnehmen und verknüpfen"),
-                                         QStringLiteral("Neues Dokument mit der Kamera aufnehmen"), 75,
-                                         [this] { AddPhoto(false); });
+    actUserDocumentAddPhoto =
+        makeAction("actUserDocumentAddPhoto", QStringLiteral("Bild mit Kamera aufnehmen und verknüpfen"),
+                   QStringLiteral("Neues Dokument mit der Kamera aufnehmen"), 75, [this] { AddPhoto(false); });
     actUserDocumentAddFromLibrary =
         makeAction("actUserDocumentAddFromLibrary", QStringLiteral("Bild aus Galerie importieren und verknüpfen"),
                    QStringLiteral("Neues Dokument aus Galerie importieren"), 77, [this] { AddPhoto(true); });
@@ -116,8 +116,7 @@ void TMeetingObjectsListViewFrame::UpdateActions() {
                                           selected.ObjectID2 != NoID);
     const bool photos = static_cast<bool>(hooks.TakePhoto);
     actUserDocumentAddPhoto->setVisible(photos && hooks.PhotoSourceAvailable && hooks.PhotoSourceAvailable(false));
-    actUserDocumentAddFromLibrary->setVisible(photos && hooks.PhotoSourceAvailable &&
-                                              hooks.PhotoSourceAvailable(true));
+    actUserDocumentAddFromLibrary->setVisible(photos && hooks.PhotoSourceAvailable && hooks.PhotoSourceAvailable(true));
     actUserDocumentAddPhoto->setEnabled(meetingObject);
     actUserDocumentAddFromLibrary->setEnabled(meetingObject);
 }
@@ -224,7 +223,9 @@ void TMeetingObjectsListViewFrame::OnClickObject(QObject*, const QString& AObjec
 
 // ---- personal documents ----
 
-TBaseObject TMeetingObjectsListViewFrame::SelectedLinkTarget() const { return MeetingTree::LinkTarget(SelectedObject()); }
+TBaseObject TMeetingObjectsListViewFrame::SelectedLinkTarget() const {
+    return MeetingTree::LinkTarget(SelectedObject());
+}
 
 int TMeetingObjectsListViewFrame::DropFiles(const QStringList& AFiles, int ARow) {
     if (ARow >= 0 && ARow < Model().Count() && Model().Line(ARow).IsData())

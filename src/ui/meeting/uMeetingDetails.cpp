@@ -71,7 +71,8 @@ QList<TMeetingDetailRow> Rows(const TMeeting& AMeeting) {
         if (!content->trimmed().isEmpty())
             rows.append({*caption, *content, true});
 
-    rows.append({QStringLiteral("Letzte Aktualisierung im Web"), UhrText(FormatDateTimeText(true, AMeeting.FSnapdatetime))});
+    rows.append(
+        {QStringLiteral("Letzte Aktualisierung im Web"), UhrText(FormatDateTimeText(true, AMeeting.FSnapdatetime))});
     rows.append({QStringLiteral("Letzte Synchronisierung"), UhrText(FormatDateTimeText(true, AMeeting.FLastSync))});
     rows.append({QStringLiteral("Synchronisierungsstatus"), AMeeting.MeetingSyncStateAsText()});
     return rows;

@@ -75,7 +75,8 @@ QHBoxLayout* ToolbarLayout(QWidget* AToolbar, int AHeight) {
 } // namespace
 
 TMeetingForm::TMeetingForm(TBaseSystem& ACore, IAppFormActions* AFormActions, QWidget* AParent)
-    : QWidget(AParent), FCore(ACore), FFormActionsIntf(AFormActions), FNote(std::make_unique<TMeetingNoteEditor>(ACore)) {
+    : QWidget(AParent), FCore(ACore), FFormActionsIntf(AFormActions),
+      FNote(std::make_unique<TMeetingNoteEditor>(ACore)) {
     setObjectName(QStringLiteral("MeetingForm"));
     setWindowTitle(QStringLiteral("Meeting"));
     TAVOLIND_ASSERT(FFormActionsIntf, QStringLiteral("TMeetingForm: IAppFormActions fehlt"));
@@ -149,7 +150,8 @@ void TMeetingForm::CreateActions() {
     actPdfAnnMode->SetOnExecute([this] { actPdfAnnMode->setChecked(FWorkflow->ToggleAnnotationMode()); });
     actPdfAnnList->SetOnExecute([this] { actPdfAnnList->setChecked(FWorkflow->ToggleAnnotationList()); });
     actPdfVersDelete->SetOnExecute([this] { FWorkflow->DeleteSelectedVersion(); });
-    actPdfVersDelete->SetOnUpdate([this](TAction* a) { a->setEnabled(FWorkflow && FWorkflow->DeleteVersionEnabled()); });
+    actPdfVersDelete->SetOnUpdate(
+        [this](TAction* a) { a->setEnabled(FWorkflow && FWorkflow->DeleteVersionEnabled()); });
 }
 
 void TMeetingForm::CreateControls() {
@@ -177,14 +179,15 @@ void TMeetingForm::CreateControls() {
     toolbarView->setObjectName(QStringLiteral("toolbarView"));
     auto* toolbar = ToolbarLayout(toolbarView, 35);
     // Back to where the view was opened from (the main window's "Zurück", also Alt+Left).
-    btnBack = HintButton(toolbarView, QStringLiteral("btnBack"), QStringLiteral("Zurück"), TdmResources::Instance().Icon(24));
+    btnBack =
+        HintButton(toolbarView, QStringLiteral("btnBack"), QStringLiteral("Zurück"), TdmResources::Instance().Icon(24));
     btnBack->setText(QStringLiteral("Zurück"));
     btnBack->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnBack->setFixedWidth(85);
     connect(btnBack, &QToolButton::clicked, this, Guarded([this] { FFormActionsIntf->GoBack(); }));
     toolbar->addWidget(btnBack);
-    FShowListButton = HintButton(toolbarView, QStringLiteral("FShowListButton"), QStringLiteral("Navigation einblenden"),
-                                 style()->standardIcon(QStyle::SP_ArrowRight));
+    FShowListButton = HintButton(toolbarView, QStringLiteral("FShowListButton"),
+                                 QStringLiteral("Navigation einblenden"), style()->standardIcon(QStyle::SP_ArrowRight));
     connect(FShowListButton, &QToolButton::clicked, this, Guarded([this] { ShowNaviList(); }));
     toolbar->addWidget(FShowListButton);
     lblViewCaption = new QLabel(toolbarView);
@@ -230,7 +233,8 @@ void TMeetingForm::CreateControls() {
     pdfLayout->addWidget(tbrPdfAnn);
     viewLayout->addWidget(layoutPdfView, 1);
 
-    connect(cmbPdfViewVersion, &QComboBox::activated, this, Guarded([this](int AIndex) { cmbPdfViewVersionChange(AIndex); }));
+    connect(cmbPdfViewVersion, &QComboBox::activated, this,
+            Guarded([this](int AIndex) { cmbPdfViewVersionChange(AIndex); }));
 }
 
 QWidget* TMeetingForm::CreateNavigationColumn() {
@@ -249,8 +253,8 @@ QWidget* TMeetingForm::CreateNavigationColumn() {
     btnNoteTabSwitch->setFocusPolicy(Qt::StrongFocus);
     listBar->addWidget(btnNoteTabSwitch);
     listBar->addStretch();
-    FHideListButton = HintButton(toolbarList, QStringLiteral("FHideListButton"), QStringLiteral("Navigation ausblenden"),
-                                 style()->standardIcon(QStyle::SP_ArrowLeft));
+    FHideListButton = HintButton(toolbarList, QStringLiteral("FHideListButton"),
+                                 QStringLiteral("Navigation ausblenden"), style()->standardIcon(QStyle::SP_ArrowLeft));
     connect(FHideListButton, &QToolButton::clicked, this, Guarded([this] { SetNaviListVisible(false); }));
     listBar->addWidget(FHideListButton);
     column->addWidget(toolbarList);
@@ -374,8 +378,8 @@ void TMeetingForm::FillMetaRows() {
         captionFont.setBold(row.Highlighted);
         caption->setFont(captionFont);
         QPalette captionPalette = caption->palette();
-        captionPalette.setColor(QPalette::WindowText, row.Highlighted ? QColor(Qt::red)
-                                                                      : captionPalette.color(QPalette::PlaceholderText));
+        captionPalette.setColor(QPalette::WindowText,
+                                row.Highlighted ? QColor(Qt::red) : captionPalette.color(QPalette::PlaceholderText));
         caption->setPalette(captionPalette);
         auto* value = new QLabel(row.Value, line);
         value->setObjectName(QStringLiteral("MetaValue"));

@@ -55,8 +55,8 @@ public:
     bool MainTabActive() const;
 
     // ---- notes ----
-    void RefreshNote(const QString& AObjectID, TObjectType AObjectType, const QString& ANoteID, const QString& AClientID,
-                     const QString& AName);
+    void RefreshNote(const QString& AObjectID, TObjectType AObjectType, const QString& ANoteID,
+                     const QString& AClientID, const QString& AName);
     // Saves or deletes the edited note by what the fields hold; true when something was stored.
     bool SaveMeetingViewNote();
     void NextNote();
@@ -115,8 +115,8 @@ public:
                             bool ARefreshDetails) override;
     // A document shown with the object (not the placeholder of a file that is no PDF, not a note's object)
     // opens at the first hit of the search's words.
-    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch, int APage) override;
+    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText, bool AAndSearch,
+                       int APage) override;
     void SwitchPDFAntiAliasing() override {}
 
     // Controls, named as in the view's design.
@@ -184,7 +184,8 @@ private:
     TSelectObjectEvents FSelectObjectEvents;
     TNoteChangedEvents FNoteChangedEvents;
     QString FContextMeetingID = QStringLiteral("-1");
-    TBaseObject FContextSelectedItem{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE};
+    TBaseObject FContextSelectedItem{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"),
+                                     TObjectType::otNONE};
     QList<TMeetingDetailRow> FMetaRows;
     bool FFillingVersions = false;
     bool FTabNoteActive = false;

@@ -8,8 +8,7 @@ namespace {
 const QString NoID = QStringLiteral("-1");
 const QString ErrorCaption = QStringLiteral("Fehler");
 
-template <typename TRecord>
-void TakeRecord(TMeetingObjectFacts& AFacts, const TRecord& ARecord) {
+template <typename TRecord> void TakeRecord(TMeetingObjectFacts& AFacts, const TRecord& ARecord) {
     AFacts.ID = ARecord.FID;
     AFacts.Name = ARecord.FName;
 }
@@ -151,8 +150,8 @@ TMeetingObjectPlan PlanShowObject(const TMeetingObjectFacts& AObject, bool ARefr
     case TObjectType::otNote:
         plan.Shown = true;
         plan.ShowFirst = TMeetingViewObject{AObject.NoteObjectID, AObject.NoteObjectType};
-        plan.Note = TMeetingViewNote{AObject.NoteObjectID, AObject.NoteObjectType, AObject.ID, AObject.ClientID,
-                                     AObject.Name};
+        plan.Note =
+            TMeetingViewNote{AObject.NoteObjectID, AObject.NoteObjectType, AObject.ID, AObject.ClientID, AObject.Name};
         plan.Tab = TMeetingViewTab::Note;
         break;
     default:

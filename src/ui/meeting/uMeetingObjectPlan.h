@@ -23,9 +23,9 @@ struct TMeetingObjectFacts {
     bool Exists = false;
     QString Name;
     QString ClientID;
-    QString MeetingID;          // agenda items and meeting documents: their meeting
-    TDateTime MeetingDate;      // meetings
-    QString NoteObjectID;       // notes: the object the note belongs to
+    QString MeetingID;     // agenda items and meeting documents: their meeting
+    TDateTime MeetingDate; // meetings
+    QString NoteObjectID;  // notes: the object the note belongs to
     TObjectType NoteObjectType = TObjectType::otNONE;
 };
 
@@ -60,14 +60,14 @@ struct TMeetingObjectPlan {
     bool Shown = false;                          // the caller's answer: the object exists and is shown
     std::optional<TMeetingViewObject> ShowFirst; // a note: its object is shown first (a vanished one is reported)
     TMeetingViewPanes Panes = TMeetingViewPanes::Keep;
-    QString LoadMeetingID;                       // the navigation column and details load this meeting
-    bool SelectObject = false;                   // the tree selects the object
-    std::optional<QString> Caption;              // the view's caption, also the document's description
+    QString LoadMeetingID;          // the navigation column and details load this meeting
+    bool SelectObject = false;      // the tree selects the object
+    std::optional<QString> Caption; // the view's caption, also the document's description
     TMeetingViewContent Content = TMeetingViewContent::Keep;
     TMeetingViewTab Tab = TMeetingViewTab::Keep; // the meeting tab before the note, the note tab after it
     bool MarkRead = false;
     std::optional<TMeetingViewNote> Note;
-    QString Status;                              // the status line's information; empty: none
+    QString Status; // the status line's information; empty: none
 
     friend bool operator==(const TMeetingObjectPlan&, const TMeetingObjectPlan&) = default;
 };

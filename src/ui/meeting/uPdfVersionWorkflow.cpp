@@ -39,8 +39,7 @@ bool TPdfVersionWorkflow::Report(const std::function<void()>& AAction) {
     return false;
 }
 
-bool TPdfVersionWorkflow::LoadLastPDFVersion(const QString& AObjectID, TObjectType AObjectType,
-                                             const QString& ADesc) {
+bool TPdfVersionWorkflow::LoadLastPDFVersion(const QString& AObjectID, TObjectType AObjectType, const QString& ADesc) {
     SetPdfAnnToolbarVisible(true);
     TPDFVersion last;
     if (!Report([&] { last = FCore.GetLastPDFVersion(AObjectID, AObjectType); }))
@@ -124,10 +123,10 @@ void TPdfVersionWorkflow::FillPdfVersions(const QString& AObjectID, TObjectType 
         throw;
     }
     for (const TPDFVersion& v : std::as_const(list))
-        FVersions.append({QStringLiteral("%1 (%2)").arg(v.FID == OriginalID ? QStringLiteral("Original")
-                                                                            : QStringLiteral("Version"),
-                                                        FormatDateTimeText(false, v.FLastChangeDateTime)),
-                          v.FID});
+        FVersions.append(
+            {QStringLiteral("%1 (%2)").arg(v.FID == OriginalID ? QStringLiteral("Original") : QStringLiteral("Version"),
+                                           FormatDateTimeText(false, v.FLastChangeDateTime)),
+             v.FID});
     if (!FVersions.isEmpty())
         FSelected = 0;
     Call(FView.VersionsChanged);
@@ -201,8 +200,8 @@ bool TPdfVersionWorkflow::DeleteSelectedVersion() {
 }
 
 bool TPdfVersionWorkflow::DeleteVersionEnabled() const {
-    return FVersions.size() > 1 && FSelected >= 0 && FSelected < FVersions.size()
-           && FVersions[FSelected].ID != OriginalID;
+    return FVersions.size() > 1 && FSelected >= 0 && FSelected < FVersions.size() &&
+           FVersions[FSelected].ID != OriginalID;
 }
 
 bool TPdfVersionWorkflow::ToggleAnnotationMode() {

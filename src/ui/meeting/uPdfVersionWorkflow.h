@@ -26,10 +26,10 @@ public:
     // The widgets' side; every hook may be left empty.
     struct TView {
         std::function<void(bool)> SetShareButtonVisible;
-        std::function<void()> ShowDocumentArea;          // document area shown, meeting details hidden
+        std::function<void()> ShowDocumentArea; // document area shown, meeting details hidden
         std::function<void(bool)> SetVersionToolbarVisible;
         std::function<void(bool)> SetAnnotationModeEnabled; // btnPdfAnnMode
-        std::function<void()> VersionsChanged;            // the version box was refilled or reselected
+        std::function<void()> VersionsChanged;              // the version box was refilled or reselected
         std::function<void(const QString&)> ShowError;
         std::function<bool(const QString&)> ConfirmYesNo;
     };
@@ -71,8 +71,7 @@ public:
     IFileViewer& FileView() const { return FViewer; }
 
 private:
-    template <typename THook, typename... TArgs>
-    static void Call(const THook& AHook, TArgs&&... AArgs) {
+    template <typename THook, typename... TArgs> static void Call(const THook& AHook, TArgs&&... AArgs) {
         if (AHook)
             AHook(std::forward<TArgs>(AArgs)...);
     }

@@ -18,8 +18,7 @@
 
 TCustomMeetingListViewFrame::TCustomMeetingListViewFrame(QWidget* AOwner) : TListViewFrame(AOwner) {
     ListView->setAccessibleName(Texts::Sitzungen);
-    actSetMeetingFilter =
-        new TAction(QStringLiteral("actSetMeetingFilter"), QStringLiteral("Sitzungen filtern"), this);
+    actSetMeetingFilter = new TAction(QStringLiteral("actSetMeetingFilter"), QStringLiteral("Sitzungen filtern"), this);
     actSetMeetingFilter->setIcon(TdmResources::Instance().Icon(ListIcons::Filter));
     actSetMeetingFilter->SetOnExecute([this] { ShowFilterDialog(); });
     ActionListMenu.append(actSetMeetingFilter);

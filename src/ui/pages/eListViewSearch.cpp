@@ -45,8 +45,7 @@ void AppendLines(QList<TListViewLine>& ALines, const QList<TRecord>& ARecords, T
         ALines.append(ABuild(r));
 }
 
-template <typename TRecord>
-const TRecord* Named(const QHash<QString, TRecord>& ANamed, const QString& AID) {
+template <typename TRecord> const TRecord* Named(const QHash<QString, TRecord>& ANamed, const QString& AID) {
     const auto it = ANamed.constFind(AID);
     return it == ANamed.cend() ? nullptr : &*it;
 }

@@ -12,8 +12,8 @@
 // Per slice the user-interface thread only builds and inserts the slice's lines (the rows and what their
 // lines name are read by the worker). The lines of documents, agenda items and meetings get the snippet of
 // their first hit in a document's text with its page ("S. 4: …«hit»…") below their detail, read only for
-// the lines that come into view (a scroll, a resize, a slice), so long results stay fast. Ownership and thread as TListViewFrame; errors of a search are shown
-// as an error box when they arrive.
+// the lines that come into view (a scroll, a resize, a slice), so long results stay fast. Ownership and thread as
+// TListViewFrame; errors of a search are shown as an error box when they arrive.
 
 #include "eListViewBase.h"
 

@@ -28,13 +28,13 @@ void TWebDocumentListViewFrame::InternalLoad() {
 }
 
 void TWebDocumentListViewFrame::OnWebFolderSelect(QObject*, const QString& aObjectID, TObjectType aObjectType,
-                                          const QString& aObjectID2, TObjectType aObjectType2) {
+                                                  const QString& aObjectID2, TObjectType aObjectType2) {
     if (LoadFolder(TObjectType::otWebFolder, aObjectID, aObjectType, aObjectID2, aObjectType2))
         NotifySelectedObject(false);
 }
 
-void TWebDocumentListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType, const QString&,
-                                      TObjectType) {
+void TWebDocumentListViewFrame::OnClickObject(QObject*, const QString& AObjectID, TObjectType AObjectType,
+                                              const QString&, TObjectType) {
     if (fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly) || !fFormActionsIntf)
         return;
     if (!fFormActionsIntf->ShowObjectIfExists(AObjectID, AObjectType, true, true))

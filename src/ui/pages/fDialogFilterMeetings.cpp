@@ -18,9 +18,7 @@ namespace {
 
 constexpr int IdRole = Qt::UserRole + 1;
 
-QDate DateOrToday(TDateTime AValue) {
-    return AValue.IsEmpty() ? BaseSystem().Now().Date() : AValue.Date();
-}
+QDate DateOrToday(TDateTime AValue) { return AValue.IsEmpty() ? BaseSystem().Now().Date() : AValue.Date(); }
 
 TDateTime FromDate(const QDate& ADate) { return TDateTime::EncodeDate(ADate.year(), ADate.month(), ADate.day()); }
 
@@ -119,9 +117,9 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
             QStringLiteral("Relativ geht vom aktuellen Datum aus, Absolut sind feste Datumswerte"),
             switchFilterMeetingsByRelativeTimerange);
     spinFilterMeetingsMonthsPast = NewMonthSpin(content, QStringLiteral("spinFilterMeetingsMonthsPast"));
-    itemMonthsPast = AddItem(QStringLiteral("Anzahl Monate in Vergangenheit"),
-                             QStringLiteral("Wie viele vergangene Sitzungen angezeigt werden sollen"),
-                             spinFilterMeetingsMonthsPast);
+    itemMonthsPast =
+        AddItem(QStringLiteral("Anzahl Monate in Vergangenheit"),
+                QStringLiteral("Wie viele vergangene Sitzungen angezeigt werden sollen"), spinFilterMeetingsMonthsPast);
     spinFilterMeetingsMonthsFuture = NewMonthSpin(content, QStringLiteral("spinFilterMeetingsMonthsFuture"));
     itemMonthsFuture = AddItem(QStringLiteral("Anzahl Monate in Zukunft"),
                                QStringLiteral("Wie viele zukünftige Sitzungen angezeigt werden sollen"),

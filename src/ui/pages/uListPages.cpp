@@ -22,8 +22,7 @@ namespace {
 
 const TListViewOptions MenuOptions{TListViewOption::lvoEnabledMenu};
 
-template <typename TFrame>
-TFrame* AddFrame(TMainPageContext& ACtx, QWidget* AParent, TListViewOptions AOptions) {
+template <typename TFrame> TFrame* AddFrame(TMainPageContext& ACtx, QWidget* AParent, TListViewOptions AOptions) {
     auto* frame = new TFrame(AParent);
     frame->Setup(AParent, ACtx.FormActions, AOptions);
     ACtx.AddListViewFrame(frame);

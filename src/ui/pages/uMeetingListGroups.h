@@ -26,7 +26,7 @@ struct TMeetingDateBounds {
 };
 
 struct TMeetingGroup {
-    QString Title;        // with the filter suffix
+    QString Title;         // with the filter suffix
     TMeetingList Meetings; // only the shown ones (the limit applied)
 
     QString HeaderText() const { return QStringLiteral("%1 (%2)").arg(Title).arg(Meetings.size()); }

@@ -6,8 +6,8 @@
 
 namespace {
 
-void AddRecursive(const TWebFolderChildrenQuery& AChildren, const QString& ABaseID, int ALevel,
-                  QSet<QString>& AShown, QSet<QString>& AExpanded, QList<TWebFolderTreeEntry>& AResult) {
+void AddRecursive(const TWebFolderChildrenQuery& AChildren, const QString& ABaseID, int ALevel, QSet<QString>& AShown,
+                  QSet<QString>& AExpanded, QList<TWebFolderTreeEntry>& AResult) {
     TWebFolderList folders = AChildren(ABaseID);
     std::stable_sort(folders.begin(), folders.end(), [](const TWebFolder& a, const TWebFolder& b) {
         return a.FName.compare(b.FName, Qt::CaseInsensitive) < 0;

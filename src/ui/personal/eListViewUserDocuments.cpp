@@ -79,45 +79,42 @@ TUserDocumentListViewFrame::TUserDocumentListViewFrame(QWidget* AOwner) : TListV
     const QString links = QStringLiteral("UserDocumentLinks");
     const QString docs = QStringLiteral("UserDocuments");
     const QString addCaption = QStringLiteral("Neues Dokument hinzufügen");
-    actUserDocumentLinkAdd = MakeListAction(this, "actUserDocumentLinkAdd",
-                                            QStringLiteral("Dokument mit Objekt verknüpfen"), 28, links,
-                                            [this] { AddLink(); });
+    actUserDocumentLinkAdd =
+        MakeListAction(this, "actUserDocumentLinkAdd", QStringLiteral("Dokument mit Objekt verknüpfen"), 28, links,
+                       [this] { AddLink(); });
     actUserDocumentAddDesktop =
         MakeListAction(this, "actUserDocumentAddDesktop", addCaption, 13, docs, [this] { AddDocumentFromFile(); });
     actUserDocumentAddMobile = MakeListAction(this, "actUserDocumentAddMobile", addCaption, 13, docs, {});
     actUserDocumentShow = MakeListAction(this, "actUserDocumentShow", QStringLiteral("Dokument anzeigen"), 47, docs,
                                          [this] { ShowDocument(); });
-    actUserDocumentLinkRemove = MakeListAction(this, "actUserDocumentLinkRemove",
-                                               QStringLiteral("Verknüpfung entfernen"), 38, links,
-                                               [this] { RemoveLink(); });
-    actUserDocumentLinkGoTo = MakeListAction(this, "actUserDocumentLinkGoTo", QStringLiteral("Verknüpfung öffnen"),
-                                             47, links, [this] { GoToLink(); });
+    actUserDocumentLinkRemove =
+        MakeListAction(this, "actUserDocumentLinkRemove", QStringLiteral("Verknüpfung entfernen"), 38, links,
+                       [this] { RemoveLink(); });
+    actUserDocumentLinkGoTo = MakeListAction(this, "actUserDocumentLinkGoTo", QStringLiteral("Verknüpfung öffnen"), 47,
+                                             links, [this] { GoToLink(); });
     actUserDocumentEdit = MakeListAction(this, "actUserDocumentEdit", QStringLiteral("Dokument umbenennen"), 70, docs,
                                          [this] { EditDocument(); });
-    actUserDocumentAddToFolder = MakeListAction(this, "actUserDocumentAddToFolder",
-                                                QStringLiteral("Zu eigener Kategorie zufügen"), 21, docs,
-                                                [this] { AddToFolder(); });
-    actUserDocumentRemoveFromFolder = MakeListAction(this, "actUserDocumentRemoveFromFolder",
-                                                     QStringLiteral("Aus aktueller Kategorie entfernen"), 12, docs,
-                                                     [this] { RemoveFromFolder(); });
-    actUserDocumentDelete = MakeListAction(this, "actUserDocumentDelete", QStringLiteral("Dokument löschen"), 65,
-                                           docs, [this] { DeleteDocument(); });
-    actUserDocumentAddPhoto = MakeListAction(this, "actUserDocumentAddPhoto",
-                                             QStringLiteral("Bild mit Kamera aufnehmen"), 75, docs,
-                                             [this] { AddPicture(true); },
-                                             QStringLiteral("Neues Dokument mit der Kamera aufnehmen"));
-    actUserDocumentAddFromLibrary = MakeListAction(this, "actUserDocumentAddFromLibrary",
-                                                   QStringLiteral("Bild aus Galerie importieren"), 77, docs,
-                                                   [this] { AddPicture(false); },
-                                                   QStringLiteral("Neues Dokument aus Galerie importieren"));
+    actUserDocumentAddToFolder =
+        MakeListAction(this, "actUserDocumentAddToFolder", QStringLiteral("Zu eigener Kategorie zufügen"), 21, docs,
+                       [this] { AddToFolder(); });
+    actUserDocumentRemoveFromFolder =
+        MakeListAction(this, "actUserDocumentRemoveFromFolder", QStringLiteral("Aus aktueller Kategorie entfernen"), 12,
+                       docs, [this] { RemoveFromFolder(); });
+    actUserDocumentDelete = MakeListAction(this, "actUserDocumentDelete", QStringLiteral("Dokument löschen"), 65, docs,
+                                           [this] { DeleteDocument(); });
+    actUserDocumentAddPhoto = MakeListAction(
+        this, "actUserDocumentAddPhoto", QStringLiteral("Bild mit Kamera aufnehmen"), 75, docs,
+        [this] { AddPicture(true); }, QStringLiteral("Neues Dokument mit der Kamera aufnehmen"));
+    actUserDocumentAddFromLibrary = MakeListAction(
+        this, "actUserDocumentAddFromLibrary", QStringLiteral("Bild aus Galerie importieren"), 77, docs,
+        [this] { AddPicture(false); }, QStringLiteral("Neues Dokument aus Galerie importieren"));
 
     const auto selected = [this](TAction* AAction) { AAction->setEnabled(HasSelectedObject()); };
-    for (TAction* a : {actUserDocumentLinkAdd, actUserDocumentLinkRemove, actUserDocumentLinkGoTo,
-                       actUserDocumentEdit, actUserDocumentAddToFolder, actUserDocumentDelete})
+    for (TAction* a : {actUserDocumentLinkAdd, actUserDocumentLinkRemove, actUserDocumentLinkGoTo, actUserDocumentEdit,
+                       actUserDocumentAddToFolder, actUserDocumentDelete})
         a->SetOnUpdate(selected);
     actUserDocumentShow->SetOnUpdate([this](TAction* AAction) {
-        AAction->setEnabled(HasSelectedObject() &&
-                            !fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly));
+        AAction->setEnabled(HasSelectedObject() && !fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly));
     });
     actUserDocumentRemoveFromFolder->SetOnUpdate([this](TAction* AAction) {
         AAction->setEnabled(HasSelectedObject() && !TBaseSystem::IsVirtualUserFolder(fContextID));
@@ -125,9 +122,9 @@ TUserDocumentListViewFrame::TUserDocumentListViewFrame(QWidget* AOwner) : TListV
 
     // The document actions, the inherited list actions (hidden) after "Dokument löschen", the pictures last.
     const QList<TAction*> inherited = ActionListMenu;
-    ActionListMenu = {actUserDocumentLinkAdd,     actUserDocumentAddDesktop,       actUserDocumentAddMobile,
-                      actUserDocumentShow,        actUserDocumentLinkRemove,       actUserDocumentLinkGoTo,
-                      actUserDocumentEdit,        actUserDocumentAddToFolder,      actUserDocumentRemoveFromFolder,
+    ActionListMenu = {actUserDocumentLinkAdd, actUserDocumentAddDesktop,  actUserDocumentAddMobile,
+                      actUserDocumentShow,    actUserDocumentLinkRemove,  actUserDocumentLinkGoTo,
+                      actUserDocumentEdit,    actUserDocumentAddToFolder, actUserDocumentRemoveFromFolder,
                       actUserDocumentDelete};
     ActionListMenu += inherited;
     ActionListMenu += {actUserDocumentAddPhoto, actUserDocumentAddFromLibrary};
@@ -335,8 +332,8 @@ bool TUserDocumentListViewFrame::eventFilter(QObject* AWatched, QEvent* AEvent) 
 
 // ---- document actions ----
 
-void TUserDocumentListViewFrame::OnDoubleClickObject(QObject*, const QString& AObjectID, TObjectType,
-                                                     const QString&, TObjectType) {
+void TUserDocumentListViewFrame::OnDoubleClickObject(QObject*, const QString& AObjectID, TObjectType, const QString&,
+                                                     TObjectType) {
     // Shows the document of the double-clicked line (a link line's ID is its document's). In the
     // selection dialogs a double-click confirms the dialog instead.
     if (!fListViewOptions.Contains(TListViewOption::lvoSelectItemOnly) && fFormActionsIntf)
@@ -390,9 +387,9 @@ void TUserDocumentListViewFrame::RemoveFromFolder() {
     const QString id = SelectedObject().ObjectID;
     BaseSystem().RemoveUserDocumentFromUserFolder(id, fContextID);
     if (fFormActionsIntf)
-        fFormActionsIntf->Status(QStringLiteral("%1 %2 aus %3 %4 entfernt.")
-                                     .arg(Texts::BenutzerDokument, id, Texts::Kategorie, fContextID),
-                                 TStatusType::stInfo, StatusTargetsDefault);
+        fFormActionsIntf->Status(
+            QStringLiteral("%1 %2 aus %3 %4 entfernt.").arg(Texts::BenutzerDokument, id, Texts::Kategorie, fContextID),
+            TStatusType::stInfo, StatusTargetsDefault);
     InternalLoad();
 }
 
@@ -473,10 +470,10 @@ void TUserDocumentListViewFrame::RemoveLink() {
     const TBaseObject link = Model().Line(row).Identity;
     BaseSystem().RemoveUserDocumentLink(link.ObjectID, link.ObjectID2, link.ObjectType2);
     if (fFormActionsIntf)
-        fFormActionsIntf->Status(QStringLiteral("Link entfernt: %1 %2 mit %3 %4")
-                                     .arg(Texts::BenutzerDokument, link.ObjectID, ObjectTypeCaption(link.ObjectType2),
-                                          link.ObjectID2),
-                                 TStatusType::stInfo, StatusTargetsDefault);
+        fFormActionsIntf->Status(
+            QStringLiteral("Link entfernt: %1 %2 mit %3 %4")
+                .arg(Texts::BenutzerDokument, link.ObjectID, ObjectTypeCaption(link.ObjectType2), link.ObjectID2),
+            TStatusType::stInfo, StatusTargetsDefault);
     QList<bool> subLines;
     for (int r = 0; r < Model().Count(); ++r)
         subLines << (Model().Line(r).Tag == ExpandState::SubLine);

@@ -30,13 +30,12 @@ TUserFolderListViewFrame::TUserFolderListViewFrame(QWidget* AOwner) : TListViewF
                                        userDocuments, [this] { EditFolder(); });
     actUserFolderDelete = MakeListAction(this, "actUserFolderDelete", QStringLiteral("Kategorie löschen"), 38,
                                          userDocuments, [this] { DeleteFolder(); });
-    actSetMeetingFilter = MakeListAction(this, "actSetMeetingFilter", QStringLiteral("Sitzungen filtern"), 68,
-                                         QStringLiteral("Filters"), [this] {
-                                             // The dialog saves the filter and asks for the refreshes itself.
-                                             TfrmDialogBasic::Show<TfrmDialogFilterMeetings>(
-                                                 window(), QStringLiteral("Sitzungen filtern nach..."), {},
-                                                 fFormActionsIntf);
-                                         });
+    actSetMeetingFilter = MakeListAction(
+        this, "actSetMeetingFilter", QStringLiteral("Sitzungen filtern"), 68, QStringLiteral("Filters"), [this] {
+            // The dialog saves the filter and asks for the refreshes itself.
+            TfrmDialogBasic::Show<TfrmDialogFilterMeetings>(window(), QStringLiteral("Sitzungen filtern nach..."), {},
+                                                            fFormActionsIntf);
+        });
     for (TAction* a : {actUserFolderEdit, actUserFolderDelete})
         a->SetOnUpdate([this](TAction* AAction) { AAction->setEnabled(SelectedFolderEditable()); });
     // The folder actions first, the inherited list actions (hidden), the filter last.

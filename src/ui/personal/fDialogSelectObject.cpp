@@ -95,8 +95,8 @@ void TfrmDialogSelectObject::WatchSelection(TListViewFrame* AFrame) {
     connect(&AFrame->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateDoneEnabled(); });
 }
 
-void TfrmDialogSelectObject::AddObjectLinkForUserDocument(const QString& ADocID,
-                                                          const TInputCloseDialogWithBaseObjectEvent& ACloseDialogEvent) {
+void TfrmDialogSelectObject::AddObjectLinkForUserDocument(
+    const QString& ADocID, const TInputCloseDialogWithBaseObjectEvent& ACloseDialogEvent) {
     FDocID = ADocID;
     SetOnCloseDialog(ACloseDialogEvent);
 }
@@ -135,10 +135,10 @@ void TfrmDialogSelectObject::CloseDialog(int AModalResult) {
         // A category becomes a membership (none for the virtual categories).
         BaseSystem().AddUserDocumentLink(FDocID, selected.ObjectID, selected.ObjectType);
         if (fFormActionsIntf)
-            fFormActionsIntf->Status(QStringLiteral("%1 %2 mit %3 %4 verlinkt.")
-                                         .arg(Texts::BenutzerDokument, FDocID, ObjectTypeCaption(selected.ObjectType),
-                                              selected.ObjectID),
-                                     TStatusType::stInfo, StatusTargetsDefault);
+            fFormActionsIntf->Status(
+                QStringLiteral("%1 %2 mit %3 %4 verlinkt.")
+                    .arg(Texts::BenutzerDokument, FDocID, ObjectTypeCaption(selected.ObjectType), selected.ObjectID),
+                TStatusType::stInfo, StatusTargetsDefault);
     }
     TfrmDialogBasic::CloseDialog(AModalResult);
 }

@@ -20,7 +20,8 @@ public:
     TfrmDialogSelectObject(QWidget* AOwner, IAppFormActions* AFormActionsIntf, const QString& ATitle);
 
     // Link mode for the document ADocID; ACloseDialogEvent runs when the dialog closes.
-    void AddObjectLinkForUserDocument(const QString& ADocID, const TInputCloseDialogWithBaseObjectEvent& ACloseDialogEvent);
+    void AddObjectLinkForUserDocument(const QString& ADocID,
+                                      const TInputCloseDialogWithBaseObjectEvent& ACloseDialogEvent);
     void CloseDialog(int AModalResult) override;
     // The list of the active tab ("Ungültiger ActiveTab" for any other tab).
     TListViewFrame* ActiveList() const;

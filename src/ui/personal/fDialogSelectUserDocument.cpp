@@ -69,8 +69,7 @@ void TfrmDialogSelectUserDocument::UpdateDoneEnabled() {
     btnDone->setEnabled(selected);
 }
 
-void TfrmDialogSelectUserDocument::OnDoubleClick(QObject*, const QString&, TObjectType, const QString&,
-                                                 TObjectType) {
+void TfrmDialogSelectUserDocument::OnDoubleClick(QObject*, const QString&, TObjectType, const QString&, TObjectType) {
     CloseDialog(QDialog::Accepted);
 }
 
@@ -81,8 +80,9 @@ void TfrmDialogSelectUserDocument::CloseDialog(int AModalResult) {
             TMessageDialogs::Warn(NothingSelected);
             return;
         }
-        TAVOLIND_ASSERT(FContextObject.ObjectID != QLatin1String("-1"),
-                        QStringLiteral("TfrmDialogSelectUserDocument: kein Objekt angegeben (fDialogSelectUserDocument)"));
+        TAVOLIND_ASSERT(
+            FContextObject.ObjectID != QLatin1String("-1"),
+            QStringLiteral("TfrmDialogSelectUserDocument: kein Objekt angegeben (fDialogSelectUserDocument)"));
         BaseSystem().AddUserDocumentLink(docID, FContextObject.ObjectID, FContextObject.ObjectType);
         if (fFormActionsIntf) {
             fFormActionsIntf->Status(QStringLiteral("%1 %2 mit %3 %4 verlinkt.")

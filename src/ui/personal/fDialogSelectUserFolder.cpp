@@ -45,8 +45,9 @@ void TfrmDialogSelectUserFolder::CloseDialog(int AModalResult) {
             TMessageDialogs::Warn(NothingSelected);
             return;
         }
-        TAVOLIND_ASSERT(FDocID != QLatin1String("-1"),
-                        QStringLiteral("TfrmDialogSelectUserFolder: kein Dokument angegeben (fDialogSelectUserFolder)"));
+        TAVOLIND_ASSERT(
+            FDocID != QLatin1String("-1"),
+            QStringLiteral("TfrmDialogSelectUserFolder: kein Dokument angegeben (fDialogSelectUserFolder)"));
         const QString folderID = FListView->SelectedObject().ObjectID;
         BaseSystem().AddUserDocumentToUserFolder(FDocID, folderID);
         if (fFormActionsIntf) {

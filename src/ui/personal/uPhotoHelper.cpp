@@ -55,8 +55,8 @@ TPicture ReadPicture(const QString& AFileName) {
                             .arg(TPhotoHelper::MaxPicturePixels / 1'000'000));
     result.Format = reader.format(); // asked before reading: afterwards the reader may no longer tell
     if (!reader.read(&result.Image) || result.Image.isNull())
-        throw Exception(QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden (%2).")
-                            .arg(name, reader.errorString()));
+        throw Exception(
+            QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden (%2).").arg(name, reader.errorString()));
     result.Transformation = reader.transformation();
     return result;
 }
@@ -64,11 +64,16 @@ TPicture ReadPicture(const QString& AFileName) {
 // Clockwise quarter turns of a camera's orientation; -1 for the mirrored ones.
 int QuarterTurns(QImageIOHandler::Transformations ATransformation) {
     switch (int(ATransformation)) {
-    case QImageIOHandler::TransformationNone: return 0;
-    case QImageIOHandler::TransformationRotate90: return 1;
-    case QImageIOHandler::TransformationRotate180: return 2;
-    case QImageIOHandler::TransformationRotate270: return 3;
-    default: return -1;
+    case QImageIOHandler::TransformationNone:
+        return 0;
+    case QImageIOHandler::TransformationRotate90:
+        return 1;
+    case QImageIOHandler::TransformationRotate180:
+        return 2;
+    case QImageIOHandler::TransformationRotate270:
+        return 3;
+    default:
+        return -1;
     }
 }
 

@@ -17,7 +17,8 @@ const bool Registered = [] {
             AActions);
     };
     hooks.PhotoSourceAvailable = [](bool AFromLibrary) {
-        return AFromLibrary ? TPhotoHelper::SupportsTakePhotoFromLibrary() : TPhotoHelper::SupportsTakePhotoFromCamera();
+        return AFromLibrary ? TPhotoHelper::SupportsTakePhotoFromLibrary()
+                            : TPhotoHelper::SupportsTakePhotoFromCamera();
     };
     hooks.TakePhoto = [](QWidget*, bool AFromLibrary, const QString& ATargetFile) {
         bool written = false;

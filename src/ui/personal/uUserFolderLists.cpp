@@ -12,8 +12,8 @@ namespace UserFolderLists {
 QList<TUserFolder> StandardFolders(TDateTime ANow) {
     const QString none = QStringLiteral("-1");
     return {
-        TUserFolder::Create(VirtualFolders::AllDocuments, QStringLiteral("Alle Dokumente"), none,
-                            TObjectType::otNONE, ANow, ANow, false),
+        TUserFolder::Create(VirtualFolders::AllDocuments, QStringLiteral("Alle Dokumente"), none, TObjectType::otNONE,
+                            ANow, ANow, false),
         TUserFolder::Create(VirtualFolders::WithoutCategory, QStringLiteral("Dokumente ohne Kategorie"), none,
                             TObjectType::otNONE, ANow, ANow, false),
         TUserFolder::Create(VirtualFolders::InMeetingsPrefix, QStringLiteral("Dokumente in Sitzungen"), none,
@@ -74,8 +74,7 @@ QList<TUserFolderListEntry> FolderListEntries(TUserFolderList AFolders, const TM
 
 bool FolderEditable(const TBaseObject& AFolderLine) {
     return AFolderLine.ObjectType == TObjectType::otUserFolder && AFolderLine.ObjectID != QLatin1String("-1") &&
-           !TBaseSystem::IsVirtualUserFolder(AFolderLine.ObjectID) &&
-           AFolderLine.ObjectType2 != TObjectType::otPostbox;
+           !TBaseSystem::IsVirtualUserFolder(AFolderLine.ObjectID) && AFolderLine.ObjectType2 != TObjectType::otPostbox;
 }
 
 TUserDocumentSource UserDocumentSourceOf(const QString& AFolderID) {
@@ -146,8 +145,9 @@ QStringList DroppedFiles(const QMimeData* AMimeData) {
 }
 
 QString PhotoFileName(TDateTime ANow) {
-    return GetUniqueFileName(GetTempDir() + QStringLiteral("Photo_%1.pdf")
-                                                .arg(ANow.ToQDateTime().toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss"))));
+    return GetUniqueFileName(
+        GetTempDir() +
+        QStringLiteral("Photo_%1.pdf").arg(ANow.ToQDateTime().toString(QStringLiteral("dd.MM.yyyy_HH.mm.ss"))));
 }
 
 } // namespace UserFolderLists

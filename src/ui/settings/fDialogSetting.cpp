@@ -58,13 +58,11 @@ TfrmDialogSetting::TfrmDialogSetting(QWidget* AOwner, IAppFormActions* AFormActi
     btnDone->setDefault(false);
     btnDone->setAutoDefault(false);
 
-    actTestProxyConnection =
-        new TAction(QStringLiteral("actTestProxyConnection"), SettingTexts::ProxyTest, this);
+    actTestProxyConnection = new TAction(QStringLiteral("actTestProxyConnection"), SettingTexts::ProxyTest, this);
     actTestProxyConnection->SetOnExecute([this] { TestProxyConnection(); });
     actSettingsLogClear = new TAction(QStringLiteral("actSettingsLogClear"), QStringLiteral("Log löschen"), this);
     actSettingsLogClear->SetOnExecute([this] { ClearLog(); });
-    actSettingsLogToEnd =
-        new TAction(QStringLiteral("actSettingsLogToEnd"), QStringLiteral("Ans Ende des Logs"), this);
+    actSettingsLogToEnd = new TAction(QStringLiteral("actSettingsLogToEnd"), QStringLiteral("Ans Ende des Logs"), this);
     actSettingsLogToEnd->SetOnExecute([this] { lvLog->scrollToBottom(); });
 
     tabControl = new QTabWidget(layoutMain);

@@ -165,7 +165,8 @@ TfrmDialogSettingInstance::TfrmDialogSettingInstance(QWidget* AOwner, IAppFormAc
     connect(edtName, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Name, t); });
     connect(edtUsername, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Username, t); });
     connect(edtBody, &QLineEdit::textEdited, this, [this](const QString& t) { FieldEdited(TField::Body, t); });
-    connect(edtPassword, &TPasswordEdit::TextChanged, this, [this](const QString& t) { FieldEdited(TField::Password, t); });
+    connect(edtPassword, &TPasswordEdit::TextChanged, this,
+            [this](const QString& t) { FieldEdited(TField::Password, t); });
     connect(edtPassword2, &TPasswordEdit::TextChanged, this,
             [this](const QString& t) { FieldEdited(TField::Password2, t); });
     connect(edtURL, &QLineEdit::textEdited, this, Guarded([this](const QString& t) { URLEdited(t); }));
@@ -245,8 +246,8 @@ void TfrmDialogSettingInstance::ShowURLState() {
     if (FModel.URLAndUsernameReadOnly())
         return;
     QPalette palette = edtURL->palette();
-    palette.setColor(QPalette::Text, FModel.URLShownInvalid() ? QColor(Qt::red)
-                                                              : QApplication::palette().color(QPalette::Text));
+    palette.setColor(QPalette::Text,
+                     FModel.URLShownInvalid() ? QColor(Qt::red) : QApplication::palette().color(QPalette::Text));
     edtURL->setPalette(palette);
     edtURL->setProperty("invalid", FModel.URLShownInvalid());
 }
@@ -270,13 +271,20 @@ void TfrmDialogSettingInstance::URLLeft() {
 
 QWidget* TfrmDialogSettingInstance::FieldEditor(TField AField) const {
     switch (AField) {
-    case TField::ID: return edtID;
-    case TField::Name: return edtName;
-    case TField::URL: return edtURL;
-    case TField::Username: return edtUsername;
-    case TField::Password: return edtPassword;
-    case TField::Password2: return edtPassword2;
-    case TField::Body: return edtBody;
+    case TField::ID:
+        return edtID;
+    case TField::Name:
+        return edtName;
+    case TField::URL:
+        return edtURL;
+    case TField::Username:
+        return edtUsername;
+    case TField::Password:
+        return edtPassword;
+    case TField::Password2:
+        return edtPassword2;
+    case TField::Body:
+        return edtBody;
     }
     return edtURL;
 }

@@ -39,7 +39,7 @@ public:
     void CloseDialog(int AModalResult) override;
 
     QLineEdit* edtID;
-    TSwitch* swSyncEnabled; // never shown: holds the instance's setting
+    TSwitch* swSyncEnabled;  // never shown: holds the instance's setting
     QComboBox* cbServerKind; // "Serverart": RIS or OParl
     QLineEdit* edtName;
     QLineEdit* edtURL;
@@ -75,7 +75,7 @@ private:
     void ClearPasswordFields();
 
     TSettingInstanceModel FModel;
-    QList<QWidget*> FRISRows;   // user name and passwords
+    QList<QWidget*> FRISRows; // user name and passwords
     QWidget* FBodyRow = nullptr;
     TInstanceEvent FOnSaveInstance;
     TInstanceEvent FOnDeleteInstance;

@@ -12,8 +12,8 @@ const QString Http = QStringLiteral("http://");
 const QString Https = QStringLiteral("https://");
 
 // An address the dialog accepts: scheme, a host with at least one dot, optional URL characters.
-const QString ValidURLPattern = QStringLiteral(
-    R"(^((http|https):\/\/[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?)$)");
+const QString ValidURLPattern =
+    QStringLiteral(R"(^((http|https):\/\/[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?)$)");
 
 // While an address is typed, its host may still become one of this computer ("http://12" on the way to
 // "http://127.0.0.1"); plain http stays until it no longer can.

@@ -15,9 +15,7 @@ struct TNormalizedURL {
 // segment, every "http://" → "https://" except a leading one that names a loopback host (127.0.0.0/8, ::1,
 // localhost; the REST client accepts plain HTTP only there). The caret keeps its distance from the end.
 TNormalizedURL NormalizeInstanceURL(const QString& AText, int ACaret);
-inline QString NormalizeInstanceURL(const QString& AText) {
-    return NormalizeInstanceURL(AText, AText.size()).Text;
-}
+inline QString NormalizeInstanceURL(const QString& AText) { return NormalizeInstanceURL(AText, AText.size()).Text; }
 
 // Completion on leaving the field and before a test or saving: surrounding blanks and trailing "/" are
 // dropped (the client appends "/api"), and a non-empty address without "http://" or "https://" gets

@@ -33,8 +33,8 @@ TSettingInfoInput CurrentSettingInfo(TDateTime ALastUpdateCheck) {
     input.Device = GetProcessorName();
     if (input.Device.isEmpty())
         input.Device = QSysInfo::machineHostName();
-    input.OperatingSystem = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() +
-                            u' ' + QSysInfo::kernelVersion() + u')';
+    input.OperatingSystem = QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + u' ' +
+                            QSysInfo::kernelVersion() + u')';
     input.Architecture = GetPlatformArchitectureText();
     input.AppVersion = GetAppVersion();
     input.Bitness = int(sizeof(void*) * 8);

@@ -18,7 +18,7 @@ struct TSettingInfoInput {
     QString Architecture;
     QString AppVersion;
     int Bitness = 64;
-    TDateTime LastUpdateCheck; // 1 January 1900 or earlier: never checked
+    TDateTime LastUpdateCheck;            // 1 January 1900 or earlier: never checked
     bool UpdatesByPackageManager = false; // the program folder cannot be written (a system-wide install)
 };
 

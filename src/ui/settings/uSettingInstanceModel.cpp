@@ -49,13 +49,20 @@ void TSettingInstanceModel::InitData(const TInstanceData* AData) {
 
 QString TSettingInstanceModel::Field(TField AField) const {
     switch (AField) {
-    case TField::ID: return FID;
-    case TField::Name: return FName;
-    case TField::URL: return FURL;
-    case TField::Username: return FUsername;
-    case TField::Password: return FPassword;
-    case TField::Password2: return FPassword2;
-    case TField::Body: return FBody;
+    case TField::ID:
+        return FID;
+    case TField::Name:
+        return FName;
+    case TField::URL:
+        return FURL;
+    case TField::Username:
+        return FUsername;
+    case TField::Password:
+        return FPassword;
+    case TField::Password2:
+        return FPassword2;
+    case TField::Body:
+        return FBody;
     }
     return QString();
 }
@@ -63,13 +70,26 @@ QString TSettingInstanceModel::Field(TField AField) const {
 void TSettingInstanceModel::SetField(TField AField, const QString& AText) {
     QString* field = nullptr;
     switch (AField) {
-    case TField::ID: return;
-    case TField::Name: field = &FName; break;
-    case TField::URL: field = FReadOnly ? nullptr : &FURL; break;
-    case TField::Username: field = FReadOnly ? nullptr : &FUsername; break;
-    case TField::Password: field = &FPassword; break;
-    case TField::Password2: field = &FPassword2; break;
-    case TField::Body: field = FReadOnly ? nullptr : &FBody; break;
+    case TField::ID:
+        return;
+    case TField::Name:
+        field = &FName;
+        break;
+    case TField::URL:
+        field = FReadOnly ? nullptr : &FURL;
+        break;
+    case TField::Username:
+        field = FReadOnly ? nullptr : &FUsername;
+        break;
+    case TField::Password:
+        field = &FPassword;
+        break;
+    case TField::Password2:
+        field = &FPassword2;
+        break;
+    case TField::Body:
+        field = FReadOnly ? nullptr : &FBody;
+        break;
     }
     if (!field || *field == AText)
         return;

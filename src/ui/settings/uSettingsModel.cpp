@@ -98,31 +98,56 @@ struct TFieldRef {
 TFieldRef Ref(TSettings& S, TSettingField AField) {
     TSyncSettings& sync = S.Sync;
     switch (AField) {
-    case F::SyncOnLogin: return {&sync.OnLogin};
-    case F::SyncIntervalEnabled: return {&sync.IntervalEnabled};
-    case F::SyncInterval: return {nullptr, &sync.Interval};
-    case F::SyncWithoutWifi: return {&sync.WithoutWifi};
-    case F::MeetingsRelative: return {&sync.MeetingsDateRange.ByRelativeTimerange};
-    case F::MeetingsMonthsPast: return {nullptr, &sync.MeetingsDateRange.MonthsPast};
-    case F::MeetingsMonthsFuture: return {nullptr, &sync.MeetingsDateRange.MonthsFuture};
-    case F::MeetingsFrom: return {nullptr, nullptr, &sync.MeetingsDateRange.DtFrom};
-    case F::MeetingsUntil: return {nullptr, nullptr, &sync.MeetingsDateRange.DtUntil};
-    case F::DocsRelative: return {&sync.DocsDateRange.ByRelativeTimerange};
-    case F::DocsMonthsPast: return {nullptr, &sync.DocsDateRange.MonthsPast};
-    case F::DocsMonthsFuture: return {nullptr, &sync.DocsDateRange.MonthsFuture};
-    case F::DocsFrom: return {nullptr, nullptr, &sync.DocsDateRange.DtFrom};
-    case F::DocsUntil: return {nullptr, nullptr, &sync.DocsDateRange.DtUntil};
-    case F::LockAppTimeout: return {nullptr, &S.LockAppTimeout};
-    case F::UseTouchID: return {&S.UseTouchID};
-    case F::ShowSynchronizedBackground: return {&S.ShowSynchronizedBackground};
-    case F::ShowMeetingsDaysPast: return {nullptr, &S.ShowMeetingsDaysPast};
-    case F::ShowMeetingsDaysFuture: return {nullptr, &S.ShowMeetingsDaysFuture};
-    case F::ProxyEnabled: return {&S.Proxy.Enabled};
-    case F::ProxyURL: return {nullptr, nullptr, nullptr, &S.Proxy.URL};
-    case F::ProxyPort: return {nullptr, &S.Proxy.Port};
-    case F::ProxyUsername: return {nullptr, nullptr, nullptr, &S.Proxy.Username};
-    case F::ProxyPassword: return {nullptr, nullptr, nullptr, &S.Proxy.Password};
-    case F::None: break;
+    case F::SyncOnLogin:
+        return {&sync.OnLogin};
+    case F::SyncIntervalEnabled:
+        return {&sync.IntervalEnabled};
+    case F::SyncInterval:
+        return {nullptr, &sync.Interval};
+    case F::SyncWithoutWifi:
+        return {&sync.WithoutWifi};
+    case F::MeetingsRelative:
+        return {&sync.MeetingsDateRange.ByRelativeTimerange};
+    case F::MeetingsMonthsPast:
+        return {nullptr, &sync.MeetingsDateRange.MonthsPast};
+    case F::MeetingsMonthsFuture:
+        return {nullptr, &sync.MeetingsDateRange.MonthsFuture};
+    case F::MeetingsFrom:
+        return {nullptr, nullptr, &sync.MeetingsDateRange.DtFrom};
+    case F::MeetingsUntil:
+        return {nullptr, nullptr, &sync.MeetingsDateRange.DtUntil};
+    case F::DocsRelative:
+        return {&sync.DocsDateRange.ByRelativeTimerange};
+    case F::DocsMonthsPast:
+        return {nullptr, &sync.DocsDateRange.MonthsPast};
+    case F::DocsMonthsFuture:
+        return {nullptr, &sync.DocsDateRange.MonthsFuture};
+    case F::DocsFrom:
+        return {nullptr, nullptr, &sync.DocsDateRange.DtFrom};
+    case F::DocsUntil:
+        return {nullptr, nullptr, &sync.DocsDateRange.DtUntil};
+    case F::LockAppTimeout:
+        return {nullptr, &S.LockAppTimeout};
+    case F::UseTouchID:
+        return {&S.UseTouchID};
+    case F::ShowSynchronizedBackground:
+        return {&S.ShowSynchronizedBackground};
+    case F::ShowMeetingsDaysPast:
+        return {nullptr, &S.ShowMeetingsDaysPast};
+    case F::ShowMeetingsDaysFuture:
+        return {nullptr, &S.ShowMeetingsDaysFuture};
+    case F::ProxyEnabled:
+        return {&S.Proxy.Enabled};
+    case F::ProxyURL:
+        return {nullptr, nullptr, nullptr, &S.Proxy.URL};
+    case F::ProxyPort:
+        return {nullptr, &S.Proxy.Port};
+    case F::ProxyUsername:
+        return {nullptr, nullptr, nullptr, &S.Proxy.Username};
+    case F::ProxyPassword:
+        return {nullptr, nullptr, nullptr, &S.Proxy.Password};
+    case F::None:
+        break;
     }
     TAVOLIND_ASSERT(false, QStringLiteral("TSettingsModel: Feld %1 unbekannt").arg(int(AField)));
     return {};
@@ -197,8 +222,8 @@ TSettingsModel::TChange TSettingsModel::SetValue(TSettingField AField, const QVa
         *ref.Int = value;
     } else if (ref.Date) {
         const QDate date = AValue.toDate();
-        const TDateTime value = date.isValid() ? TDateTime::EncodeDate(date.year(), date.month(), date.day())
-                                               : TDateTime();
+        const TDateTime value =
+            date.isValid() ? TDateTime::EncodeDate(date.year(), date.month(), date.day()) : TDateTime();
         changed = *ref.Date != value;
         *ref.Date = value;
     } else {

@@ -30,8 +30,8 @@ void WriteNewFile(const QString& AFileName, const TShareFileInfo& AInfo) {
         return;
     }
     QFile target(AFileName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || target.write(AInfo.Content) != AInfo.Content.size() || !target.flush())
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        target.write(AInfo.Content) != AInfo.Content.size() || !target.flush())
         throw EInOutError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
                               .arg(AFileName, target.errorString()));
 }
@@ -99,8 +99,7 @@ void TShareActions::Open() {
 void TShareActions::Save() {
     Run([this](const TShareFileInfo& AInfo) {
         const QString ext = ExtensionOf(AInfo.Fullname);
-        const QString filter =
-            ext.isEmpty() ? QString() : QStringLiteral("%1 (*%2)").arg(ext.mid(1).toUpper(), ext);
+        const QString filter = ext.isEmpty() ? QString() : QStringLiteral("%1 (*%2)").arg(ext.mid(1).toUpper(), ext);
         const QString target =
             FPlatform.SaveFileName(FPlatform.DocumentsFolder, DisplayName(AInfo.FileDesc, AInfo.Fullname), filter);
         if (target.isEmpty())

@@ -25,10 +25,10 @@ public:
 
 // The file to share, named by the owner at the moment of use.
 struct TShareFileInfo {
-    QString Fullname;                    // the file; with HasContent only its extension counts
-    QString FileDesc;                    // description: the name the user sees
+    QString Fullname;                     // the file; with HasContent only its extension counts
+    QString FileDesc;                     // description: the name the user sees
     bool DeleteSourceAfterAction = false; // wipe Fullname after the action
-    bool HasContent = false;             // Content is the file (nothing plain on disk)
+    bool HasContent = false;              // Content is the file (nothing plain on disk)
     QByteArray Content;
 };
 using TRequestFileInfoProc = std::function<void(TShareFileInfo& AInfo)>;

@@ -362,8 +362,7 @@ void TMainFrame::StartSearch(const QString& AText) {
     const auto& search = FPages[int(TMainPageTag::mpSearch)].Search;
     if (search)
         search(AText, swSearchAnd->isChecked());
-    FFormActionsIntf->Status(QStringLiteral("Suche nach \"%1\"").arg(AText), TStatusType::stInfo,
-                             StatusTargetsDefault);
+    FFormActionsIntf->Status(QStringLiteral("Suche nach \"%1\"").arg(AText), TStatusType::stInfo, StatusTargetsDefault);
 }
 
 void TMainFrame::SearchFromStartPage(const QString& AText) {

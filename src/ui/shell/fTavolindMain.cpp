@@ -107,14 +107,13 @@ TfrmTavolindMain::TfrmTavolindMain(TMainWindowOptions AOptions) : QMainWindow(nu
     if (!FNotifications)
         FNotifications = std::make_shared<TDBusNotificationCenter>(ProductName);
 
-    TBaseSystem& core = CreateBaseSystem([this]() { GuardedRun([this]() { OnAppStateChange(); }); },
-                                         [this](TRefreshType AType, const QString& AInstanceID) {
-                                             GuardedRun([&]() { OnRefresh(AType, AInstanceID); });
-                                         },
-                                         [this](const QString& AMessage, TStatusType AType, TStatusTargets ALogTo) {
-                                             Status(AMessage, AType, ALogTo);
-                                         },
-                                         FOptions.BaseDir);
+    TBaseSystem& core = CreateBaseSystem(
+        [this]() { GuardedRun([this]() { OnAppStateChange(); }); },
+        [this](TRefreshType AType, const QString& AInstanceID) {
+            GuardedRun([&]() { OnRefresh(AType, AInstanceID); });
+        },
+        [this](const QString& AMessage, TStatusType AType, TStatusTargets ALogTo) { Status(AMessage, AType, ALogTo); },
+        FOptions.BaseDir);
     if (!FOptions.ProgramDir.isEmpty())
         core.SetProgramDir(FOptions.ProgramDir);
     if (FOptions.PrepareCore)
@@ -131,8 +130,9 @@ TfrmTavolindMain::TfrmTavolindMain(TMainWindowOptions AOptions) : QMainWindow(nu
     }
     // The icon and the index button follow the threads, not only the next status message; queued,
     // because the core may be in the middle of an operation (a login) when it reports.
-    connect(&core, &TBaseSystem::ThreadStateChanged, this, [this]() { GuardedRun([this]() { UpdateActions(); }); },
-            Qt::QueuedConnection);
+    connect(
+        &core, &TBaseSystem::ThreadStateChanged, this, [this]() { GuardedRun([this]() { UpdateActions(); }); },
+        Qt::QueuedConnection);
 }
 
 TfrmTavolindMain::~TfrmTavolindMain() {
@@ -201,8 +201,8 @@ void TfrmTavolindMain::CreateActions() {
             MainWindowHooks().ShowSettings(this, this, FSettingLog);
     })->setIcon(icons.Icon(9));
     NewAction("actShowDebug", QStringLiteral("Debug"), []() {});
-    TAction* select = NewAction("actSelectInstance", QStringLiteral("Instanz / Mandant wählen"),
-                                [this]() { DoSelectInstance(); });
+    TAction* select =
+        NewAction("actSelectInstance", QStringLiteral("Instanz / Mandant wählen"), [this]() { DoSelectInstance(); });
     select->setIcon(icons.Icon(26));
     select->setVisible(false);
     TAction* sync = NewAction("actSynchronizeStartStop", QStringLiteral("Synchronisierung starten/stoppen"),
@@ -213,8 +213,9 @@ void TfrmTavolindMain::CreateActions() {
     touch->setEnabled(false);
     touch->setVisible(false);
     NewAction("actShowImprint", Texts::Impressum, [this]() { ShowImprintOrPrivacy(false); })->setIcon(icons.Icon(10));
-    NewAction("actShowPrivacyPolicy", Texts::Datenschutz, [this]() { ShowImprintOrPrivacy(true); })
-        ->setIcon(icons.Icon(17));
+    NewAction("actShowPrivacyPolicy", Texts::Datenschutz, [this]() {
+        ShowImprintOrPrivacy(true);
+    })->setIcon(icons.Icon(17));
     // Keyboard: Alt+Left goes back, as the back button does; Escape too, where nothing else takes it.
     Action(QStringLiteral("actMainGoBack"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
     // The desktop's help key: the help is one key away, also where the main menu is out of reach.
@@ -258,9 +259,9 @@ void TfrmTavolindMain::BuildLayout() {
     FLayoutScreens = NewBarePanel(screensHost, QStringLiteral("layoutScreens"), &screenLayout);
     screens->addWidget(FLayoutScreens, 0, 0);
 
-    FLoginQueryView = new TLoginQueryFrame(screensHost, Action(QStringLiteral("actLogin")),
-                                           Action(QStringLiteral("actShowResetAppPassword")),
-                                           Action(QStringLiteral("actTouchID")));
+    FLoginQueryView =
+        new TLoginQueryFrame(screensHost, Action(QStringLiteral("actLogin")),
+                             Action(QStringLiteral("actShowResetAppPassword")), Action(QStringLiteral("actTouchID")));
     FLoginQueryView->hide();
     screens->addWidget(FLoginQueryView, 0, 0);
     FLoginResetView = new TLoginResetFrame(
@@ -379,9 +380,7 @@ void TfrmTavolindMain::FlushStatusText() {
     FStatusTextTimer->start();
 }
 
-QString TfrmTavolindMain::StatusText() const {
-    return FStatusTextPending ? FPendingStatusText : FStatusLabel->text();
-}
+QString TfrmTavolindMain::StatusText() const { return FStatusTextPending ? FPendingStatusText : FStatusLabel->text(); }
 
 QString TfrmTavolindMain::InstanceText() const { return FInstanceLabel->text(); }
 
@@ -667,7 +666,8 @@ void TfrmTavolindMain::DoChangeAppPassword() {
             FSettingLog.Clear();
     };
     if (plan.AskFirst)
-        TMessageDialogs::ConfirmYesNo(Texts::KennwortZuruecksetzenFrage, TDialogType::dtWarning, nullptr, setNewPassword);
+        TMessageDialogs::ConfirmYesNo(Texts::KennwortZuruecksetzenFrage, TDialogType::dtWarning, nullptr,
+                                      setNewPassword);
     else
         setNewPassword();
 }

@@ -62,8 +62,8 @@ public:
     void ShowPleaseWait() override;
     bool ShowObjectIfExists(const QString& AObjectID, TObjectType AObjectType, bool ARefreshBaseObjects,
                             bool ARefreshDetails) override;
-    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText,
-                       bool AAndSearch, int APage) override;
+    bool ShowSearchHit(const QString& AObjectID, TObjectType AObjectType, const QString& ASearchText, bool AAndSearch,
+                       int APage) override;
     void Status(const QString& AMessage, TStatusType AStatusType, TStatusTargets ALogTo) override;
 
     // ---- list frames ----

@@ -26,8 +26,8 @@ TSessionWatcher::TSessionWatcher(QObject* AParent) : QObject(AParent) {
     QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
         const QString login1 = QStringLiteral("org.freedesktop.login1");
-        QDBusInterface manager(login1, QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                               system);
+        QDBusInterface manager(login1, QStringLiteral("/org/freedesktop/login1"),
+                               QStringLiteral("org.freedesktop.login1.Manager"), system);
         manager.setTimeout(1000);
         const QDBusReply<QDBusObjectPath> path = manager.call(QStringLiteral("GetSessionByPID"), uint(::getpid()));
         if (path.isValid()) {

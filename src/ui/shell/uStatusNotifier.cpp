@@ -34,8 +34,8 @@ void TDBusNotificationCenter::Present(const QString& AName, const QString& ATitl
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tavolind"));
-    call << FAppName << FIds.value(AName, 0u) << QStringLiteral("tavolind") << ATitle << ABody << QStringList()
-         << hints << int(-1);
+    call << FAppName << FIds.value(AName, 0u) << QStringLiteral("tavolind") << ATitle << ABody << QStringList() << hints
+         << int(-1);
     const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeoutMs);
     if (!reply.isValid())
         throw Exception(reply.error().message());

@@ -54,7 +54,8 @@ QString SignalName(int ASignal) {
 TTerminationWatcher::TTerminationWatcher(QObject* AParent) : QObject(AParent) {
     TAVOLIND_ASSERT(SignalPipe[0] < 0, QStringLiteral("TTerminationWatcher: es gibt schon einen"));
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw EInOutError(QStringLiteral("Signal-Pipe kann nicht angelegt werden: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw EInOutError(QStringLiteral("Signal-Pipe kann nicht angelegt werden: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno))));
     FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationWatcher::ReadPipe);
     SetHandlers(OnTerminationSignal);

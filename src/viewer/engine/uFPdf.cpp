@@ -9,35 +9,23 @@ TFPdf::TFPdf() : FEngine(std::make_unique<TFPdfEngine>()) {}
 
 TFPdf::~TFPdf() = default;
 
-QString TFPdf::FileName() const
-{
-    return FFileName;
-}
+QString TFPdf::FileName() const { return FFileName; }
 
-void TFPdf::SetFileName(const QString& aFileName)
-{
+void TFPdf::SetFileName(const QString& aFileName) {
     FFileName = aFileName;
     FBytes.clear();
 }
 
-void TFPdf::SetBytes(const QByteArray& aBytes)
-{
+void TFPdf::SetBytes(const QByteArray& aBytes) {
     FBytes = aBytes;
     FFileName.clear();
 }
 
-QString TFPdf::Password() const
-{
-    return FPassword;
-}
+QString TFPdf::Password() const { return FPassword; }
 
-void TFPdf::SetPassword(const QString& aPassword)
-{
-    FPassword = aPassword;
-}
+void TFPdf::SetPassword(const QString& aPassword) { FPassword = aPassword; }
 
-TFPdfSource TFPdf::OpenSource() const
-{
+TFPdfSource TFPdf::OpenSource() const {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     if (FOpenBytes.isEmpty() && FOpenFileName.isEmpty())
@@ -45,8 +33,7 @@ TFPdfSource TFPdf::OpenSource() const
     return TFPdfSource{FOpenFileName, FOpenBytes, FOpenPassword};
 }
 
-void TFPdf::SetSource(const TFPdfSource& aSource)
-{
+void TFPdf::SetSource(const TFPdfSource& aSource) {
     if (aSource.Bytes.isEmpty())
         SetFileName(aSource.FileName);
     else
@@ -54,14 +41,12 @@ void TFPdf::SetSource(const TFPdfSource& aSource)
     SetPassword(aSource.Password);
 }
 
-bool TFPdf::Active() const
-{
+bool TFPdf::Active() const {
     std::lock_guard lock(FEngine->Mutex);
     return FEngine->IsOpen();
 }
 
-void TFPdf::SetActive(bool aActive)
-{
+void TFPdf::SetActive(bool aActive) {
     {
         std::lock_guard lock(FEngine->Mutex);
         if (aActive == FEngine->IsOpen())
@@ -89,8 +74,7 @@ void TFPdf::SetActive(bool aActive)
         OnPageChange();
 }
 
-void TFPdf::CreateDocument()
-{
+void TFPdf::CreateDocument() {
     {
         std::lock_guard lock(FEngine->Mutex);
         FEngine->Create();
@@ -100,19 +84,14 @@ void TFPdf::CreateDocument()
     FPageIndex = -1;
 }
 
-int TFPdf::PageCount() const
-{
+int TFPdf::PageCount() const {
     std::lock_guard lock(FEngine->Mutex);
     return FEngine->PageCount;
 }
 
-int TFPdf::PageIndex() const
-{
-    return FPageIndex;
-}
+int TFPdf::PageIndex() const { return FPageIndex; }
 
-void TFPdf::SetPageIndex(int aPageIndex)
-{
+void TFPdf::SetPageIndex(int aPageIndex) {
     {
         std::lock_guard lock(FEngine->Mutex);
         FEngine->RequirePage(aPageIndex);
@@ -124,29 +103,25 @@ void TFPdf::SetPageIndex(int aPageIndex)
         OnPageChange();
 }
 
-double TFPdf::PageWidth(int aPageIndex) const
-{
+double TFPdf::PageWidth(int aPageIndex) const {
     std::lock_guard lock(FEngine->Mutex);
     const fz_rect bounds = FEngine->PageBounds(aPageIndex);
     return double(bounds.x1) - bounds.x0;
 }
 
-double TFPdf::PageHeight(int aPageIndex) const
-{
+double TFPdf::PageHeight(int aPageIndex) const {
     std::lock_guard lock(FEngine->Mutex);
     const fz_rect bounds = FEngine->PageBounds(aPageIndex);
     return double(bounds.y1) - bounds.y0;
 }
 
-int TFPdf::Permissions() const
-{
+int TFPdf::Permissions() const {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     return FEngine->Permissions;
 }
 
-QString TFPdf::Title() const
-{
+QString TFPdf::Title() const {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     fz_context* ctx = FEngine->Ctx;
@@ -158,23 +133,20 @@ QString TFPdf::Title() const
     return FromPdfText(title);
 }
 
-void TFPdf::UpdatePage(int aPageIndex)
-{
+void TFPdf::UpdatePage(int aPageIndex) {
     std::lock_guard lock(FEngine->Mutex);
     pdf_page* page = FEngine->Page(aPageIndex);
     FzCall(FEngine->Ctx, QStringLiteral("%1 kann nicht aktualisiert werden").arg(FPdfPageText(aPageIndex)),
            [&] { pdf_update_page(FEngine->Ctx, page); });
 }
 
-void TFPdf::ReloadPage(int aPageIndex)
-{
+void TFPdf::ReloadPage(int aPageIndex) {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequirePage(aPageIndex);
     FEngine->DropPage();
 }
 
-QByteArray TFPdf::SaveToBytes() const
-{
+QByteArray TFPdf::SaveToBytes() const {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     fz_context* ctx = FEngine->Ctx;
@@ -196,15 +168,14 @@ QByteArray TFPdf::SaveToBytes() const
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-void TFPdf::SaveToStream(QIODevice& aStream) const
-{
+void TFPdf::SaveToStream(QIODevice& aStream) const {
     const QByteArray bytes = SaveToBytes();
     if (aStream.write(bytes) != bytes.size())
-        throw EFPdfError(QStringLiteral("Das PDF-Dokument kann nicht geschrieben werden: %1").arg(aStream.errorString()));
+        throw EFPdfError(
+            QStringLiteral("Das PDF-Dokument kann nicht geschrieben werden: %1").arg(aStream.errorString()));
 }
 
-void TFPdf::SaveToFile(const QString& aFileName) const
-{
+void TFPdf::SaveToFile(const QString& aFileName) const {
     const QByteArray bytes = SaveToBytes();
     QSaveFile file(aFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -10,32 +10,38 @@
 namespace {
 
 // PDF subtype names by TFPdfAnnotSubtype ordinal (XFAWidget has no PDF name of its own).
-const char* const SubtypeNames[] = {
-    "",       "Text",   "Link",      "FreeText",  "Line",      "Square",       "Circle",  "Polygon",
-    "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",     "Caret",   "Ink",
-    "Popup",  "FileAttachment", "Sound", "Movie", "Widget",      "Screen",       "PrinterMark", "TrapNet",
-    "Watermark", "3D",  "RichMedia", "XFAWidget", "Redact"};
+const char* const SubtypeNames[] = {"",          "Text",    "Link",      "FreeText",  "Line",        "Square",
+                                    "Circle",    "Polygon", "PolyLine",  "Highlight", "Underline",   "Squiggly",
+                                    "StrikeOut", "Stamp",   "Caret",     "Ink",       "Popup",       "FileAttachment",
+                                    "Sound",     "Movie",   "Widget",    "Screen",    "PrinterMark", "TrapNet",
+                                    "Watermark", "3D",      "RichMedia", "XFAWidget", "Redact"};
 static_assert(std::size(SubtypeNames) == anRedact + 1);
 
-TFPdfAnnotSubtype SubtypeFromName(const char* aName)
-{
+TFPdfAnnotSubtype SubtypeFromName(const char* aName) {
     for (int i = 1; i < int(std::size(SubtypeNames)); ++i)
         if (qstrcmp(aName, SubtypeNames[i]) == 0)
             return TFPdfAnnotSubtype(i);
     return anUnknown;
 }
 
-enum pdf_annot_type MuPdfType(TFPdfAnnotSubtype aSubtype)
-{
+enum pdf_annot_type MuPdfType(TFPdfAnnotSubtype aSubtype) {
     switch (aSubtype) {
-    case anText: return PDF_ANNOT_TEXT;
-    case anSquare: return PDF_ANNOT_SQUARE;
-    case anCircle: return PDF_ANNOT_CIRCLE;
-    case anHighlight: return PDF_ANNOT_HIGHLIGHT;
-    case anUnderline: return PDF_ANNOT_UNDERLINE;
-    case anSquiggly: return PDF_ANNOT_SQUIGGLY;
-    case anStrikeOut: return PDF_ANNOT_STRIKE_OUT;
-    default: return PDF_ANNOT_UNKNOWN;
+    case anText:
+        return PDF_ANNOT_TEXT;
+    case anSquare:
+        return PDF_ANNOT_SQUARE;
+    case anCircle:
+        return PDF_ANNOT_CIRCLE;
+    case anHighlight:
+        return PDF_ANNOT_HIGHLIGHT;
+    case anUnderline:
+        return PDF_ANNOT_UNDERLINE;
+    case anSquiggly:
+        return PDF_ANNOT_SQUIGGLY;
+    case anStrikeOut:
+        return PDF_ANNOT_STRIKE_OUT;
+    default:
+        return PDF_ANNOT_UNKNOWN;
     }
 }
 
@@ -45,13 +51,9 @@ struct TRawColor {
     float Values[4] = {0, 0, 0, 0};
 };
 
-quint8 Channel(double aValue)
-{
-    return quint8(std::lround(qBound(0.0, aValue, 1.0) * 255.0));
-}
+quint8 Channel(double aValue) { return quint8(std::lround(qBound(0.0, aValue, 1.0) * 255.0)); }
 
-quint32 ToArgb(const TRawColor& aColor, quint8 aAlpha)
-{
+quint32 ToArgb(const TRawColor& aColor, quint8 aAlpha) {
     const float* v = aColor.Values;
     double r = 0, g = 0, b = 0;
     if (aColor.Count == 1) {
@@ -65,8 +67,7 @@ quint32 ToArgb(const TRawColor& aColor, quint8 aAlpha)
 }
 
 // Inside an FzCall body only.
-void ReadColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, TRawColor& aColor)
-{
+void ReadColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, TRawColor& aColor) {
     pdf_obj* array = pdf_dict_get(aCtx, aDict, aKey);
     const int n = pdf_array_len(aCtx, array);
     aColor.Count = (n == 1 || n == 3 || n == 4) ? n : 0;
@@ -75,8 +76,7 @@ void ReadColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, TRawColor& aColo
 }
 
 // Inside an FzCall body only.
-void WriteColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, bool aHas, quint32 aArgb)
-{
+void WriteColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, bool aHas, quint32 aArgb) {
     if (!aHas) {
         pdf_dict_del(aCtx, aDict, aKey);
         return;
@@ -88,8 +88,7 @@ void WriteColor(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, bool aHas, quin
 }
 
 // Inside an FzCall body only. aText is UTF-8; empty removes the entry.
-void WriteText(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, const QByteArray& aText)
-{
+void WriteText(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, const QByteArray& aText) {
     if (aText.isEmpty())
         pdf_dict_del(aCtx, aDict, aKey);
     else
@@ -98,8 +97,7 @@ void WriteText(fz_context* aCtx, pdf_obj* aDict, pdf_obj* aKey, const QByteArray
 
 // The page's /Annots array (null when the page has none), checked: an array whose every entry is an
 // annotation dictionary with a subtype name and a four-number rectangle.
-pdf_obj* CheckedAnnots(TFPdfEngine& aEngine, int aPageIndex)
-{
+pdf_obj* CheckedAnnots(TFPdfEngine& aEngine, int aPageIndex) {
     fz_context* ctx = aEngine.Ctx;
     pdf_page* page = aEngine.Page(aPageIndex);
     const QString what = QStringLiteral("Die Notizen auf %1 können nicht gelesen werden").arg(FPdfPageText(aPageIndex));
@@ -124,12 +122,12 @@ pdf_obj* CheckedAnnots(TFPdfEngine& aEngine, int aPageIndex)
         }
     });
     if (!valid)
-        throw EFPdfError(QStringLiteral("Die Notizen auf %1 sind fehlerhaft gespeichert.").arg(FPdfPageText(aPageIndex)));
+        throw EFPdfError(
+            QStringLiteral("Die Notizen auf %1 sind fehlerhaft gespeichert.").arg(FPdfPageText(aPageIndex)));
     return annots;
 }
 
-void RequireAnnotIndex(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aAnnotIndex)
-{
+void RequireAnnotIndex(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aAnnotIndex) {
     int count = 0;
     FzCall(aEngine.Ctx, QStringLiteral("Die Notizen können nicht gelesen werden"),
            [&] { count = pdf_array_len(aEngine.Ctx, aAnnots); });
@@ -138,8 +136,7 @@ void RequireAnnotIndex(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aAnnotIndex)
 }
 
 // MuPDF's loaded annotation behind entry aAnnotIndex of /Annots (borrowed; null if MuPDF has none).
-pdf_annot* FindAnnot(TFPdfEngine& aEngine, int aPageIndex, pdf_obj* aAnnots, int aAnnotIndex)
-{
+pdf_annot* FindAnnot(TFPdfEngine& aEngine, int aPageIndex, pdf_obj* aAnnots, int aAnnotIndex) {
     fz_context* ctx = aEngine.Ctx;
     pdf_annot* found = nullptr;
     // A page loaded before its annotation dictionaries were stored as indirect objects (annotations
@@ -149,25 +146,24 @@ pdf_annot* FindAnnot(TFPdfEngine& aEngine, int aPageIndex, pdf_obj* aAnnots, int
         if (attempt > 0)
             aEngine.DropPage();
         pdf_page* page = aEngine.Page(aPageIndex);
-        FzCall(ctx, QStringLiteral("Die Notizen auf %1 können nicht gelesen werden").arg(FPdfPageText(aPageIndex)), [&] {
-            pdf_obj* wanted = pdf_resolve_indirect(ctx, pdf_array_get(ctx, aAnnots, aAnnotIndex));
-            for (pdf_annot* a = pdf_first_annot(ctx, page); a && !found; a = pdf_next_annot(ctx, a))
-                if (pdf_resolve_indirect(ctx, pdf_annot_obj(ctx, a)) == wanted)
-                    found = a;
-        });
+        FzCall(ctx, QStringLiteral("Die Notizen auf %1 können nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
+               [&] {
+                   pdf_obj* wanted = pdf_resolve_indirect(ctx, pdf_array_get(ctx, aAnnots, aAnnotIndex));
+                   for (pdf_annot* a = pdf_first_annot(ctx, page); a && !found; a = pdf_next_annot(ctx, a))
+                       if (pdf_resolve_indirect(ctx, pdf_annot_obj(ctx, a)) == wanted)
+                           found = a;
+               });
     }
     return found;
 }
 
-void RequireCreatable(const TFPdfAnnotation& aAnnotation)
-{
+void RequireCreatable(const TFPdfAnnotation& aAnnotation) {
     if (!FPdfIsCreatableSubtype(aAnnotation.Subtype))
         throw EFPdfError(QStringLiteral("Annotationstyp <%1> nicht unterstützt!").arg(int(aAnnotation.Subtype)));
 }
 
 // Writes every field of the record into the annotation and regenerates its appearance.
-void WriteAnnot(TFPdfEngine& aEngine, pdf_annot* aAnnot, const TFPdfAnnotation& aAnnotation)
-{
+void WriteAnnot(TFPdfEngine& aEngine, pdf_annot* aAnnot, const TFPdfAnnotation& aAnnotation) {
     fz_context* ctx = aEngine.Ctx;
     const QByteArray contents = aAnnotation.ContentsText.toUtf8();
     const QByteArray author = aAnnotation.AuthorText.toUtf8();
@@ -221,8 +217,7 @@ void WriteAnnot(TFPdfEngine& aEngine, pdf_annot* aAnnot, const TFPdfAnnotation& 
 
 // MuPDF gives a new Text annotation a pop-up annotation of its own; the engine's notes have none, so
 // that the new note is the last of the page's annotations.
-void RemovePopup(TFPdfEngine& aEngine, pdf_page* aPage, pdf_annot* aAnnot)
-{
+void RemovePopup(TFPdfEngine& aEngine, pdf_page* aPage, pdf_annot* aAnnot) {
     fz_context* ctx = aEngine.Ctx;
     FzCall(ctx, QStringLiteral("Die Notiz kann nicht geschrieben werden"), [&] {
         pdf_obj* obj = pdf_annot_obj(ctx, aAnnot);
@@ -239,8 +234,7 @@ void RemovePopup(TFPdfEngine& aEngine, pdf_page* aPage, pdf_annot* aAnnot)
 }
 
 // Reads entry aAnnotIndex of a checked /Annots array (the caller holds the engine's mutex).
-TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex, int aAnnotIndex)
-{
+TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex, int aAnnotIndex) {
     fz_context* ctx = aEngine.Ctx;
     const char* subtype = nullptr;
     const char* contents = nullptr;
@@ -251,25 +245,27 @@ TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex
     float rect[4] = {0, 0, 0, 0};
     float quad[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     bool hasQuad = false;
-    FzCall(ctx, QStringLiteral("Die Notiz %1 auf %2 kann nicht gelesen werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
-           [&] {
-               pdf_obj* obj = pdf_array_get(ctx, aAnnots, aAnnotIndex);
-               subtype = pdf_to_name(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)));
-               flags = pdf_dict_get_int(ctx, obj, PDF_NAME(F));
-               if (pdf_is_number(ctx, pdf_dict_get(ctx, obj, PDF_NAME(CA))))
-                   opacity = pdf_dict_get_real(ctx, obj, PDF_NAME(CA));
-               ReadColor(ctx, obj, PDF_NAME(C), color);
-               ReadColor(ctx, obj, PDF_NAME(IC), interior);
-               pdf_obj* r = pdf_dict_get(ctx, obj, PDF_NAME(Rect));
-               for (int i = 0; i < 4; ++i)
-                   rect[i] = pdf_array_get_real(ctx, r, i);
-               pdf_obj* q = pdf_dict_get(ctx, obj, PDF_NAME(QuadPoints));
-               hasQuad = pdf_array_len(ctx, q) >= 8;
-               for (int i = 0; hasQuad && i < 8; ++i)
-                   quad[i] = pdf_array_get_real(ctx, q, i);
-               contents = pdf_dict_get_text_string(ctx, obj, PDF_NAME(Contents));
-               author = pdf_dict_get_text_string(ctx, obj, PDF_NAME(T));
-           });
+    FzCall(
+        ctx,
+        QStringLiteral("Die Notiz %1 auf %2 kann nicht gelesen werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
+        [&] {
+            pdf_obj* obj = pdf_array_get(ctx, aAnnots, aAnnotIndex);
+            subtype = pdf_to_name(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)));
+            flags = pdf_dict_get_int(ctx, obj, PDF_NAME(F));
+            if (pdf_is_number(ctx, pdf_dict_get(ctx, obj, PDF_NAME(CA))))
+                opacity = pdf_dict_get_real(ctx, obj, PDF_NAME(CA));
+            ReadColor(ctx, obj, PDF_NAME(C), color);
+            ReadColor(ctx, obj, PDF_NAME(IC), interior);
+            pdf_obj* r = pdf_dict_get(ctx, obj, PDF_NAME(Rect));
+            for (int i = 0; i < 4; ++i)
+                rect[i] = pdf_array_get_real(ctx, r, i);
+            pdf_obj* q = pdf_dict_get(ctx, obj, PDF_NAME(QuadPoints));
+            hasQuad = pdf_array_len(ctx, q) >= 8;
+            for (int i = 0; hasQuad && i < 8; ++i)
+                quad[i] = pdf_array_get_real(ctx, q, i);
+            contents = pdf_dict_get_text_string(ctx, obj, PDF_NAME(Contents));
+            author = pdf_dict_get_text_string(ctx, obj, PDF_NAME(T));
+        });
 
     TFPdfAnnotation a;
     a.Subtype = SubtypeFromName(subtype);
@@ -282,7 +278,8 @@ TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex
     a.HasAttachmentPoints = hasQuad;
     for (int i = 0; i < 4; ++i)
         a.AttachmentPoints[i] = QPointF(quad[2 * i], quad[2 * i + 1]);
-    a.Rectangle = TFPdfRect{qMin(rect[0], rect[2]), qMax(rect[1], rect[3]), qMax(rect[0], rect[2]), qMin(rect[1], rect[3])};
+    a.Rectangle =
+        TFPdfRect{qMin(rect[0], rect[2]), qMax(rect[1], rect[3]), qMax(rect[0], rect[2]), qMin(rect[1], rect[3])};
     a.ContentsText = FromPdfText(contents);
     a.AuthorText = FromPdfText(author);
     return a;
@@ -290,18 +287,13 @@ TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex
 
 } // namespace
 
-bool FPdfIsCreatableSubtype(TFPdfAnnotSubtype aSubtype)
-{
-    return MuPdfType(aSubtype) != PDF_ANNOT_UNKNOWN;
-}
+bool FPdfIsCreatableSubtype(TFPdfAnnotSubtype aSubtype) { return MuPdfType(aSubtype) != PDF_ANNOT_UNKNOWN; }
 
-bool FPdfIsMarkupSubtype(TFPdfAnnotSubtype aSubtype)
-{
+bool FPdfIsMarkupSubtype(TFPdfAnnotSubtype aSubtype) {
     return aSubtype == anHighlight || aSubtype == anUnderline || aSubtype == anSquiggly || aSubtype == anStrikeOut;
 }
 
-int TFPdf::AnnotationCount(int aPageIndex) const
-{
+int TFPdf::AnnotationCount(int aPageIndex) const {
     std::lock_guard lock(FEngine->Mutex);
     pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
     int count = 0;
@@ -310,16 +302,14 @@ int TFPdf::AnnotationCount(int aPageIndex) const
     return count;
 }
 
-TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const
-{
+TFPdfAnnotation TFPdf::Annotation(int aPageIndex, int aAnnotIndex) const {
     std::lock_guard lock(FEngine->Mutex);
     pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
     RequireAnnotIndex(*FEngine, annots, aAnnotIndex);
     return ReadAnnot(*FEngine, annots, aPageIndex, aAnnotIndex);
 }
 
-QList<TFPdfAnnotation> TFPdf::Annotations(int aPageIndex) const
-{
+QList<TFPdfAnnotation> TFPdf::Annotations(int aPageIndex) const {
     std::lock_guard lock(FEngine->Mutex);
     pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
     int count = 0;
@@ -332,8 +322,7 @@ QList<TFPdfAnnotation> TFPdf::Annotations(int aPageIndex) const
     return result;
 }
 
-int TFPdf::AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation)
-{
+int TFPdf::AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation) {
     RequireCreatable(aAnnotation);
     std::lock_guard lock(FEngine->Mutex);
     fz_context* ctx = FEngine->Ctx;
@@ -350,8 +339,7 @@ int TFPdf::AddAnnotation(int aPageIndex, const TFPdfAnnotation& aAnnotation)
     return count - 1;
 }
 
-void TFPdf::ChangeAnnotation(int aPageIndex, int aAnnotIndex, const TFPdfAnnotation& aAnnotation)
-{
+void TFPdf::ChangeAnnotation(int aPageIndex, int aAnnotIndex, const TFPdfAnnotation& aAnnotation) {
     RequireCreatable(aAnnotation);
     const TFPdfAnnotSubtype stored = Annotation(aPageIndex, aAnnotIndex).Subtype;
     if (stored != aAnnotation.Subtype)
@@ -364,8 +352,7 @@ void TFPdf::ChangeAnnotation(int aPageIndex, int aAnnotIndex, const TFPdfAnnotat
     WriteAnnot(*FEngine, annot, aAnnotation);
 }
 
-void TFPdf::DeleteAnnotation(int aPageIndex, int aAnnotIndex)
-{
+void TFPdf::DeleteAnnotation(int aPageIndex, int aAnnotIndex) {
     std::lock_guard lock(FEngine->Mutex);
     fz_context* ctx = FEngine->Ctx;
     pdf_obj* annots = CheckedAnnots(*FEngine, aPageIndex);
@@ -374,12 +361,14 @@ void TFPdf::DeleteAnnotation(int aPageIndex, int aAnnotIndex)
     // Only now: finding the annotation may have loaded the page again, and the annotation must be deleted
     // from the page that lists it.
     pdf_page* page = FEngine->Page(aPageIndex);
-    FzCall(ctx, QStringLiteral("Die Notiz %1 auf %2 kann nicht gelöscht werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
-           [&] {
-               // Kinds MuPDF does not load (links, pop-ups, fields) are only taken out of the array.
-               if (annot)
-                   pdf_delete_annot(ctx, page, annot);
-               else
-                   pdf_array_delete(ctx, annots, aAnnotIndex);
-           });
+    FzCall(
+        ctx,
+        QStringLiteral("Die Notiz %1 auf %2 kann nicht gelöscht werden").arg(aAnnotIndex).arg(FPdfPageText(aPageIndex)),
+        [&] {
+            // Kinds MuPDF does not load (links, pop-ups, fields) are only taken out of the array.
+            if (annot)
+                pdf_delete_annot(ctx, page, annot);
+            else
+                pdf_array_delete(ctx, annots, aAnnotIndex);
+        });
 }

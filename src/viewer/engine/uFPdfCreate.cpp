@@ -5,8 +5,7 @@
 
 #include <QPainter>
 
-int TFPdf::AddPage(double aWidth, double aHeight, TFPdfRotation aRotation)
-{
+int TFPdf::AddPage(double aWidth, double aHeight, TFPdfRotation aRotation) {
     // PDF limits a page side to 14400 units.
     if (!(aWidth >= 1 && aWidth <= 14400 && aHeight >= 1 && aHeight <= 14400))
         throw EFPdfError(QStringLiteral("Ungültige Seitengröße %1 x %2 Punkte.").arg(aWidth).arg(aHeight));
@@ -30,8 +29,7 @@ int TFPdf::AddPage(double aWidth, double aHeight, TFPdfRotation aRotation)
 namespace {
 
 // The JPEG's segments up to the scan without APP1 (EXIF, XMP) and comments; the rest as it is.
-QByteArray WithoutMetadata(const QByteArray& aJpeg)
-{
+QByteArray WithoutMetadata(const QByteArray& aJpeg) {
     const auto byte = [&aJpeg](qsizetype aAt) { return quint8(aJpeg[aAt]); };
     const EFPdfError damaged(QStringLiteral("Die Bilddaten sind kein gültiges JPEG."));
     if (aJpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
@@ -54,24 +52,26 @@ QByteArray WithoutMetadata(const QByteArray& aJpeg)
 }
 
 // Image space (the unit square, first row at the top) onto aRect, turned clockwise by aQuarterTurns.
-fz_matrix PlacedImageMatrix(const TFPdfRect& aRect, int aQuarterTurns)
-{
+fz_matrix PlacedImageMatrix(const TFPdfRect& aRect, int aQuarterTurns) {
     const float l = float(qMin(aRect.Left, aRect.Right));
     const float b = float(qMin(aRect.Bottom, aRect.Top));
     const float w = float(qAbs(aRect.Right - aRect.Left));
     const float h = float(qAbs(aRect.Top - aRect.Bottom));
     switch (aQuarterTurns) {
-    case 1: return fz_make_matrix(0, -h, w, 0, l, b + h);
-    case 2: return fz_make_matrix(-w, 0, 0, -h, l + w, b + h);
-    case 3: return fz_make_matrix(0, h, -w, 0, l + w, b);
-    default: return fz_make_matrix(w, 0, 0, h, l, b);
+    case 1:
+        return fz_make_matrix(0, -h, w, 0, l, b + h);
+    case 2:
+        return fz_make_matrix(-w, 0, 0, -h, l + w, b + h);
+    case 3:
+        return fz_make_matrix(0, h, -w, 0, l + w, b);
+    default:
+        return fz_make_matrix(w, 0, 0, h, l, b);
     }
 }
 
 // Adds aImage as a new XObject of the page and draws it with aMatrix after the page's content (inside the
 // caller's FzCall).
-void DrawImageOnPage(fz_context* ctx, pdf_document* doc, int aPageIndex, fz_image* aImage, const fz_matrix& aMatrix)
-{
+void DrawImageOnPage(fz_context* ctx, pdf_document* doc, int aPageIndex, fz_image* aImage, const fz_matrix& aMatrix) {
     TPdfObj imageRef(ctx);
     TFzBuffer saveBuffer(ctx);
     TFzBuffer drawBuffer(ctx);
@@ -122,8 +122,7 @@ void DrawImageOnPage(fz_context* ctx, pdf_document* doc, int aPageIndex, fz_imag
 
 } // namespace
 
-void TFPdf::AddPicture(int aPageIndex, const QImage& aPicture, const TFPdfRect& aRect)
-{
+void TFPdf::AddPicture(int aPageIndex, const QImage& aPicture, const TFPdfRect& aRect) {
     if (aPicture.isNull())
         throw EFPdfError(QStringLiteral("Das Bild ist leer und kann nicht in das PDF-Dokument eingefügt werden."));
     // MuPDF takes plain RGB rows; transparency is flattened onto white like paper.
@@ -153,8 +152,7 @@ void TFPdf::AddPicture(int aPageIndex, const QImage& aPicture, const TFPdfRect& 
     FEngine->DropPage();
 }
 
-void TFPdf::AddJpegPicture(int aPageIndex, const QByteArray& aJpeg, int aQuarterTurns, const TFPdfRect& aRect)
-{
+void TFPdf::AddJpegPicture(int aPageIndex, const QByteArray& aJpeg, int aQuarterTurns, const TFPdfRect& aRect) {
     const QByteArray jpeg = WithoutMetadata(aJpeg);
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequirePage(aPageIndex);
@@ -165,7 +163,8 @@ void TFPdf::AddJpegPicture(int aPageIndex, const QByteArray& aJpeg, int aQuarter
         buffer.P = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                                                   size_t(jpeg.size()));
         image.P = fz_new_image_from_buffer(ctx, buffer.P);
-        DrawImageOnPage(ctx, FEngine->Doc, aPageIndex, image.P, PlacedImageMatrix(aRect, ((aQuarterTurns % 4) + 4) % 4));
+        DrawImageOnPage(ctx, FEngine->Doc, aPageIndex, image.P,
+                        PlacedImageMatrix(aRect, ((aQuarterTurns % 4) + 4) % 4));
     });
     FEngine->DropPage();
 }

@@ -2,34 +2,27 @@
 
 #include <QFile>
 
-QString FPdfPageText(int aPageIndex)
-{
-    return QStringLiteral("Seite %1").arg(aPageIndex + 1);
-}
+QString FPdfPageText(int aPageIndex) { return QStringLiteral("Seite %1").arg(aPageIndex + 1); }
 
-QString FromPdfText(const char* aUtf8)
-{
-    return aUtf8 ? QString::fromUtf8(aUtf8) : QString();
-}
+QString FromPdfText(const char* aUtf8) { return aUtf8 ? QString::fromUtf8(aUtf8) : QString(); }
 
-TFPdfEngine::TFPdfEngine()
-{
+TFPdfEngine::TFPdfEngine() {
     Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!Ctx)
         throw EFPdfError(QStringLiteral("Das PDF-Modul kann nicht gestartet werden (zu wenig Speicher)."));
     // MuPDF prints errors and repair warnings to stderr; errors reach the caller as EFPdfError instead.
-    fz_set_error_callback(Ctx, [](void*, const char*) {}, nullptr);
-    fz_set_warning_callback(Ctx, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        Ctx, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        Ctx, [](void*, const char*) {}, nullptr);
 }
 
-TFPdfEngine::~TFPdfEngine()
-{
+TFPdfEngine::~TFPdfEngine() {
     Close();
     fz_drop_context(Ctx);
 }
 
-void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const QString& aPassword)
-{
+void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const QString& aPassword) {
     Close();
     Name = aFileName;
     const QString what = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geöffnet werden").arg(Name);
@@ -84,8 +77,7 @@ void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const
     Permissions = (encrypted && !(authenticated & 4)) ? permissionBits : -1;
 }
 
-void TFPdfEngine::Create()
-{
+void TFPdfEngine::Create() {
     Close();
     FzCall(Ctx, QStringLiteral("Ein neues PDF-Dokument kann nicht angelegt werden"),
            [&] { Doc = pdf_create_document(Ctx); });
@@ -93,8 +85,7 @@ void TFPdfEngine::Create()
     Permissions = -1;
 }
 
-void TFPdfEngine::Close()
-{
+void TFPdfEngine::Close() {
     DropPage();
     if (Doc)
         pdf_drop_document(Ctx, Doc);
@@ -104,14 +95,12 @@ void TFPdfEngine::Close()
     Permissions = -1;
 }
 
-void TFPdfEngine::RequireOpen() const
-{
+void TFPdfEngine::RequireOpen() const {
     if (!Doc)
         throw EFPdfError(QStringLiteral("Kein PDF-Dokument geöffnet."));
 }
 
-void TFPdfEngine::RequirePage(int aPageIndex) const
-{
+void TFPdfEngine::RequirePage(int aPageIndex) const {
     RequireOpen();
     if (aPageIndex < 0 || aPageIndex >= PageCount)
         throw EFPdfError(QStringLiteral("Die Seite %1 gibt es nicht, das PDF-Dokument hat %2 Seiten.")
@@ -119,8 +108,7 @@ void TFPdfEngine::RequirePage(int aPageIndex) const
                              .arg(PageCount));
 }
 
-pdf_page* TFPdfEngine::Page(int aPageIndex)
-{
+pdf_page* TFPdfEngine::Page(int aPageIndex) {
     RequirePage(aPageIndex);
     if (FPage && FPageNumber == aPageIndex)
         return FPage;
@@ -131,16 +119,14 @@ pdf_page* TFPdfEngine::Page(int aPageIndex)
     return FPage;
 }
 
-void TFPdfEngine::DropPage()
-{
+void TFPdfEngine::DropPage() {
     if (FPage)
         fz_drop_page(Ctx, &FPage->super);
     FPage = nullptr;
     FPageNumber = -1;
 }
 
-fz_matrix TFPdfEngine::PageCtm(int aPageIndex)
-{
+fz_matrix TFPdfEngine::PageCtm(int aPageIndex) {
     pdf_page* page = Page(aPageIndex);
     fz_matrix ctm = fz_identity;
     FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
@@ -148,8 +134,7 @@ fz_matrix TFPdfEngine::PageCtm(int aPageIndex)
     return ctm;
 }
 
-fz_rect TFPdfEngine::PageBounds(int aPageIndex)
-{
+fz_rect TFPdfEngine::PageBounds(int aPageIndex) {
     pdf_page* page = Page(aPageIndex);
     fz_rect bounds = fz_empty_rect;
     FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),

@@ -18,14 +18,11 @@ extern "C" {
 #include <mutex>
 
 // Runs aBody inside fz_try; a MuPDF error raises EFPdfError "<aWhat> (<MuPDF message>)".
-template <typename TBody>
-void FzCall(fz_context* aCtx, const QString& aWhat, TBody&& aBody)
-{
+template <typename TBody> void FzCall(fz_context* aCtx, const QString& aWhat, TBody&& aBody) {
     char detail[256] = {0};
     volatile bool failed = false; // written after the longjmp of a MuPDF error
     fz_try(aCtx) { aBody(); }
-    fz_catch(aCtx)
-    {
+    fz_catch(aCtx) {
         failed = true;
         fz_strlcpy(detail, fz_caught_message(aCtx), sizeof detail);
     }
@@ -34,15 +31,13 @@ void FzCall(fz_context* aCtx, const QString& aWhat, TBody&& aBody)
 }
 
 // Owns one reference to a MuPDF object; dropped with its context when the handle goes.
-template <typename T, void (*Drop)(fz_context*, T*)>
-class TFzHandle {
+template <typename T, void (*Drop)(fz_context*, T*)> class TFzHandle {
 public:
     explicit TFzHandle(fz_context* aCtx) : FCtx(aCtx) {}
     ~TFzHandle() { Reset(); }
     TFzHandle(const TFzHandle&) = delete;
     TFzHandle& operator=(const TFzHandle&) = delete;
-    void Reset()
-    {
+    void Reset() {
         if (P)
             Drop(FCtx, P);
         P = nullptr;

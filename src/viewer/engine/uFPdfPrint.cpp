@@ -3,8 +3,7 @@
 #include "uFPdf.h"
 #include "uFPdfMuPdf.h"
 
-void TFPdf::RemoveAnnotationsForPrinting()
-{
+void TFPdf::RemoveAnnotationsForPrinting() {
     std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     fz_context* ctx = FEngine->Ctx;

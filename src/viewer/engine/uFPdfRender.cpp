@@ -11,8 +11,7 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "reScreenFormat needs a little-en
 // Largest image one call renders (about 1 GB of pixels); beyond it the caller must use tiles.
 constexpr qint64 MaxRenderPixels = qint64(256) * 1024 * 1024;
 
-void RequireGeometry(const TFPdfRenderGeometry& aGeometry)
-{
+void RequireGeometry(const TFPdfRenderGeometry& aGeometry) {
     if (aGeometry.Width <= 0 || aGeometry.Height <= 0)
         throw EFPdfError(QStringLiteral("Die Zeichenfläche für die PDF-Seite ist leer (%1 x %2).")
                              .arg(aGeometry.Width)
@@ -21,8 +20,7 @@ void RequireGeometry(const TFPdfRenderGeometry& aGeometry)
 
 // MuPDF's page space (y down, /Rotate applied) -> device pixels of the geometry: rotate clockwise,
 // move the rotated page to the origin, scale it onto Width x Height, move it to (Left, Top).
-fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry)
-{
+fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry) {
     RequireGeometry(aGeometry);
     const fz_rect bounds = aEngine.PageBounds(aPageIndex);
     fz_matrix m = fz_rotate(90.0f * float(aGeometry.Rotation));
@@ -37,16 +35,14 @@ fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGe
 }
 
 // Page coordinates (y up) -> device pixels.
-fz_matrix PageToDeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry)
-{
+fz_matrix PageToDeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry) {
     return fz_concat(aEngine.PageCtm(aPageIndex), DeviceMatrix(aEngine, aPageIndex, aGeometry));
 }
 
 } // namespace
 
 QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QRect& aDeviceRect,
-                         TFPdfRenderOptions aOptions) const
-{
+                         TFPdfRenderOptions aOptions) const {
     if (aDeviceRect.isEmpty() || qint64(aDeviceRect.width()) * aDeviceRect.height() > MaxRenderPixels)
         throw EFPdfError(QStringLiteral("Ungültige Bildgröße für die PDF-Seite (%1 x %2).")
                              .arg(aDeviceRect.width())
@@ -86,22 +82,19 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, c
     return image;
 }
 
-QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, TFPdfRenderOptions aOptions) const
-{
+QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, TFPdfRenderOptions aOptions) const {
     return RenderPage(aPageIndex, aGeometry, QRect(aGeometry.Left, aGeometry.Top, aGeometry.Width, aGeometry.Height),
                       aOptions);
 }
 
-QPointF TFPdf::PageToDevice(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aPage) const
-{
+QPointF TFPdf::PageToDevice(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aPage) const {
     std::lock_guard lock(FEngine->Mutex);
     const fz_point p = fz_transform_point(fz_make_point(float(aPage.x()), float(aPage.y())),
                                           PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
     return QPointF(p.x, p.y);
 }
 
-QPointF TFPdf::DeviceToPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aDevice) const
-{
+QPointF TFPdf::DeviceToPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aDevice) const {
     std::lock_guard lock(FEngine->Mutex);
     const fz_matrix inverse = fz_invert_matrix(PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
     const fz_point p = fz_transform_point(fz_make_point(float(aDevice.x()), float(aDevice.y())), inverse);

@@ -7,14 +7,12 @@
 
 namespace {
 
-TFPdfRect PageRect(const fz_quad& aQuad, const fz_matrix& aToPage)
-{
+TFPdfRect PageRect(const fz_quad& aQuad, const fz_matrix& aToPage) {
     const fz_rect r = fz_transform_rect(fz_rect_from_quad(aQuad), aToPage);
     return TFPdfRect{r.x0, r.y1, r.x1, r.y0};
 }
 
-TFPdfRect Union(const TFPdfRect& a, const TFPdfRect& b)
-{
+TFPdfRect Union(const TFPdfRect& a, const TFPdfRect& b) {
     return TFPdfRect{qMin(a.Left, b.Left), qMax(a.Top, b.Top), qMax(a.Right, b.Right), qMin(a.Bottom, b.Bottom)};
 }
 
@@ -32,8 +30,7 @@ struct TFzCharCollector {
     int Truncated;
 };
 
-void CollectChars(fz_context* aCtx, fz_device* aDevice, const fz_text* aText)
-{
+void CollectChars(fz_context* aCtx, fz_device* aDevice, const fz_text* aText) {
     auto* self = reinterpret_cast<TFzCharCollector*>(aDevice);
     for (const fz_text_span* span = aText->head; span; span = span->next)
         for (int i = 0; i < span->len; ++i) {
@@ -53,35 +50,29 @@ void CollectChars(fz_context* aCtx, fz_device* aDevice, const fz_text* aText)
 }
 
 void CollectFilled(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, fz_matrix, fz_colorspace*, const float*,
-                   float, fz_color_params)
-{
+                   float, fz_color_params) {
     CollectChars(aCtx, aDevice, aText);
 }
 
 void CollectStroked(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, const fz_stroke_state*, fz_matrix,
-                    fz_colorspace*, const float*, float, fz_color_params)
-{
+                    fz_colorspace*, const float*, float, fz_color_params) {
     CollectChars(aCtx, aDevice, aText);
 }
 
-void CollectClip(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, fz_matrix, fz_rect)
-{
+void CollectClip(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, fz_matrix, fz_rect) {
     CollectChars(aCtx, aDevice, aText);
 }
 
 void CollectClipStroke(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, const fz_stroke_state*, fz_matrix,
-                       fz_rect)
-{
+                       fz_rect) {
     CollectChars(aCtx, aDevice, aText);
 }
 
-void CollectIgnored(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, fz_matrix)
-{
+void CollectIgnored(fz_context* aCtx, fz_device* aDevice, const fz_text* aText, fz_matrix) {
     CollectChars(aCtx, aDevice, aText);
 }
 
-void DropCollector(fz_context* aCtx, fz_device* aDevice)
-{
+void DropCollector(fz_context* aCtx, fz_device* aDevice) {
     auto* self = reinterpret_cast<TFzCharCollector*>(aDevice);
     fz_free(aCtx, self->Chars);
     self->Chars = nullptr;
@@ -96,24 +87,16 @@ TFPdfAbort::TFPdfAbort() : FState(std::make_unique<TFPdfAbortState>()) {}
 
 TFPdfAbort::~TFPdfAbort() = default;
 
-void TFPdfAbort::Abort()
-{
-    __atomic_store_n(&FState->Cookie.abort, 1, __ATOMIC_RELAXED);
-}
+void TFPdfAbort::Abort() { __atomic_store_n(&FState->Cookie.abort, 1, __ATOMIC_RELAXED); }
 
-bool TFPdfAbort::Aborted() const
-{
-    return __atomic_load_n(&FState->Cookie.abort, __ATOMIC_RELAXED) != 0;
-}
+bool TFPdfAbort::Aborted() const { return __atomic_load_n(&FState->Cookie.abort, __ATOMIC_RELAXED) != 0; }
 
-TFPdfPageText TFPdf::PageText(int aPageIndex) const
-{
+TFPdfPageText TFPdf::PageText(int aPageIndex) const {
     TFPdfAbort never;
     return PageText(aPageIndex, never);
 }
 
-TFPdfPageText TFPdf::PageText(int aPageIndex, TFPdfAbort& aAbort) const
-{
+TFPdfPageText TFPdf::PageText(int aPageIndex, TFPdfAbort& aAbort) const {
     std::lock_guard lock(FEngine->Mutex);
     fz_context* ctx = FEngine->Ctx;
     pdf_page* page = FEngine->Page(aPageIndex);
@@ -157,8 +140,7 @@ TFPdfPageText TFPdf::PageText(int aPageIndex, TFPdfAbort& aAbort) const
     return result;
 }
 
-TFPdfCharText TFPdf::PageChars(int aPageIndex, TFPdfAbort& aAbort, qsizetype aLimit) const
-{
+TFPdfCharText TFPdf::PageChars(int aPageIndex, TFPdfAbort& aAbort, qsizetype aLimit) const {
     std::lock_guard lock(FEngine->Mutex);
     fz_context* ctx = FEngine->Ctx;
     pdf_page* page = FEngine->Page(aPageIndex);
@@ -196,14 +178,14 @@ TFPdfCharText TFPdf::PageChars(int aPageIndex, TFPdfAbort& aAbort, qsizetype aLi
     return result;
 }
 
-QList<TFPdfTextMatch> TFPdf::FindText(int aPageIndex, const QString& aText, bool aCaseSensitive) const
-{
+QList<TFPdfTextMatch> TFPdf::FindText(int aPageIndex, const QString& aText, bool aCaseSensitive) const {
     QList<TFPdfTextMatch> matches;
     if (aText.isEmpty())
         return matches;
     const TFPdfPageText page = PageText(aPageIndex);
     const Qt::CaseSensitivity cs = aCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype at = page.Text.indexOf(aText, 0, cs); at >= 0; at = page.Text.indexOf(aText, at + aText.size(), cs)) {
+    for (qsizetype at = page.Text.indexOf(aText, 0, cs); at >= 0;
+         at = page.Text.indexOf(aText, at + aText.size(), cs)) {
         TFPdfTextMatch match{int(at), int(aText.size()), {}};
         bool lineOpen = false;
         for (qsizetype i = at; i < at + aText.size(); ++i) {

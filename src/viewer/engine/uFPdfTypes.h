@@ -94,7 +94,8 @@ enum TFPdfRenderOption : quint32 {
     reAnnotations = 1u << 0, // draw annotations and form fields
     reLcdText = 1u << 1,     // accepted for the callers; MuPDF anti-aliases text in grey at its best level always
     rePrinting = 1u << 2,    // print mode: optional content and annotation flags for printing (/Print)
-    reScreenFormat = 1u << 3, // render into Format_RGB32, the raster paint engine's own format (no conversion for the screen)
+    reScreenFormat =
+        1u << 3, // render into Format_RGB32, the raster paint engine's own format (no conversion for the screen)
 };
 Q_DECLARE_FLAGS(TFPdfRenderOptions, TFPdfRenderOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFPdfRenderOptions)
