@@ -139,7 +139,7 @@ TSnippet TBaseSystem::SearchSnippet(TObjectType AObjectType, const QString& AID,
     TDBData& db = ActiveDB();
     const QString dir = db.GetInstanceDir();
     for (const QString& name : db.PageTextNames(AObjectType, AID)) {
-        if (AExisting && !AExisting->contains(QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'))))
+        if (AExisting && !AExisting->contains(name))
             continue;
         TPageTexts texts;
         if (!ReadPageTextFile(*FCipher, dir, name, texts))
