@@ -334,16 +334,16 @@ def check_sync(port, template, instance, reference, duration, login, index_span,
                                              delay=(duration - login) * point["fraction"])
         else:
             delay = index_span * point["index_fraction"] if "index_fraction" in point else point.get("delay", 0.0)
-            killed, when, lines = run_killed(base, ["sync", "--verbose"], at_line=point["at_line"], delay=delay)
             # A point inside the word index is a time after its start taken from the uninterrupted run; on a
             # busy machine a later run may index faster than that one did. Aim earlier, on a fresh copy.
-            for _ in range(3):
-                if killed or "index_fraction" not in point:
-                    break
-                delay /= 2
-                admin(port, "/admin/reset", post=True)
-                base = fresh_copy(template, "sync")
+            for attempt in range(4 if "index_fraction" in point else 1):
+                if attempt:
+                    delay /= 2
+                    admin(port, "/admin/reset", post=True)
+                    base = fresh_copy(template, "sync")
                 killed, when, lines = run_killed(base, ["sync", "--verbose"], at_line=point["at_line"], delay=delay)
+                if killed:
+                    break
             if not killed:
                 fail("sync, %s: the point was never reached" % name)
         last = next((l for _, l in reversed(lines) if l.strip()), "(in the login)")
