@@ -481,7 +481,7 @@ int CmdStatus(TBaseSystem& ACore, const TCliArgs& AArgs, QByteArray& AOut) {
         return 0;
     }
     AOut += (QStringLiteral("state\t") + EnumName(ACore.AppState()) + u'\n').toUtf8();
-    for (const QJsonValue& v : std::as_const(all)) {
+    for (const QJsonValue v : std::as_const(all)) {
         const QJsonObject o = v.toObject();
         AOut += QStringLiteral("instance %1\t%2\tlastsync %3\tindex %4%5\n")
                     .arg(o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("name")).toString(),

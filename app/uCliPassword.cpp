@@ -44,7 +44,7 @@ QString PromptWithoutEcho() {
         tcsetattr(fd, TCSAFLUSH, &old);
     std::fputs("\n", tty);
     std::fclose(tty);
-    const QString result = StripLineEnd(line);
+    QString result = StripLineEnd(line);
     std::fill(line.begin(), line.end(), '\0');
     return result;
 }
@@ -57,7 +57,7 @@ QString ReadAppPassword(bool AFromStdin) {
     if (AFromStdin) {
         std::string line;
         std::getline(std::cin, line);
-        const QString result = StripLineEnd(line);
+        QString result = StripLineEnd(line);
         std::fill(line.begin(), line.end(), '\0');
         return result;
     }

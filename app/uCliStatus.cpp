@@ -27,7 +27,7 @@ const QRegularExpression& PositionText() { // "Sync 2 Dokument [3/10] 77": one o
 }
 
 QString BytesText(qint64 ABytes) {
-    if (ABytes < 1024 * 1024)
+    if (ABytes < qint64(1024) * 1024)
         return QStringLiteral("%1 KB").arg((ABytes + 1023) / 1024);
     return QStringLiteral("%1 MB").arg(QString::number(double(ABytes) / (1024.0 * 1024.0), 'f', 1).replace(u'.', u','));
 }

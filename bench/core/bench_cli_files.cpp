@@ -53,6 +53,7 @@ TRun RunProcess(const QString& AProgram, const QStringList& AArguments) {
     for (const QString& argument : AArguments)
         storage.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray& a : storage)
         argv.push_back(a.data());
     argv.push_back(nullptr);

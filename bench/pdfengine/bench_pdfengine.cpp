@@ -28,7 +28,7 @@ QString WriteDocument(const QTemporaryDir& aDir, const QString& aName, int aPage
     QList<TTestPage> pages;
     for (int i = 0; i < aPages; ++i)
         pages << MakeTextPage(i + 1, aLines);
-    const QString path = aDir.filePath(aName);
+    QString path = aDir.filePath(aName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(MakeTestPdf(pages)) < 0)
         qFatal("cannot write %s", qPrintable(path));

@@ -32,7 +32,7 @@ TAgendaItem Item(int i) {
     a.FMeetingID = QStringLiteral("m%1").arg(i / 20);
     a.FNumbering = QString::number(i % 20 + 1);
     a.FInternalFilename = GetAgendaItemFilename(a.FClientID, a.FMeetingID, a.FID);
-    a.FMeetingdate = TDateTime::EncodeDate(2021, 1, 1).AddDays(i / 20);
+    a.FMeetingdate = TDateTime::EncodeDate(2021, 1, 1).AddDays(double(i / 20)); // 20 items a day
     return a;
 }
 
@@ -128,6 +128,7 @@ int main() {
     cipher.NewGlobalHeader(QStringLiteral("Benchmark"));
 
     std::vector<TRatio> rounds;
+    rounds.reserve(Rounds);
     for (int i = 0; i < Rounds; ++i)
         rounds.push_back(StoreRound(cipher));
     std::sort(rounds.begin(), rounds.end(),

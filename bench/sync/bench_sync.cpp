@@ -79,7 +79,7 @@ QStringList ContentUrls(TDemoServerProcess& AServer) {
     const QString api = AServer.ApiUrl();
     QStringList urls;
     const auto add = [&](const QString& AList, const QString& AContent, const QString& AWords) {
-        for (const QJsonValue& row : lists.value(AList).toArray()) {
+        for (const QJsonValue row : lists.value(AList).toArray()) {
             const QString id = row.toObject().value(QStringLiteral("id")).toVariant().toString();
             urls << api + AContent.arg(id) << api + AWords.arg(id);
         }

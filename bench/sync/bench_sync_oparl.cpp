@@ -94,10 +94,10 @@ QStringList SyncUrls(const QString& ABase, TCipherData& ACipher) {
         for (const char* key : {"invitation", "resultsProtocol", "verbatimProtocol"})
             file(AMeeting.value(QLatin1String(key)));
         for (const QJsonArray files = AMeeting.value(QLatin1String("auxiliaryFile")).toArray();
-             const QJsonValue& f : files)
+             const QJsonValue f : files)
             file(f);
         for (const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray();
-             const QJsonValue& v : items) {
+             const QJsonValue v : items) {
             const QJsonObject item = v.toObject();
             const QString consultation = OParl::Text(item, "consultation");
             urls.append(consultation);
@@ -105,7 +105,7 @@ QStringList SyncUrls(const QString& ABase, TCipherData& ACipher) {
             urls.append(paper);
             file(client.GetObject(paper, QStringLiteral("Paper")).value(QLatin1String("mainFile")));
             for (const QJsonArray files = item.value(QLatin1String("auxiliaryFile")).toArray();
-                 const QJsonValue& f : files)
+                 const QJsonValue f : files)
                 file(f);
         }
     });

@@ -57,7 +57,7 @@ void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
         // Spread over three years around today, about two a day.
         TMeeting m = TestRecords::Meeting(QStringLiteral("bm%1").arg(i),
                                           QStringLiteral("Sitzung %1 des Ausschusses für Stadtentwicklung").arg(i),
-                                          today.AddDays(i / 2 - AMeetings / 4), QString::number(i % 20));
+                                          today.AddDays(double(i / 2 - AMeetings / 4)), QString::number(i % 20));
         db.SaveMeeting(m);
     }
     db.ExecuteSQL(QStringLiteral("commit"));

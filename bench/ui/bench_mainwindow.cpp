@@ -83,7 +83,7 @@ private:
 TThreadFactories ReportingFactories(int AMessages, std::atomic<qint64>& AWorkerNs) {
     TThreadFactories f = TThreadFactories::Default();
     f.Sync = [AMessages, &AWorkerNs](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
-                                     TCipherData* ACipher, TRefreshEvent) -> TBaseThread* {
+                                     TCipherData* ACipher, const TRefreshEvent&) -> TBaseThread* {
         return new TReportingThread(AInst, ADB, ASettings, ACipher, AMessages, AWorkerNs);
     };
     return f;

@@ -164,7 +164,7 @@ void Panning() {
             bench.Ctrl->ScrollView()->viewport()->repaint();
             QCoreApplication::processEvents();
             frames << timer.nsecsElapsed() / 1e6;
-            if (const qint64 rest = (frame + 1) * 16 - pace.elapsed(); rest > 0)
+            if (const qint64 rest = qint64(frame + 1) * 16 - pace.elapsed(); rest > 0)
                 WaitEvents(int(rest));
         }
         send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);

@@ -9,13 +9,13 @@ namespace BenchWordBase {
 
 QString Prepare(const QString& ABase) {
     TLoggedInCore harness(TLoggedInCoreOptions().Password(Password).BaseDir(ABase).Instances(1));
-    const QString instanceID = harness.InstanceID();
+    QString instanceID = harness.InstanceID();
     harness.Core().Logout();
     return instanceID;
 }
 
 QString Build(const QString& ABase) {
-    const QString instanceID = Prepare(ABase);
+    QString instanceID = Prepare(ABase);
     TSideDB side(ABase + QStringLiteral("/data/"), Password, instanceID);
     TDBData& db = side.DB();
     db.CreateTables();

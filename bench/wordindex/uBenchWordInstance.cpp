@@ -93,7 +93,7 @@ void Fill(TDBData& ADB, const QStringList& AVocabulary, QRandomGenerator& ARando
             const QString id = QString::number(i);
             SaveObject(ADB, kind.Type, id, i);
             // Six own words cover the vocabulary; the rest are drawn from it.
-            QStringList words = AVocabulary.mid(number * 6, 6);
+            QStringList words = AVocabulary.mid(qsizetype(number) * 6, 6);
             while (words.size() < WordsPerObject)
                 words.append(AVocabulary[int(ARandom.bounded(WordCount))]);
             QByteArray plain = EncodeWindows1252(words.join('\n'));

@@ -21,7 +21,7 @@ namespace {
 const QByteArray ActivateRequest = "activate\n";
 const QByteArray ActivateAnswer = "ok\n";
 // An update list is a few short lines; anything larger is not ours.
-constexpr qint64 MaxUpdateListSize = 64 * 1024;
+constexpr qint64 MaxUpdateListSize = qint64(64) * 1024;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <string_view>
 
 #include <pthread.h>
 
@@ -93,17 +94,12 @@ unsigned ForkCount() {
 } // namespace
 
 std::size_t DecodeBase64(QByteArrayView aText, std::uint8_t* aOut) {
-    static constexpr std::array<std::int8_t, 256> Values = [] {
-        std::array<std::int8_t, 256> v{};
+    static constexpr std::array<int, 256> Values = [] {
+        constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::array<int, 256> v{};
         v.fill(-1);
-        for (int i = 0; i < 26; ++i) {
-            v[std::size_t('A' + i)] = std::int8_t(i);
-            v[std::size_t('a' + i)] = std::int8_t(26 + i);
-        }
-        for (int i = 0; i < 10; ++i)
-            v[std::size_t('0' + i)] = std::int8_t(52 + i);
-        v[std::size_t('+')] = 62;
-        v[std::size_t('/')] = 63;
+        for (std::size_t i = 0; i < Alphabet.size(); ++i)
+            v[std::uint8_t(Alphabet[i])] = int(i);
         return v;
     }();
     std::uint32_t bits = 0;

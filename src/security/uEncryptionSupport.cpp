@@ -185,7 +185,7 @@ QString TCipherData::EncryptString(const QString& aValue) const {
         AesBlockSize + keys->Text.Encrypt(out, reinterpret_cast<const std::uint8_t*>(plain.constData()), plainSize,
                                           out + AesBlockSize);
     keys->Mac.Tag(out, size, out + size);
-    result.truncate(qsizetype(size + TagSize));
+    result.truncate(qsizetype(size) + TagSize);
     return QString::fromLatin1(result.toBase64());
 }
 

@@ -66,9 +66,9 @@ constexpr std::size_t VersionOffset = 76;
 constexpr char Magic[3] = {'O', 'z', 'k'};
 // CTR and HMAC run over blocks of this size one after the other, so the second pass finds the block
 // still in the first-level caches; the writer collects this much ciphertext per write call.
-constexpr std::size_t CacheBlock = 64 * 1024;
-constexpr std::size_t WriteBlock = 256 * 1024;
-constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+constexpr std::size_t CacheBlock = std::size_t(64) * 1024;
+constexpr std::size_t WriteBlock = std::size_t(256) * 1024;
+constexpr qint64 WritebackStep = qint64(8) * 1024 * 1024;
 
 [[noreturn]] void RaiseIo(const QString& aText, const QIODevice& aDevice, const QString& aName) {
     throw EInOutError(aText.arg(aName, aDevice.errorString()));
@@ -228,8 +228,8 @@ namespace {
 // copy costs as much as the MAC). CTR (fast) runs where the direction allows: after reading when
 // encrypting, before writing when decrypting (the MAC must see the ciphertext). On two cores the system
 // spreads the three steps over both.
-constexpr qint64 PipelineMinSize = 1024 * 1024;
-constexpr std::size_t PipelineSlotSize = 256 * 1024;
+constexpr qint64 PipelineMinSize = qint64(1024) * 1024;
+constexpr std::size_t PipelineSlotSize = std::size_t(256) * 1024;
 constexpr std::size_t PipelineSlots = 8;
 
 using TSlotStep = std::function<void(std::uint8_t*, std::size_t)>;

@@ -65,7 +65,7 @@ QString CommonName(X509* ACert) {
     const int len = ASN1_STRING_to_UTF8(&utf8, data);
     if (len < 0)
         return QString();
-    const QString cn = QString::fromUtf8(reinterpret_cast<const char*>(utf8), len);
+    QString cn = QString::fromUtf8(reinterpret_cast<const char*>(utf8), len);
     OPENSSL_free(utf8);
     return cn;
 }

@@ -52,7 +52,9 @@ struct TTextSetCount {
 };
 
 TTextSetCount** TextSetCountState(sqlite3_context* AContext, bool ACreate) {
-    return static_cast<TTextSetCount**>(sqlite3_aggregate_context(AContext, ACreate ? sizeof(TTextSetCount*) : 0));
+    // The aggregate's context holds a pointer to the state, not the state.
+    return static_cast<TTextSetCount**>(sqlite3_aggregate_context(
+        AContext, ACreate ? sizeof(TTextSetCount*) : 0)); // NOLINT(bugprone-sizeof-expression)
 }
 
 void CountInTextSetStep(sqlite3_context* AContext, int, sqlite3_value** AArgs) {

@@ -400,16 +400,13 @@ void TDBData::ApplyFilter(TMeetingList& AList, const TFilterSettings& AFilter) {
     const TDateTime until = AFilter.MeetingsDateRange.CalculateUntil();
     for (qsizetype i = AList.size() - 1; i >= 0; --i) {
         const TMeeting& m = AList.at(i);
-        bool remove = false;
-        if (AFilter.FilterByMeetingDate && (m.FMeetingDate < from || m.FMeetingDate > until))
-            remove = true;
-        else if (AFilter.FilterByCommitteeID && AFilter.CommitteeIDList != TFilterSettings::AllCommittees &&
-                 !AFilter.CommitteeIDList.contains(QLatin1Char('"') + m.FCommitteeID + QLatin1Char('"')))
-            remove = true;
-        else if (AFilter.MeetingState != TMeetingState::msAlle && m.FMeetingstate != AFilter.MeetingState)
-            remove = true;
-        else if (AFilter.HideMeetingsWithoutContent && !MeetingHasContent(m.FID))
-            remove = true;
+        // In this order: the content check queries the database, so it comes last.
+        const bool remove =
+            (AFilter.FilterByMeetingDate && (m.FMeetingDate < from || m.FMeetingDate > until)) ||
+            (AFilter.FilterByCommitteeID && AFilter.CommitteeIDList != TFilterSettings::AllCommittees &&
+             !AFilter.CommitteeIDList.contains(QLatin1Char('"') + m.FCommitteeID + QLatin1Char('"'))) ||
+            (AFilter.MeetingState != TMeetingState::msAlle && m.FMeetingstate != AFilter.MeetingState) ||
+            (AFilter.HideMeetingsWithoutContent && !MeetingHasContent(m.FID));
         if (remove)
             AList.removeAt(i);
     }

@@ -191,7 +191,7 @@ void TWordPostings::Collect(const std::vector<qint64>& AWordIDs, TObjectBits& AB
 size_t TWordPostings::Bytes() const {
     size_t added = FAdded.bucket_count() * sizeof(void*);
     for (const auto& [word, objects] : FAdded)
-        added += sizeof(word) + sizeof(objects) + 2 * sizeof(void*) + objects.capacity() * sizeof(quint32);
+        added += sizeof(word) + sizeof(std::vector<quint32>) + 2 * sizeof(void*) + objects.capacity() * sizeof(quint32);
     return sizeof(*this) + FIDBytes.capacity() + FObjects.capacity() * sizeof(TObject) +
            FSlots.capacity() * sizeof(quint32) + FLive.capacity() * sizeof(quint64) +
            FBlockWords.capacity() * sizeof(qint64) + FBlockStart.capacity() * sizeof(quint32) +

@@ -28,7 +28,7 @@ QString Text(const QJsonObject& AObject, const char* AKey) { return AObject.valu
 
 QStringList Texts(const QJsonObject& AObject, const char* AKey) {
     QStringList out;
-    for (const QJsonArray values = AObject.value(QLatin1String(AKey)).toArray(); const QJsonValue& v : values)
+    for (const QJsonArray values = AObject.value(QLatin1String(AKey)).toArray(); const QJsonValue v : values)
         if (v.isString())
             out.append(v.toString());
     return out;
@@ -128,7 +128,7 @@ void TOParlClient::ReadList(const QString& AFirstUrl, QSet<QString>& APagesSeen,
         const QJsonValue data = page.value(QLatin1String("data"));
         if (!data.isArray())
             throw EOParlError(QStringLiteral("Die Antwort von %1 ist keine OParl-Liste.").arg(Shown(url)));
-        for (const QJsonArray items = data.toArray(); const QJsonValue& item : items)
+        for (const QJsonArray items = data.toArray(); const QJsonValue item : items)
             if (item.isObject() && !AEach(item.toObject()))
                 return;
         url = page.value(QLatin1String("links")).toObject().value(QLatin1String("next")).toString();

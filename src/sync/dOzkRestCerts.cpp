@@ -17,7 +17,7 @@ namespace {
 const QString CertKeyName = QStringLiteral("sslcert");
 const QString CertStorePath = QStringLiteral("/SSL-Zertifikate.cer");
 // The store is a text file of a few hundred certificates at most.
-constexpr qint64 MaxCertStoreBytes = 16 * 1024 * 1024;
+constexpr qint64 MaxCertStoreBytes = qint64(16) * 1024 * 1024;
 
 // One download of the store at a time in the whole process; the cache file is shared by all clients.
 std::mutex& CertLock() {

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr long MaxRedirects = 15;
-constexpr qsizetype MaxErrorBody = 64 * 1024;
-constexpr long ReceiveBufferSize = 256 * 1024;
+constexpr qsizetype MaxErrorBody = qsizetype(64) * 1024;
+constexpr long ReceiveBufferSize = 256L * 1024;
 
 // Why a request was stopped from inside one of its callbacks.
 enum class TStopReason { srNone, srDisconnected, srReadTimeout, srTooLarge, srSinkFailed, srException };
@@ -205,7 +205,7 @@ size_t TOzkHttp::TImpl::OnRead(char* AData, size_t ASize, size_t ACount, void* A
     return self->Guarded(size_t(CURL_READFUNC_ABORT), [&]() -> size_t {
         if (!self->Body)
             return 0;
-        const qint64 n = self->Body->read(AData, qint64(ASize * ACount));
+        const qint64 n = self->Body->read(AData, qint64(ASize) * qint64(ACount));
         return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     });
 }
@@ -317,8 +317,8 @@ void TOzkHttp::TImpl::Raise(CURLcode ACode) {
         throw EHttpError(QStringLiteral("Zeitüberschreitung: Der Server hat %1 Sekunden lang nicht geantwortet.")
                              .arg(Config.ReadTimeoutMs / 1000.0));
     case TStopReason::srTooLarge:
-        throw EHttpError(
-            QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).").arg(MaxBytes / (1024 * 1024)));
+        throw EHttpError(QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).")
+                             .arg(MaxBytes / (qint64(1024) * 1024)));
     case TStopReason::srSinkFailed:
         throw EHttpError(
             QStringLiteral("Die Antwort des Servers konnte nicht gespeichert werden (%1).").arg(SinkError));

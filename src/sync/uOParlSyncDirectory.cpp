@@ -81,7 +81,7 @@ bool TOParlSyncThread::SyncOrganizations() {
 }
 
 QString TOParlSyncThread::FunctionID(const QString& ARole) {
-    const QString id = FIds->LocalID(RoleKey(ARole));
+    QString id = FIds->LocalID(RoleKey(ARole));
     FDataSQL->SaveFunction(TFunction::Create(id, ARole, FClientID, QString(), ARole, ARole));
     return id;
 }
@@ -153,7 +153,7 @@ bool TOParlSyncThread::SyncPersons() {
 
         dropLinks(id);
         QSet<QString> functions;
-        for (const QJsonValue& v : APerson.value(QLatin1String("membership")).toArray()) {
+        for (const QJsonValue v : APerson.value(QLatin1String("membership")).toArray()) {
             const QJsonObject m = v.toObject();
             const QString orgUrl = OParl::Text(m, "organization");
             if (orgUrl.isEmpty() || OParl::IsDeleted(m) || !IsCurrent(m))

@@ -57,7 +57,7 @@ QList<QJsonObject> MeetingFileObjects(const QJsonObject& AMeeting) {
     for (const char* key : {"invitation", "resultsProtocol", "verbatimProtocol"})
         if (AMeeting.value(QLatin1String(key)).isObject())
             files.append(AMeeting.value(QLatin1String(key)).toObject());
-    for (const QJsonValue& v : AMeeting.value(QLatin1String("auxiliaryFile")).toArray())
+    for (const QJsonValue v : AMeeting.value(QLatin1String("auxiliaryFile")).toArray())
         if (v.isObject())
             files.append(v.toObject());
     return files;
@@ -212,11 +212,11 @@ QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem, QS
                 APaperUrl = paperUrl;
                 if (!OParl::IsDeleted(paper)) {
                     QStringList urls{OParl::Text(paper.value(QLatin1String("mainFile")).toObject(), "id")};
-                    for (const QJsonValue& v : paper.value(QLatin1String("auxiliaryFile")).toArray())
+                    for (const QJsonValue v : paper.value(QLatin1String("auxiliaryFile")).toArray())
                         urls.append(OParl::Text(v.toObject(), "id"));
                     FIds->Prepare(urls);
                     add(paper.value(QLatin1String("mainFile")));
-                    for (const QJsonValue& v : paper.value(QLatin1String("auxiliaryFile")).toArray())
+                    for (const QJsonValue v : paper.value(QLatin1String("auxiliaryFile")).toArray())
                         add(v);
                 }
             }
@@ -228,7 +228,7 @@ QList<TOParlFile> TOParlSyncThread::AgendaItemFiles(const QJsonObject& AItem, QS
         }
     }
     add(AItem.value(QLatin1String("resolutionFile")));
-    for (const QJsonValue& v : AItem.value(QLatin1String("auxiliaryFile")).toArray())
+    for (const QJsonValue v : AItem.value(QLatin1String("auxiliaryFile")).toArray())
         add(v);
     return files;
 }
@@ -249,11 +249,11 @@ bool TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
         QStringList urls = OParl::Texts(AMeeting, "organization").mid(0, 1);
         for (const QJsonObject& f : MeetingFileObjects(AMeeting))
             urls.append(OParl::Text(f, "id"));
-        for (const QJsonValue& v : AMeeting.value(QLatin1String("agendaItem")).toArray()) {
+        for (const QJsonValue v : AMeeting.value(QLatin1String("agendaItem")).toArray()) {
             const QJsonObject item = v.toObject();
             urls.append(OParl::Text(item, "id"));
             urls.append(OParl::Text(item.value(QLatin1String("resolutionFile")).toObject(), "id"));
-            for (const QJsonValue& f : item.value(QLatin1String("auxiliaryFile")).toArray())
+            for (const QJsonValue f : item.value(QLatin1String("auxiliaryFile")).toArray())
                 urls.append(OParl::Text(f.toObject(), "id"));
         }
         FIds->Prepare(urls);
@@ -317,7 +317,7 @@ bool TOParlSyncThread::SyncMeeting(const QJsonObject& AMeeting, const QString& A
     QSet<QString> itemIDs;
     int order = 0;
     const QJsonArray items = AMeeting.value(QLatin1String("agendaItem")).toArray();
-    for (const QJsonValue& v : items) {
+    for (const QJsonValue v : items) {
         const QJsonObject item = v.toObject();
         const QString itemUrl = OParl::Text(item, "id");
         if (itemUrl.isEmpty() || OParl::IsDeleted(item))

@@ -224,7 +224,7 @@ void TSyncThread::ForgetPrefetched(const QStringList& AKeep) {
 
 std::shared_ptr<TFetchJob> TSyncThread::TakePrefetched(TObjectType AObjectType, const QString& AObjectID,
                                                        const QString& AInternalName) {
-    const std::shared_ptr<TFetchJob> job = FPrefetched.take(JobKey(AObjectType, AObjectID));
+    std::shared_ptr<TFetchJob> job = FPrefetched.take(JobKey(AObjectType, AObjectID));
     if (!job)
         return nullptr;
     if (job->InternalName != AInternalName) { // fetched for another place: never used there

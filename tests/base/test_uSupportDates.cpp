@@ -111,7 +111,8 @@ TEST(ISO8601, EveryQuarterHourAroundTheChangesRoundTrips) {
     const QDateTime ambiguousTo = ambiguousFrom.addSecs(3600);
     for (const QDate day : {QDate(2021, 3, 28), QDate(2021, 10, 31)}) {
         const QDateTime end(day, QTime(6, 0), QTimeZone::utc());
-        for (QDateTime utc(day.addDays(-1), QTime(20, 0), QTimeZone::utc()); utc < end; utc = utc.addSecs(15 * 60)) {
+        for (QDateTime utc(day.addDays(-1), QTime(20, 0), QTimeZone::utc()); utc < end;
+             utc = utc.addSecs(qint64(15) * 60)) {
             const bool ambiguous = utc >= ambiguousFrom && utc < ambiguousTo;
             const QString text = utc.toString("yyyy-MM-ddTHH:mm:ss.zzzZ");
             const QString expected = (ambiguous ? utc.addSecs(3600) : utc).toString("yyyy-MM-ddTHH:mm:ss.zzzZ");

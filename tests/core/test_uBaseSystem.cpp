@@ -93,7 +93,7 @@ protected:
     TThreadFactories FakeFactories(bool AReportStatus) {
         TThreadFactories f;
         f.Sync = [this, AReportStatus](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
-                                       TCipherData* ACipher, TRefreshEvent) -> TBaseThread* {
+                                       TCipherData* ACipher, const TRefreshEvent&) -> TBaseThread* {
             return new TFakeThread(QStringLiteral("sync"), AInst, ADB, ASettings, ACipher, FJournal, FRelease,
                                    AReportStatus, FReportType);
         };
@@ -187,7 +187,7 @@ TEST_F(BaseSystemTest, SearchDataInMemoryLivesOnlyWhileLoggedIn) {
     TThreadFactories factories = FakeFactories(false);
     const auto sync = factories.Sync;
     factories.Sync = [sync, &db](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
-                                 TRefreshEvent AEvent) {
+                                 const TRefreshEvent& AEvent) {
         db = ADB;
         return sync(AInst, ADB, ASettings, ACipher, AEvent);
     };

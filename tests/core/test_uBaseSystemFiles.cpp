@@ -59,7 +59,7 @@ protected:
     static TUserDocument StoreDocument(const QString& AName, const QByteArray& AContent) {
         const QString plain = QDir(Harness->Folder()).filePath(AName);
         WriteAll(plain, AContent);
-        const TUserDocument doc = Core->SaveNewUserDocument(plain);
+        TUserDocument doc = Core->SaveNewUserDocument(plain);
         QFile::remove(plain);
         return doc;
     }

@@ -46,7 +46,7 @@ QByteArray BasicAuth(const QString& AUser, const QString& APassword) {
 }
 
 size_t Collect(char* AData, size_t ASize, size_t ACount, void* ATarget) {
-    static_cast<QByteArray*>(ATarget)->append(AData, qsizetype(ASize * ACount));
+    static_cast<QByteArray*>(ATarget)->append(AData, qsizetype(ASize) * qsizetype(ACount));
     return ASize * ACount;
 }
 
@@ -191,7 +191,7 @@ TEST_F(DemoServerRead, EveryListCarriesTheClientsColumnsWithTheirTypes) {
         const QJsonValue Json = A.Json();
         const QJsonArray Rows = Json.isArray() ? Json.toArray() : QJsonArray{Json};
         ASSERT_FALSE(Rows.isEmpty());
-        for (const QJsonValue& RowValue : Rows) {
+        for (const QJsonValue RowValue : Rows) {
             const QJsonObject Row = RowValue.toObject();
             for (const QString& Column : QString::fromLatin1(Case.Columns).split(", ")) {
                 const QString Name = Column.section(' ', 0, 0);
@@ -225,7 +225,7 @@ TEST_F(DemoServerRead, MeetingWindowSelectsByMeetingDateAndMatchesTheState) {
     const QJsonArray Window = Get("/meetings?start=2026-12-01&end=2026-12-31").Rows();
     const QJsonArray All = Server->State().value("lists").toObject().value("meetings").toArray();
     int Expected = 0;
-    for (const QJsonValue& M : All) {
+    for (const QJsonValue M : All) {
         const QDate Day =
             QDateTime::fromString(M.toObject().value("meetingdate").toString(), Qt::ISODateWithMs).toUTC().date();
         Expected += Day >= QDate(2026, 12, 1) && Day <= QDate(2026, 12, 31);
@@ -359,7 +359,7 @@ TEST_F(DemoServerWrite, NotesAreCreatedReplacedReadAndDeleted) {
     const TAnswer Read = Call("GET", "/comments/" + Id);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(Read.Body.constData()), Read.Body.size() / 2), Text);
     int Found = 0;
-    for (const QJsonValue& V : Call("GET", "/comments").Rows())
+    for (const QJsonValue V : Call("GET", "/comments").Rows())
         if (V.toObject().value("id").toString() == Id) {
             ++Found;
             EXPECT_EQ(V.toObject().value("lastchangeddate").toString(), "2026-12-12T09:30:00.000Z");
@@ -369,7 +369,7 @@ TEST_F(DemoServerWrite, NotesAreCreatedReplacedReadAndDeleted) {
     // A deleted note stays listed as deleted with a later change time, so other devices drop it too.
     EXPECT_EQ(Call("DELETE", "/comments/" + Id, "{}").Status, 204);
     EXPECT_EQ(Call("GET", "/comments/" + Id).Status, 404);
-    for (const QJsonValue& V : Call("GET", "/comments").Rows()) {
+    for (const QJsonValue V : Call("GET", "/comments").Rows()) {
         if (V.toObject().value("id").toString() == Id) {
             EXPECT_TRUE(V.toObject().value("isdeleted").toBool());
             EXPECT_GT(V.toObject().value("lastchangeddate").toString(), "2026-12-12T09:30:00.000Z");
@@ -410,7 +410,7 @@ TEST_F(DemoServerWrite, FolderWithDocumentsCannotBeDeletedUntilTheDocumentLeaves
                   .Status,
               204);
     EXPECT_EQ(Call("PUT", "/users/f/" + Folder, Delete).Status, 204);
-    for (const QJsonValue& V : Call("GET", "/users/f").Rows()) {
+    for (const QJsonValue V : Call("GET", "/users/f").Rows()) {
         if (V.toObject().value("id").toString() == Folder) {
             EXPECT_TRUE(V.toObject().value("isdeleted").toBool());
         }
@@ -497,7 +497,7 @@ TEST_F(DemoServerWrite, FaultScenariosBreakExactlyTheirTarget) {
     EXPECT_EQ(Folders[0].toObject().value("id"), List("users/f")[0].toObject().value("id"));
     EXPECT_TRUE(Folders[1].toObject().value("objecttype").isDouble());
     EXPECT_EQ(Call("GET", "/committees").Rows().size(), 5);
-    for (const QJsonValue& Fault : Server.State().value("faultcontent").toArray()) {
+    for (const QJsonValue Fault : Server.State().value("faultcontent").toArray()) {
         const QString Id = Fault.toObject().value("id").toString();
         const QString Path = Fault.toObject().value("type").toString() == "agendaitem" ? "/agendaitems/" + Id + "/pdf"
                                                                                        : "/documents/" + Id;

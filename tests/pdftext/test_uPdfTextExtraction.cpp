@@ -154,8 +154,9 @@ TEST(PdfText, APasswordProtectedPdfIsAProblem) {
 TEST(PdfText, HundredMegabytesOfTextOnOnePageHitTheMemoryLimit) {
     TPdfTextLimits limits;
     limits.MemoryBytes = size_t(64) << 20;
-    const QByteArray pdf = MakeTestPdf(
-        {Text({QStringLiteral("Vorher")}), MakeHugeTextPage(100 * 1000 * 1000), Text({QStringLiteral("Nachher")})});
+    const QByteArray pdf =
+        MakeTestPdf({Text({QStringLiteral("Vorher")}), MakeHugeTextPage(qsizetype(100) * 1000 * 1000),
+                     Text({QStringLiteral("Nachher")})});
     const TPageTextExtraction r = ExtractPdfText(pdf, limits);
     EXPECT_TRUE(r.Problem.contains(QStringLiteral("Speichergrenze von 64 MiB auf Seite 2"))) << r.Problem.toStdString();
     ASSERT_EQ(r.Texts.Pages.size(), 1); // what came before stays

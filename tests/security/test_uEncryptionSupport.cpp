@@ -270,6 +270,7 @@ TEST(EncryptedText, MalformedOrForeignTextsFail) {
 TEST(EncryptedText, OneCipherServesManyThreads) {
     const TCipherData& cipher = ReferenceCipher();
     std::vector<std::thread> threads;
+    threads.reserve(4);
     std::atomic<int> failures{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {

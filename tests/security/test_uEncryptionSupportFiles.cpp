@@ -231,6 +231,7 @@ TEST_F(EncryptedFile, OneCipherServesManyThreads) {
     const TCipherData& cipher = ReferenceCipher(64);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
@@ -305,7 +306,7 @@ TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile) {
         {"writer", Path(QStringLiteral("w.enc")),
          [&](const QString& aTarget) {
              const auto writer = cipher.NewFileWriter(Key, aTarget);
-             const QByteArray piece = Content(64 * 1024);
+             const QByteArray piece = Content(qsizetype(64) * 1024);
              for (int i = 0; i < 32; ++i)
                  if (writer->write(piece) != piece.size())
                      break;
@@ -323,7 +324,7 @@ TEST_F(EncryptedFile, FullDiskDuringAWriteKeepsTheOldFile) {
         getrlimit(RLIMIT_FSIZE, &saved);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = saved;
-        limited.rlim_cur = 512 * 1024;
+        limited.rlim_cur = rlim_t(512) * 1024;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
         QString error;
         try {

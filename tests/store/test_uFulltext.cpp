@@ -162,7 +162,7 @@ protected:
         for (const QString& name : FDB->PageTextNames(AType, AID)) {
             TPageTexts texts;
             if (ReadPageTextFile(TestCipher(), InstanceDir(), name, texts))
-                if (const TSnippet s = FindSnippet(texts, {ATerm}); s.IsValid())
+                if (TSnippet s = FindSnippet(texts, {ATerm}); s.IsValid())
                     return s;
         }
         return {};

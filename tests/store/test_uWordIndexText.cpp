@@ -140,6 +140,7 @@ TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
     // Enough words for the trigram index, loaded from text (indexed), then additions in several batches that
     // wait in the additions' index, then a cleanup that rebuilds the list.
     std::vector<TWordEntry> entries;
+    entries.reserve(9000);
     for (int i = 0; i < 9000; ++i)
         entries.push_back({TWordList::NormalizeWord(RandomWord(random, 2)), i + 1});
     TWordList source;
@@ -151,6 +152,7 @@ TEST(TWordList, IndexedSearchEqualsThePlainScanOnRandomFragments) {
     ExpectSearchEqualsPlainScan(list, random, 400, "loaded");
     for (int batch = 0; batch < 3; ++batch) {
         std::vector<TWordEntry> more;
+        more.reserve(200);
         for (int i = 0; i < 200; ++i)
             more.push_back({TWordList::NormalizeWord(RandomWord(random, 3)), 100000 + batch * 1000 + i});
         list.Add(more);
@@ -180,6 +182,7 @@ TEST(TWordList, ListGrownFromEmptyByIndexingRunsSearchesLikeThePlainScan) {
     qint64 id = 1;
     for (int batch = 0; batch < 24; ++batch) {
         std::vector<TWordEntry> entries;
+        entries.reserve(250);
         for (int i = 0; i < 250; ++i)
             entries.push_back({TWordList::NormalizeWord(RandomWord(random, 2)), id++});
         list.Add(entries);

@@ -115,7 +115,7 @@ QJsonObject TDemoServerProcess::Command(const QString& ACommand) {
 
 QStringList TDemoServerProcess::ScenarioList(const QJsonObject& AAnswer) {
     QStringList Names;
-    for (const QJsonValue& V : AAnswer.value("scenarios").toArray())
+    for (const QJsonValue V : AAnswer.value("scenarios").toArray())
         Names << V.toString();
     return Names;
 }

@@ -103,7 +103,7 @@ void TLoggedInCore::CreateCore() {
     if (FOptions.FFakeSync) {
         TThreadFactories f = TThreadFactories::Default();
         f.Sync = [this](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
-                        TRefreshEvent) -> TBaseThread* {
+                        const TRefreshEvent&) -> TBaseThread* {
             return new TWaitingThread(AInst, ADB, ASettings, ACipher, FRelease);
         };
         core->SetThreadFactories(f);

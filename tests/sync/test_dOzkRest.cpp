@@ -542,6 +542,7 @@ TEST_F(FaultTls, ConcurrentConstructionDownloadsOneAtATime) {
     // With the clock 31 days ahead every cache is stale, so each client downloads, one after another.
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] {
             try {

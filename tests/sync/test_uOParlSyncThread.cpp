@@ -36,7 +36,7 @@ QJsonArray ServerList(TDemoServerProcess& AServer, const QString& AName) {
 QList<QJsonObject> Rows(TDemoServerProcess& AServer, const QString& AName, const QString& AColumn = {},
                         const QString& AValue = {}) {
     QList<QJsonObject> rows;
-    for (const QJsonValue& v : ServerList(AServer, AName))
+    for (const QJsonValue v : ServerList(AServer, AName))
         if (AColumn.isEmpty() || v.toObject().value(AColumn).toVariant().toString() == AValue)
             rows.append(v.toObject());
     return rows;
@@ -180,7 +180,7 @@ TEST_F(OParlSyncTest, FirstRunMapsMeetingsAgendaItemsFilesAndPersons) {
     EXPECT_EQ(local.size(), serverMeetings.size());
 
     // A meeting with its fields.
-    const QJsonObject m = serverMeetings.first();
+    const QJsonObject& m = serverMeetings.first();
     const QString meetingID = inst.LocalID(QStringLiteral("meeting/") + m.value("id").toString());
     ASSERT_FALSE(meetingID.isEmpty());
     const TMeeting meeting = inst.Data().GetMeetingById(meetingID);

@@ -82,7 +82,7 @@ TUserDocument AddLocalUserDocument(TSyncTestInstance& AInstance, const QByteArra
     plain.open(QIODevice::ReadOnly);
     TestCipher().EncryptStreamToFile(internalName, plain, path);
     const TDateTime now = TDateTime::Now().WithoutMilliseconds();
-    const TUserDocument document =
+    TUserDocument document =
         TUserDocument::Create(id, QStringLiteral("Eigenes Dokument"), QStringLiteral(".txt"), internalName, now, now,
                               TDateTime::EncodeDate(2090, 1, 1), false, QStringLiteral("Beschreibung"));
     AInstance.Data().SaveUserDocument(document);

@@ -81,7 +81,7 @@ TFaultServer::TFaultServer(const QByteArray& ACertPem, const QByteArray& AKeyPem
             static const std::string element = R"({"id":"x","name":")" + std::string(1000, 'a') + R"("},)";
             if (AOffset == 0)
                 ASink.write("[", 1);
-            if (AOffset > 100u * 1024 * 1024)
+            if (AOffset > 100ul * 1024 * 1024)
                 return false;
             for (int i = 0; i < 64; ++i)
                 ASink.write(element.data(), element.size());

@@ -124,7 +124,7 @@ TEST(MeetingDetails, FreeTextsWithContentOnlyVerbatim) {
     m.FFreetext3Caption = QStringLiteral("Nur Leerzeichen");
     m.FFreetext3Content = QStringLiteral("  \n ");
     m.FFreetext15Caption = QStringLiteral("Protokoll");
-    m.FFreetext15Content = QString(20 * 1024, QLatin1Char('x'));
+    m.FFreetext15Content = QString(qsizetype(20) * 1024, QLatin1Char('x'));
     const QList<TMeetingDetailRow> rows = MeetingDetails::Rows(m);
     QList<TMeetingDetailRow> free;
     for (const TMeetingDetailRow& r : rows)
@@ -352,8 +352,8 @@ TEST_F(MeetingViewCore, LargeNoteRoundTrip) {
     TMeetingNoteEditor editor(Core());
     editor.Refresh("M1", TObjectType::otMeeting, QString(), "1", "Rat 10.05.2024");
     QString text;
-    text.reserve(1024 * 1024);
-    while (text.size() < 1024 * 1024)
+    text.reserve(qsizetype(1024) * 1024);
+    while (text.size() < qsizetype(1024) * 1024)
         text += QStringLiteral("Zeile mit Umlauten äöü ß und Zeichen <>&\"\n");
     EXPECT_TRUE(editor.Save(text, QString()));
     TMeetingNoteEditor again(Core());

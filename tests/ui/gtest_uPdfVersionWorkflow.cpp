@@ -168,7 +168,7 @@ protected:
     TUserDocument StoreFile(const QString& AFileName, const QByteArray& AContent) {
         const QString plain = QDir(Harness->Folder()).filePath(AFileName);
         WriteAll(plain, AContent);
-        const TUserDocument doc = Core->SaveNewUserDocument(plain);
+        TUserDocument doc = Core->SaveNewUserDocument(plain);
         QFile::remove(plain);
         Tick();
         return doc;

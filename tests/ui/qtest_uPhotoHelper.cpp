@@ -49,8 +49,8 @@ QRect InkBox(const QString& APdf) {
     pdf.SetFileName(APdf);
     pdf.SetActive(true);
     TFPdfRenderGeometry g;
-    g.Width = int(pdf.PageWidth(0) + 0.5);
-    g.Height = int(pdf.PageHeight(0) + 0.5);
+    g.Width = qRound(pdf.PageWidth(0));
+    g.Height = qRound(pdf.PageHeight(0));
     const QImage page = pdf.RenderPage(0, g, TFPdfRenderOptions{}).convertToFormat(QImage::Format_RGB32);
     QRect box;
     for (int y = 0; y < page.height(); ++y)
@@ -120,7 +120,7 @@ private:
     QString SavePicture(const QString& AName, int AWidth, int AHeight, const char* AFormat = "PNG") {
         QImage picture(AWidth, AHeight, QImage::Format_RGB32);
         picture.fill(QColor(200, 0, 0));
-        const QString path = FDir->filePath(AName);
+        QString path = FDir->filePath(AName);
         if (!picture.save(path, AFormat))
             qFatal("cannot save %s", qPrintable(path));
         return path;
@@ -276,7 +276,7 @@ void TestPhotoHelper::libraryServiceCallsBackOnce() {
     TPhotoHelper::TakePhotoFromLibraryAsPdf(pdf, 3, record);
     QVERIFY(calls.isEmpty());
     QVERIFY(!QFileInfo::exists(pdf));
-    TPhotoHelper::ChoosePicture() = [picture](QWidget*) { return picture; };
+    TPhotoHelper::ChoosePicture() = [picture](QWidget*) { return QString(picture); };
     TPhotoHelper::TakePhotoFromLibraryAsPdf(pdf, 7, record);
     QCOMPARE(calls, QStringList{QStringLiteral("helper|%1|7").arg(pdf)});
     QCOMPARE(PdfInfoPageSize(pdf), QStringLiteral("841.89 x 598.11 pts"));

@@ -71,7 +71,7 @@ private Q_SLOTS:
 
 private:
     QString MakeFile(const QString& AName, const QByteArray& AContent = QByteArrayLiteral("%PDF-1.4\n%%EOF\n")) {
-        const QString path = FFiles->filePath(AName);
+        QString path = FFiles->filePath(AName);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(path));
@@ -83,7 +83,7 @@ private:
     }
     TUserFolder AddFolder(const QString& AID, const QString& AName, TObjectType AType = TObjectType::otNONE) {
         const TDateTime now = FCore->Now();
-        const TUserFolder f = TUserFolder::Create(AID, AName, "-1", AType, now, now, false);
+        TUserFolder f = TUserFolder::Create(AID, AName, "-1", AType, now, now, false);
         FCore->Core().SaveUserFolder(f);
         return f;
     }
@@ -597,7 +597,7 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     const QString png = FFiles->filePath("bild.png");
     QVERIFY(picture.save(png));
     const TPhotoHelper::TChoosePicture previous = TPhotoHelper::ChoosePicture();
-    TPhotoHelper::ChoosePicture() = [png](QWidget*) { return png; };
+    TPhotoHelper::ChoosePicture() = [png](QWidget*) { return QString(png); };
     const auto restore = qScopeGuard([&] { TPhotoHelper::ChoosePicture() = previous; });
     FDocuments->actUserDocumentAddFromLibrary->trigger();
     QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (1)", "Photo_10.05.2024_12.00.00"}));
@@ -610,7 +610,7 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     QVERIFY(!QFileInfo::exists(GetTempDir() + "Photo_10.05.2024_12.00.00.pdf"));
     // A file that is no picture: an error box, nothing stored, nothing left behind.
     const QString text = MakeFile("kein-bild.png", "Das ist kein Bild");
-    TPhotoHelper::ChoosePicture() = [text](QWidget*) { return text; };
+    TPhotoHelper::ChoosePicture() = [text](QWidget*) { return QString(text); };
     FDocuments->actUserDocumentAddFromLibrary->trigger();
     QCOMPARE((*FMessages)->Shown().last().Type, TDialogType::dtError);
     QVERIFY((*FMessages)->Shown().last().Text.contains("kein-bild.png"));

@@ -44,7 +44,7 @@ void SelectLine(TListViewFrame& AFrame, TObjectType AType, const QString& AID) {
 }
 
 // Runs AStep with the dialog shown by the next modal run (from the event loop, as a user would act).
-void WhenShown(std::function<void(TfrmDialogBasic*)> AStep) {
+void WhenShown(const std::function<void(TfrmDialogBasic*)>& AStep) {
     QTimer::singleShot(0, [AStep] {
         UiTest::ProcessUntil([] { return TfrmDialogBasic::ActiveDialog() != nullptr; }, 5000);
         AStep(TfrmDialogBasic::ActiveDialog());
@@ -400,7 +400,7 @@ void TestSelectDialogs::meetingTreeHooksOpenTheDialogAndTakePictures() {
     TPhotoHelper::ChoosePicture() = [](QWidget*) { return QString(); };
     QVERIFY(!hooks.TakePhoto(nullptr, true, target));
     QVERIFY(!QFileInfo::exists(target));
-    TPhotoHelper::ChoosePicture() = [png](QWidget*) { return png; };
+    TPhotoHelper::ChoosePicture() = [png](QWidget*) { return QString(png); };
     QVERIFY(hooks.TakePhoto(nullptr, true, target));
     QVERIFY(QFileInfo(target).size() > 0);
 }

@@ -54,7 +54,7 @@ protected:
 void UseEndlessSync(TBaseSystem& ACore) {
     TThreadFactories f = TThreadFactories::Default();
     f.Sync = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings, TCipherData* ACipher,
-                TRefreshEvent) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
+                const TRefreshEvent&) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
     f.Word = [](const TInstance& AInst, TDBData* ADB, const TSettings& ASettings,
                 TCipherData* ACipher) -> TBaseThread* { return new TEndlessSync(AInst, ADB, ASettings, ACipher); };
     f.Update = [](TDBMeta*, const TSettings&, TCipherData*) -> THandOverThread* { return nullptr; };

@@ -52,7 +52,7 @@ QByteArray SmallPdf(const QString& ATitle) {
 }
 
 QString WriteFile(const QTemporaryDir& ADir, const QString& AName, const QByteArray& AContent) {
-    const QString path = ADir.filePath(AName);
+    QString path = ADir.filePath(AName);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(AContent);

@@ -46,7 +46,7 @@ TUserDocument StoreDocument(TBaseSystem& ACore, const QTemporaryDir& ADir, const
     f.open(QIODevice::WriteOnly);
     f.write(AContent);
     f.close();
-    const TUserDocument doc = ACore.SaveNewUserDocument(plain);
+    TUserDocument doc = ACore.SaveNewUserDocument(plain);
     QFile::remove(plain);
     return doc;
 }

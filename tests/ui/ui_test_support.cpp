@@ -113,7 +113,7 @@ QStringList AccessibleNameFaults(QWidget* ARoot) {
 QString SaveScreenshot(QWidget* AWidget, const QString& AName) {
     const QString dir = QStringLiteral(TAVOLIND_BINARY_DIR "/tests/ui/screenshots");
     QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + AName + QStringLiteral(".png");
+    QString path = dir + QLatin1Char('/') + AName + QStringLiteral(".png");
     // Let throttled texts (the status bar) and pending layouts settle first.
     QTest::qWait(120);
     AWidget->grab().save(path);

@@ -116,7 +116,7 @@ void TestPdfTiles::WorkerRendersTheNewestScheduleAndLetsGoOfTheDocument() {
     std::atomic<int> handOvers = 0;
     std::atomic<int> compacted = 0;
     QHash<TPdfTileKey, QImage> first;
-    TPdfRenderWorker worker([&](QList<TPdfRenderedTile> aTiles, bool aReplacement) {
+    TPdfRenderWorker worker([&](const QList<TPdfRenderedTile>& aTiles, bool aReplacement) {
         std::lock_guard lock(mutex);
         if (aReplacement) {
             // The compact copies show exactly what was handed over before.

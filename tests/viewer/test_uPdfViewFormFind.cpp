@@ -305,11 +305,11 @@ void TestPdfViewFormFind::aHeldSearchReadsOnlyItsStartPageUntilResumed() {
     QList<int> pages;
     int done = 0;
     auto worker = std::make_unique<TPdfFindWorker>(
-        [&](TPdfFindWorker::TPageResult aResult) {
+        [&](const TPdfFindWorker::TPageResult& aResult) {
             std::lock_guard lock(mutex);
             pages << aResult.Page;
         },
-        [&](quint64, QString) {
+        [&](quint64, const QString&) {
             std::lock_guard lock(mutex);
             ++done;
         });

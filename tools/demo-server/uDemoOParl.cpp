@@ -102,7 +102,7 @@ private:
   QList<QJsonObject> RowsOf(const QString &AList, const QString &ABody) const
   {
     QList<QJsonObject> Out;
-    for (const QJsonValue &V : Store.Rows(AList)) {
+    for (const QJsonValue V : Store.Rows(AList)) {
       const QJsonObject Row = V.toObject();
       if (!Row.contains("clientid") || Row.value("clientid").toVariant().toString() == ABody)
         Out.append(Row);
@@ -112,7 +112,7 @@ private:
 
   QString BodyName(const QString &ABody) const
   {
-    for (const QJsonValue &V : Store.Rows("clients"))
+    for (const QJsonValue V : Store.Rows("clients"))
       if (V.toObject().value("id").toString() == ABody)
         return V.toObject().value("name").toString();
     return {};
@@ -162,7 +162,7 @@ private:
   QList<QJsonObject> Persons(const QString &B, const QString &ABody) const
   {
     QHash<QString, QString> FunctionNames;
-    for (const QJsonValue &V : Store.Rows("functions"))
+    for (const QJsonValue V : Store.Rows("functions"))
       FunctionNames.insert(V.toObject().value("id").toString(), V.toObject().value("name").toString());
     QSet<QString> Committees, Parties;
     for (const QJsonObject &Row : RowsOf("committees", ABody))
@@ -170,7 +170,7 @@ private:
     for (const QJsonObject &Row : RowsOf("parties", ABody))
       Parties.insert(Row.value("id").toString());
     QHash<QString, QJsonArray> Memberships;
-    for (const QJsonValue &V : Store.Rows("persons/committees")) {
+    for (const QJsonValue V : Store.Rows("persons/committees")) {
       const QJsonObject L = V.toObject();
       const QString Committee = L.value("committeeid").toString();
       if (!Committees.contains(Committee))
@@ -186,7 +186,7 @@ private:
         M.insert("onBehalfOf", B + "/organization/p" + Party);
       Memberships[Person].append(M);
     }
-    for (const QJsonValue &V : Store.Rows("persons/parties")) {
+    for (const QJsonValue V : Store.Rows("persons/parties")) {
       const QJsonObject L = V.toObject();
       const QString Party = L.value("id").toString();
       if (!Parties.contains(Party))
@@ -200,7 +200,7 @@ private:
     }
     // A past membership that no longer counts.
     QList<QJsonObject> Out;
-    for (const QJsonValue &V : Store.Rows("persons")) {
+    for (const QJsonValue V : Store.Rows("persons")) {
       const QJsonObject P = V.toObject();
       const QString Id = P.value("id").toString();
       if (!Memberships.contains(Id))
@@ -358,7 +358,7 @@ private:
     if (!Aux.isEmpty())
       O.insert("auxiliaryFile", Aux);
     QJsonArray Items;
-    for (const QJsonValue &V : Store.Rows("agendaitems", Id)) {
+    for (const QJsonValue V : Store.Rows("agendaitems", Id)) {
       const QJsonObject A = V.toObject();
       const QString ItemId = A.value("id").toString();
       QJsonObject I = Object("AgendaItem", B + "/agendaItem/" + ItemId);
@@ -369,7 +369,7 @@ private:
       I.insert("public", !A.value("restricted").toBool());
       I.insert("consultation", B + "/consultation/" + ItemId);
       QJsonArray ItemAux;
-      for (const QJsonValue &D : Store.Rows("agendaitems/documents", ItemId))
+      for (const QJsonValue D : Store.Rows("agendaitems/documents", ItemId))
         ItemAux.append(File(B, "a", D.toObject(), Modified));
       if (!ItemAux.isEmpty())
         I.insert("auxiliaryFile", ItemAux);
@@ -490,7 +490,7 @@ void TDemoOParlApi::Register(httplib::Server &S)
   S.Get("/oparl/v1/bodies", [this](const Request &AReq, Response &ARes) {
     const QString B = Base(AReq, Tls);
     QList<QJsonObject> Bodies;
-    for (const QJsonValue &V : Store.Rows("clients"))
+    for (const QJsonValue V : Store.Rows("clients"))
       Bodies.append(Body(B, V.toObject().value("id").toString()));
     SendPage(AReq, ARes, B + "/bodies", Bodies);
   });
@@ -520,7 +520,7 @@ void TDemoOParlApi::Register(httplib::Server &S)
   S.Get(R"(/oparl/v1/meeting/([0-9]+))", [this](const Request &AReq, Response &ARes) {
     const QString B = Base(AReq, Tls);
     const QString Id = Q(AReq.matches[1].str());
-    for (const QJsonValue &V : Store.Rows("clients")) {
+    for (const QJsonValue V : Store.Rows("clients")) {
       const QString Body = V.toObject().value("id").toString();
       for (const QJsonObject &O : Meetings(B, Body))
         if (O.value("id").toString() == B + "/meeting/" + Id)
@@ -540,7 +540,7 @@ void TDemoOParlApi::Register(httplib::Server &S)
   });
   S.Get(R"(/oparl/v1/paper/([0-9]+))", [this](const Request &AReq, Response &ARes) {
     const QString Id = Q(AReq.matches[1].str());
-    for (const QJsonValue &V : Store.Rows("agendaitems"))
+    for (const QJsonValue V : Store.Rows("agendaitems"))
       if (V.toObject().value("id").toString() == Id)
         return Send(ARes, Paper(Base(AReq, Tls), V.toObject()));
     ARes.status = 404;

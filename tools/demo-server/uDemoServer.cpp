@@ -148,7 +148,7 @@ struct TDemoServer::TImpl {
     ARes.status = 200;
     ARes.set_content_provider(size_t(Body.size()), AReply.ContentType.toStdString(),
                               [Body, PauseMs](size_t AOffset, size_t, httplib::DataSink &ASink) {
-                                const size_t Piece = std::min<size_t>(16 * 1024, size_t(Body.size()) - AOffset);
+                                const size_t Piece = std::min<size_t>(size_t(16) * 1024, size_t(Body.size()) - AOffset);
                                 if (AOffset > 0)
                                   std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
                                 return ASink.write(Body.constData() + AOffset, Piece);
@@ -413,7 +413,7 @@ TDemoServer::TDemoServer(TDemoStore &AStore, TDemoPki &APki, const TDemoServerCo
   }
   if (!FImpl->Http->is_valid())
     throw std::runtime_error("TLS context could not be set up");
-  FImpl->Http->set_payload_max_length(512 * 1024 * 1024);
+  FImpl->Http->set_payload_max_length(size_t(512) * 1024 * 1024);
   // Clients keep their connections for a whole run; each kept-alive connection holds a worker thread.
   FImpl->Http->set_keep_alive_max_count(1000000);
   FImpl->Http->new_task_queue = [] { return new httplib::ThreadPool(32); };

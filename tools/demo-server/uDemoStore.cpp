@@ -402,7 +402,7 @@ TDemoReply TDemoStore::DeleteUnread(const QByteArray &ABody)
   if (!Doc.isArray())
     return Status(400, QStringLiteral("body is not a JSON array"));
   QSet<QString> Ids;
-  for (const QJsonArray Rows = Doc.array(); const QJsonValue &V : Rows) {
+  for (const QJsonArray Rows = Doc.array(); const QJsonValue V : Rows) {
     if (!V.isString())
       return Status(400, QStringLiteral("array holds a non-string"));
     Ids.insert(V.toString());

@@ -20,7 +20,6 @@ QVariant TListViewModel::data(const QModelIndex& AIndex, int ARole) const {
         // Screen readers name the row by its visible text, then its detail.
         return l.Detail.isEmpty() ? l.Text : l.Text + QStringLiteral(", ") + l.Detail;
     case Qt::AccessibleDescriptionRole:
-        return l.Detail;
     case DetailRole:
         return l.Detail;
     case ImageRole:

@@ -33,7 +33,7 @@ QProgressBar* NewStrengthBar(QWidget* AParent, const QString& AName, const QStri
     return bar;
 }
 
-int BarValue(double AValue, double AMax) { return int(qBound(0.0, AValue / AMax, 1.0) * BarSteps + 0.5); }
+int BarValue(double AValue, double AMax) { return qRound(qBound(0.0, AValue / AMax, 1.0) * BarSteps); }
 } // namespace
 
 TLoginResetFrame::TLoginResetFrame(QWidget* AParent, QAction* AactChange, QAction* AactReset, QAction* AactCloseApp,

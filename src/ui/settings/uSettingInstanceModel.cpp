@@ -111,7 +111,7 @@ TNormalizedURL TSettingInstanceModel::EditURL(const QString& AText, int ACaret) 
         SetField(TField::URL, AText);
         return {AText, ACaret};
     }
-    const TNormalizedURL url = NormalizeInstanceURL(AText, ACaret);
+    TNormalizedURL url = NormalizeInstanceURL(AText, ACaret);
     SetField(TField::URL, url.Text);
     return url;
 }

@@ -82,7 +82,7 @@ void TShareActions::Run(const std::function<void(const TShareFileInfo&)>& AActio
 }
 
 QString TShareActions::WriteTempCopy(const TShareFileInfo& AInfo) {
-    const QString target = GetUniqueFileName(GetTempDir() + DisplayName(AInfo.FileDesc, AInfo.Fullname));
+    QString target = GetUniqueFileName(GetTempDir() + DisplayName(AInfo.FileDesc, AInfo.Fullname));
     WriteNewFile(target, AInfo);
     return target;
 }

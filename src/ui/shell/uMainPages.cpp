@@ -10,7 +10,7 @@ QHash<int, TMainPageFactory>& Factories() {
 } // namespace
 
 TMainPageRegistration::TMainPageRegistration(TMainPageTag ATag, TMainPageFactory AFactory) {
-    Factories().insert(int(ATag), std::move(AFactory));
+    Factories().emplace(int(ATag), std::move(AFactory));
 }
 
 TMainPageFactory MainPageFactory(TMainPageTag ATag) { return Factories().value(int(ATag)); }

@@ -8,8 +8,8 @@
 QString TStatusLog::Add(const QString& AMessage, TStatusType AType, TDateTime ATime) {
     while (FLines.size() >= MaxLines)
         FLines.removeFirst();
-    const QString line = StatusTypeLogPrefix(AType) + FormatDateTimeText(true, ATime) + QLatin1Char(' ') +
-                         ReplaceLineBreaks(AMessage, QStringLiteral(" "));
+    QString line = StatusTypeLogPrefix(AType) + FormatDateTimeText(true, ATime) + QLatin1Char(' ') +
+                   ReplaceLineBreaks(AMessage, QStringLiteral(" "));
     FLines.append(line);
     if (FOnLogTextAdded)
         FOnLogTextAdded(line);

@@ -276,7 +276,7 @@ TFPdfAnnotation ReadAnnot(TFPdfEngine& aEngine, pdf_obj* aAnnots, int aPageIndex
     a.HasInteriorColor = interior.Count > 0;
     a.InteriorColor = a.HasInteriorColor ? ToArgb(interior, alpha) : 0;
     a.HasAttachmentPoints = hasQuad;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         a.AttachmentPoints[i] = QPointF(quad[2 * i], quad[2 * i + 1]);
     a.Rectangle =
         TFPdfRect{qMin(rect[0], rect[2]), qMax(rect[1], rect[3]), qMax(rect[0], rect[2]), qMin(rect[1], rect[3])};
