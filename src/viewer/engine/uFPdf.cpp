@@ -26,7 +26,6 @@ QString TFPdf::Password() const { return FPassword; }
 void TFPdf::SetPassword(const QString& aPassword) { FPassword = aPassword; }
 
 TFPdfSource TFPdf::OpenSource() const {
-    std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     if (FOpenBytes.isEmpty() && FOpenFileName.isEmpty())
         throw EFPdfError(QStringLiteral("Das Dokument wurde nicht aus einer Datei gelesen."));
@@ -41,10 +40,7 @@ void TFPdf::SetSource(const TFPdfSource& aSource) {
     SetPassword(aSource.Password);
 }
 
-bool TFPdf::Active() const {
-    std::lock_guard lock(FEngine->Mutex);
-    return FEngine->IsOpen();
-}
+bool TFPdf::Active() const { return FEngine->IsOpen(); }
 
 void TFPdf::SetActive(bool aActive) {
     {
@@ -84,18 +80,12 @@ void TFPdf::CreateDocument() {
     FPageIndex = -1;
 }
 
-int TFPdf::PageCount() const {
-    std::lock_guard lock(FEngine->Mutex);
-    return FEngine->PageCount;
-}
+int TFPdf::PageCount() const { return FEngine->PageCount; }
 
 int TFPdf::PageIndex() const { return FPageIndex; }
 
 void TFPdf::SetPageIndex(int aPageIndex) {
-    {
-        std::lock_guard lock(FEngine->Mutex);
-        FEngine->RequirePage(aPageIndex);
-    }
+    FEngine->RequirePage(aPageIndex);
     if (aPageIndex == FPageIndex)
         return;
     FPageIndex = aPageIndex;
@@ -104,19 +94,16 @@ void TFPdf::SetPageIndex(int aPageIndex) {
 }
 
 double TFPdf::PageWidth(int aPageIndex) const {
-    std::lock_guard lock(FEngine->Mutex);
-    const fz_rect bounds = FEngine->PageBounds(aPageIndex);
+    const fz_rect bounds = FEngine->PlacementOf(aPageIndex).Bounds;
     return double(bounds.x1) - bounds.x0;
 }
 
 double TFPdf::PageHeight(int aPageIndex) const {
-    std::lock_guard lock(FEngine->Mutex);
-    const fz_rect bounds = FEngine->PageBounds(aPageIndex);
+    const fz_rect bounds = FEngine->PlacementOf(aPageIndex).Bounds;
     return double(bounds.y1) - bounds.y0;
 }
 
 int TFPdf::Permissions() const {
-    std::lock_guard lock(FEngine->Mutex);
     FEngine->RequireOpen();
     return FEngine->Permissions;
 }
@@ -159,7 +146,7 @@ QByteArray TFPdf::SaveToBytes() const {
         options.do_incremental = 0;
         options.do_compress = 1;
         options.do_garbage = 1; // deleted notes must not stay behind as unreferenced objects
-        buffer.P = fz_new_buffer(ctx, 64 * 1024);
+        buffer.P = fz_new_buffer(ctx, size_t(64) * 1024);
         output.P = fz_new_output_with_buffer(ctx, buffer.P);
         pdf_write_document(ctx, FEngine->Doc, output.P, &options);
         fz_close_output(ctx, output.P);

@@ -3,9 +3,11 @@
 // page text, annotations, saving, and creating documents from pictures.
 //
 // Threads: every object owns its own MuPDF context, and one mutex per document serialises all calls
-// into it (MuPDF contexts and documents are not thread-safe). So one thread may render while another
-// reads page sizes; the reader waits at most for the render running at that moment. Different
-// documents never block each other. OnPageChange runs on the thread that changed the page.
+// into it (MuPDF contexts and documents are not thread-safe). Whether the document is open, its page
+// count and permissions, and the size and placement of the page last loaded (the one being rendered)
+// are read without that mutex, so the user-interface thread never waits for a render to learn them;
+// other calls wait at most for the render running at that moment. Different documents never block
+// each other. OnPageChange runs on the thread that changed the page.
 // Errors: every operation raises EFPdfError (German message, MuPDF's detail in parentheses); the
 // document stays usable after an error unless opening failed.
 

@@ -75,6 +75,7 @@ void TFPdfEngine::Open(const QString& aFileName, const QByteArray& aBytes, const
     PageCount = pages;
     // Bit 3 of the authentication result: opened with the owner password, which lifts all limits.
     Permissions = (encrypted && !(authenticated & 4)) ? permissionBits : -1;
+    Opened = true;
 }
 
 void TFPdfEngine::Create() {
@@ -83,9 +84,11 @@ void TFPdfEngine::Create() {
            [&] { Doc = pdf_create_document(Ctx); });
     PageCount = 0;
     Permissions = -1;
+    Opened = true;
 }
 
 void TFPdfEngine::Close() {
+    Opened = false;
     DropPage();
     if (Doc)
         pdf_drop_document(Ctx, Doc);
@@ -96,7 +99,7 @@ void TFPdfEngine::Close() {
 }
 
 void TFPdfEngine::RequireOpen() const {
-    if (!Doc)
+    if (!Opened)
         throw EFPdfError(QStringLiteral("Kein PDF-Dokument geöffnet."));
 }
 
@@ -113,9 +116,22 @@ pdf_page* TFPdfEngine::Page(int aPageIndex) {
     if (FPage && FPageNumber == aPageIndex)
         return FPage;
     DropPage();
-    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
-           [&] { FPage = pdf_load_page(Ctx, Doc, aPageIndex); });
+    const QString what = QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex));
+    FzCall(Ctx, what, [&] { FPage = pdf_load_page(Ctx, Doc, aPageIndex); });
     FPageNumber = aPageIndex;
+    TPlacement placement;
+    placement.Page = aPageIndex;
+    try {
+        FzCall(Ctx, what, [&] {
+            pdf_page_transform(Ctx, FPage, nullptr, &placement.Ctm);
+            placement.Bounds = fz_bound_page(Ctx, &FPage->super);
+        });
+    } catch (...) {
+        DropPage(); // a page without a placement is not kept
+        throw;
+    }
+    std::lock_guard lock(FPlacementMutex);
+    FPlacement = placement;
     return FPage;
 }
 
@@ -124,20 +140,27 @@ void TFPdfEngine::DropPage() {
         fz_drop_page(Ctx, &FPage->super);
     FPage = nullptr;
     FPageNumber = -1;
+    std::lock_guard lock(FPlacementMutex);
+    FPlacement = TPlacement();
 }
 
 fz_matrix TFPdfEngine::PageCtm(int aPageIndex) {
-    pdf_page* page = Page(aPageIndex);
-    fz_matrix ctm = fz_identity;
-    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
-           [&] { pdf_page_transform(Ctx, page, nullptr, &ctm); });
-    return ctm;
+    Page(aPageIndex);
+    return FPlacement.Ctm;
 }
 
 fz_rect TFPdfEngine::PageBounds(int aPageIndex) {
-    pdf_page* page = Page(aPageIndex);
-    fz_rect bounds = fz_empty_rect;
-    FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)),
-           [&] { bounds = fz_bound_page(Ctx, &page->super); });
-    return bounds;
+    Page(aPageIndex);
+    return FPlacement.Bounds;
+}
+
+TFPdfEngine::TPlacement TFPdfEngine::PlacementOf(int aPageIndex) {
+    {
+        std::lock_guard lock(FPlacementMutex);
+        if (FPlacement.Page == aPageIndex && aPageIndex >= 0)
+            return FPlacement;
+    }
+    std::lock_guard lock(Mutex);
+    Page(aPageIndex);
+    return FPlacement;
 }

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 // Runs aBody inside fz_try; a MuPDF error raises EFPdfError "<aWhat> (<MuPDF message>)".
@@ -59,7 +60,7 @@ using TPdfObj = TFzHandle<pdf_obj, pdf_drop_obj>;
 using TPdfAnnot = TFzHandle<pdf_annot, pdf_drop_annot>;
 using TFzPage = TFzHandle<fz_page, fz_drop_page>;
 
-// Context, document and the one loaded page of a TFPdf. All members are guarded by Mutex.
+// Context, document and the one loaded page of a TFPdf. The members are guarded by Mutex unless they say otherwise.
 struct TFPdfEngine {
     TFPdfEngine();
     ~TFPdfEngine();
@@ -70,7 +71,7 @@ struct TFPdfEngine {
     void Open(const QString& aFileName, const QByteArray& aBytes, const QString& aPassword);
     void Create();
     void Close();
-    bool IsOpen() const { return Doc != nullptr; }
+    bool IsOpen() const { return Opened; }
 
     void RequireOpen() const;
     // Raises unless 0 <= aPageIndex < page count.
@@ -82,16 +83,31 @@ struct TFPdfEngine {
     fz_matrix PageCtm(int aPageIndex);
     fz_rect PageBounds(int aPageIndex);
 
+    // Where the loaded page lies, kept beside it when it loads.
+    struct TPlacement {
+        int Page = -1;
+        fz_matrix Ctm = fz_identity;
+        fz_rect Bounds = fz_empty_rect;
+    };
+    // The placement of aPageIndex. Takes Mutex only when that page is not the loaded one, so that the
+    // user-interface thread maps points on the shown page while the render thread holds Mutex for a whole
+    // render. Call without Mutex.
+    TPlacement PlacementOf(int aPageIndex);
+
     mutable std::mutex Mutex;
     fz_context* Ctx = nullptr;
     pdf_document* Doc = nullptr;
     QString Name; // for messages: file name, or empty for bytes and new documents
-    int PageCount = 0;
-    int Permissions = -1;
+    // Written under Mutex, read without it: whether a document is open and its shape never wait for a render.
+    std::atomic<bool> Opened = false;
+    std::atomic<int> PageCount = 0;
+    std::atomic<int> Permissions = -1;
 
 private:
     pdf_page* FPage = nullptr;
     int FPageNumber = -1;
+    mutable std::mutex FPlacementMutex; // taken inside Mutex, never the other way round
+    TPlacement FPlacement;              // of FPage
 };
 
 QString FPdfPageText(int aPageIndex); // "Seite n" for messages (1-based)

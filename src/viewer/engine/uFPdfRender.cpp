@@ -20,11 +20,10 @@ void RequireGeometry(const TFPdfRenderGeometry& aGeometry) {
 
 // MuPDF's page space (y down, /Rotate applied) -> device pixels of the geometry: rotate clockwise,
 // move the rotated page to the origin, scale it onto Width x Height, move it to (Left, Top).
-fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry) {
+fz_matrix DeviceMatrix(const fz_rect& aBounds, int aPageIndex, const TFPdfRenderGeometry& aGeometry) {
     RequireGeometry(aGeometry);
-    const fz_rect bounds = aEngine.PageBounds(aPageIndex);
     fz_matrix m = fz_rotate(90.0f * float(aGeometry.Rotation));
-    const fz_rect rotated = fz_transform_rect(bounds, m);
+    const fz_rect rotated = fz_transform_rect(aBounds, m);
     const float w = rotated.x1 - rotated.x0;
     const float h = rotated.y1 - rotated.y0;
     if (w <= 0 || h <= 0)
@@ -34,9 +33,10 @@ fz_matrix DeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGe
     return fz_concat(m, fz_translate(float(aGeometry.Left), float(aGeometry.Top)));
 }
 
-// Page coordinates (y up) -> device pixels.
+// Page coordinates (y up) -> device pixels; waits for no render of the shown page.
 fz_matrix PageToDeviceMatrix(TFPdfEngine& aEngine, int aPageIndex, const TFPdfRenderGeometry& aGeometry) {
-    return fz_concat(aEngine.PageCtm(aPageIndex), DeviceMatrix(aEngine, aPageIndex, aGeometry));
+    const TFPdfEngine::TPlacement placement = aEngine.PlacementOf(aPageIndex);
+    return fz_concat(placement.Ctm, DeviceMatrix(placement.Bounds, aPageIndex, aGeometry));
 }
 
 } // namespace
@@ -56,7 +56,7 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, c
     fz_context* ctx = FEngine->Ctx;
     pdf_page* page = FEngine->Page(aPageIndex);
     // The pixmap starts at the device rectangle's corner; the page moves by the opposite offset.
-    const fz_matrix ctm = fz_concat(DeviceMatrix(*FEngine, aPageIndex, aGeometry),
+    const fz_matrix ctm = fz_concat(DeviceMatrix(FEngine->PageBounds(aPageIndex), aPageIndex, aGeometry),
                                     fz_translate(-float(aDeviceRect.left()), -float(aDeviceRect.top())));
     const char* usage = aOptions.testFlag(rePrinting) ? "Print" : "View";
     const bool annotations = aOptions.testFlag(reAnnotations);
@@ -88,14 +88,12 @@ QImage TFPdf::RenderPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, T
 }
 
 QPointF TFPdf::PageToDevice(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aPage) const {
-    std::lock_guard lock(FEngine->Mutex);
     const fz_point p = fz_transform_point(fz_make_point(float(aPage.x()), float(aPage.y())),
                                           PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
     return QPointF(p.x, p.y);
 }
 
 QPointF TFPdf::DeviceToPage(int aPageIndex, const TFPdfRenderGeometry& aGeometry, const QPointF& aDevice) const {
-    std::lock_guard lock(FEngine->Mutex);
     const fz_matrix inverse = fz_invert_matrix(PageToDeviceMatrix(*FEngine, aPageIndex, aGeometry));
     const fz_point p = fz_transform_point(fz_make_point(float(aDevice.x()), float(aDevice.y())), inverse);
     return QPointF(p.x, p.y);
