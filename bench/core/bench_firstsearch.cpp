@@ -16,13 +16,15 @@
 //   - the desktop program's first search after the login in a fresh process: the core logs in (starting
 //     the background loads as the window does), then word IDs, counts of all groups and the first 50
 //     meetings, as the search page shows them; timed from the login's end.
-// In turns over the rounds (the machine's speed drifts); medians. Targets: broad, OR and AND at most
+// In turns over the rounds (the machine's speed drifts); medians, and "above the baseline" is the median of
+// the differences to the baseline's run of the same round. Targets: broad, OR and AND at most
 // 3 x FTS5's time above the baseline, rare at most 10 ms above it (`search --json`, which reads and prints
 // every column of the records, is shown against the same limits but not counted in the verdict). The objects found are
 // compared with FTS5's.
 
 #include "uBaseSystem.h"
 #include "uBenchMemory.h"
+#include "uBenchTimes.h"
 #include "uBenchWordBase.h"
 #include "uDatabase.h"
 #include "uEncryptionSupport.h"
@@ -227,9 +229,14 @@ TRun Run(const QString& AProgram, const QStringList& AArgs, const QProcessEnviro
     return run;
 }
 
-double Median(std::vector<double> AValues) {
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
+// How much AValues lie above ABaseline: the median of the differences round by round. Each round runs the
+// baseline beside the questions, so a slow phase of the machine moves both sides of a difference.
+double MedianAbove(const std::vector<double>& AValues, const std::vector<double>& ABaseline) {
+    std::vector<double> differences;
+    differences.reserve(AValues.size());
+    for (size_t r = 0; r < AValues.size() && r < ABaseline.size(); ++r)
+        differences.push_back(AValues[r] - ABaseline[r]);
+    return Median(differences);
 }
 
 // The objects of tavolind-cli's lines ("otMeeting<TAB>id<TAB>name") or FTS5's ("0<TAB>id") as "type id".
@@ -359,7 +366,7 @@ int Parent(int argc, char** argv) {
     std::printf("%d rounds in turns; load average %s before, %s after (2 cores; other work on the machine "
                 "slows both sides)\n",
                 rounds, qPrintable(loadBefore), qPrintable(LoadAverage()));
-    const double baseline = Median(cliMs[0]), jsonBaseline = Median(jsonMs[0]), listsBaseline = Median(listsMs[0]),
+    const double baseline = Median(cliMs[0]), listsBaseline = Median(listsMs[0]),
                  desktopBaseline = Median(desktopMs[0]);
     std::printf("baseline, a search that finds nothing: tavolind-cli %.0f ms from process start (its search "
                 "without the output %.0f ms); desktop program: login %.0f ms, then %.1f ms\n",
@@ -369,9 +376,9 @@ int Parent(int argc, char** argv) {
                 "search after login | same objects |\n|---|---|---|---|---|---|---|---|---|\n");
     bool allMet = true, allSame = true;
     for (size_t i = 1; i < Count; ++i) {
-        const double ours = Median(cliMs[i]) - baseline, lists = Median(listsMs[i]) - listsBaseline,
-                     fts = Median(ftsMs[i]), desktop = Median(desktopMs[i]) - desktopBaseline,
-                     json = Median(jsonMs[i]) - jsonBaseline;
+        const double ours = MedianAbove(cliMs[i], cliMs[0]), lists = MedianAbove(listsMs[i], listsMs[0]),
+                     fts = Median(ftsMs[i]), desktop = MedianAbove(desktopMs[i], desktopMs[0]),
+                     json = MedianAbove(jsonMs[i], jsonMs[0]);
         const bool rare = i == 1;
         const double limit = rare ? 10 : 3 * fts;
         allMet = allMet && ours <= limit && lists <= limit && desktop <= limit;
@@ -395,9 +402,9 @@ int Parent(int argc, char** argv) {
                 Median(cliCpu[0]), Median(jsonCpu[0]), Median(listsCpu[0]), Median(desktopCpu[0]));
     bool allMetCpu = true;
     for (size_t i = 1; i < Count; ++i) {
-        const double ours = Median(cliCpu[i]) - Median(cliCpu[0]), lists = Median(listsCpu[i]) - Median(listsCpu[0]),
-                     fts = Median(ftsCpu[i]), desktop = Median(desktopCpu[i]) - Median(desktopCpu[0]),
-                     json = Median(jsonCpu[i]) - Median(jsonCpu[0]);
+        const double ours = MedianAbove(cliCpu[i], cliCpu[0]), lists = MedianAbove(listsCpu[i], listsCpu[0]),
+                     fts = Median(ftsCpu[i]), desktop = MedianAbove(desktopCpu[i], desktopCpu[0]),
+                     json = MedianAbove(jsonCpu[i], jsonCpu[0]);
         const double limit = i == 1 ? 10 : 3 * fts;
         allMetCpu = allMetCpu && ours <= limit && lists <= limit && desktop <= limit;
         std::printf("| %s | %.1f ms | %.0f ms | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s | %.0f ms: %s |\n",

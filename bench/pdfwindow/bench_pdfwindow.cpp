@@ -7,10 +7,11 @@
 //  4. opening a 300-page document from a search hit to the page of the hit painted with the hit
 //     highlighted (early, middle and late page), against the engine's open and render of that page alone
 //     (target <= 150 ms and ratio <= 2).
-// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print|hit]
+// Run: QT_QPA_PLATFORM=offscreen bench_pdfwindow [open|leave|print|hit|hit-known]
 #include "uTestPdf.h"
 #include "uBaseSystem.h"
 #include "uBenchMemory.h"
+#include "uBenchTimes.h"
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"
 #include "uLoggedInCore.h"
@@ -35,11 +36,6 @@
 namespace {
 
 constexpr int Rounds = 9;
-
-double Median(QList<double> aValues) {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues.isEmpty() ? 0 : aValues[aValues.size() / 2];
-}
 
 double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
 
@@ -68,7 +64,7 @@ QByteArray LargeDocument(const QTemporaryDir& aDir) {
     f.open(QIODevice::WriteOnly);
     f.write(MakeTestPdf(pages));
     f.close();
-    QByteArray noise(19 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray noise(qsizetype(19) * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator rng(42);
     rng.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
     QFile p(padding);
@@ -296,7 +292,9 @@ void Print(TSetup& s) {
 // searched in the background, the first hit's page shown), timed until the page of the hit is painted
 // with its highlight; against the engine's open of the same bytes and its render of that page at the same
 // size. The word stands only on the hit page; the pages before it are read to find it.
-void Hit(TSetup& s) {
+// With aKnownOnly, only the hit whose page the result line names, in three times the rounds (for profiling).
+void Hit(TSetup& s, bool aKnownOnly) {
+    const int rounds = aKnownOnly ? 3 * Rounds : Rounds;
     TFileViewer viewer(*s.Core);
     viewer.resize(1200, 900);
     viewer.show();
@@ -304,10 +302,12 @@ void Hit(TSetup& s) {
         std::printf("window not exposed\n");
     std::printf("open a search hit in a 300-page document to its page painted and highlighted (median of %d; "
                 "load average %s):\n",
-                Rounds, qPrintable(LoadAverage()));
+                rounds, qPrintable(LoadAverage()));
     // Opened from a search result line, the page its snippet named is searched first; without one (a
     // meeting's or agenda item's line) the search reads from the first page on.
     for (const auto& [hitPage, knownPage] : {std::pair{3, false}, {150, false}, {298, false}, {298, true}}) {
+        if (aKnownOnly && !knownPage)
+            continue;
         QList<TTestPage> pages;
         for (int i = 1; i <= 300; ++i)
             pages << MakeTextPage(i, 40);
@@ -329,7 +329,7 @@ void Hit(TSetup& s) {
         QList<double> openCpu;
         QList<double> referenceCpu;
         QSize size;
-        for (int round = 0; round < Rounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             const double cpu = ProcessCpuMs();
             timer.start();
@@ -397,7 +397,8 @@ int main(int argc, char** argv) {
     TouchMemory(3); // the first touch of fresh memory would be timed otherwise
     TSetup setup;
     SetUp(setup);
-    // An argument picks one part ("open", "leave", "print", "hit"), e.g. for a profiler; none runs all.
+    // An argument picks one part ("open", "leave", "print", "hit"; "hit-known" for the hit on a named page
+    // alone), e.g. for a profiler; none runs all.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QLatin1String("open"))
         Open(setup);
@@ -405,7 +406,7 @@ int main(int argc, char** argv) {
         Leave(setup);
     if (only.isEmpty() || only == QLatin1String("print"))
         Print(setup);
-    if (only.isEmpty() || only == QLatin1String("hit"))
-        Hit(setup);
+    if (only.isEmpty() || only == QLatin1String("hit") || only == QLatin1String("hit-known"))
+        Hit(setup, only == QLatin1String("hit-known"));
     return 0;
 }

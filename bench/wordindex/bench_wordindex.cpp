@@ -1,4 +1,5 @@
 // Word index benchmark; see CMakeLists.txt. Prints one line per measurement and the ratios.
+#include "uBenchTimes.h"
 #include "uBenchWordInstance.h"
 #include "uCodepage1252.h"
 #include "uDatabase.h"
@@ -48,18 +49,6 @@ double NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Median milliseconds of ARuns calls.
-double MedianMs(int ARuns, const std::function<void()>& ACall) {
-    std::vector<double> times;
-    for (int i = 0; i < ARuns; ++i) {
-        const double start = NowMs();
-        ACall();
-        times.push_back(NowMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // SQLite FTS5 trigram table over the vocabulary (rowid = word ID), in memory.
