@@ -53,6 +53,10 @@ void TDBData::GetNoteListByObject(TNoteList& AList, const QString& AObjectID, TO
 
 void TDBData::SaveNote(const TNote& ANote) {
     TAVOLIND_ASSERT(!ANote.FID.isEmpty(), QStringLiteral("SaveNote: leere ID"));
+    // The words first: a stop between the two leaves no stored note whose words never reach the index (the
+    // next sync finds the note unchanged and would not write them again). Words of a note not stored yet
+    // find nothing, as the search counts stored rows only.
+    WriteObjectWordFile(ANote.FID, TObjectType::otNote, ANote.FNote);
     ExecuteSQL(QStringLiteral("delete from note where id = :id"), {ANote.FID});
     ExecuteSQL(QStringLiteral("insert into note(id, name, objectid, objecttype, clientid, creationdatetime, "
                               "lastchangedatetime, note, isdeleted) values(:id, :name, :objectid, :objecttype, "
@@ -60,7 +64,6 @@ void TDBData::SaveNote(const TNote& ANote) {
                {ANote.FID, EncryptValue(ANote.FName), ANote.FObjectID, int(ANote.FObjectType), ANote.FClientID,
                 DateParam(ANote.FCreationDateTime), DateParam(ANote.FLastChangeDateTime), EncryptValue(ANote.FNote),
                 ANote.FIsDeleted ? 1 : 0});
-    WriteObjectWordFile(ANote.FID, TObjectType::otNote, ANote.FNote);
 }
 
 void TDBData::DeleteNote(const QString& AID) {
@@ -219,6 +222,8 @@ void TDBData::GetUserDocumentListWithoutFolder(TUserDocumentList& AList) {
 }
 
 void TDBData::SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile) {
+    if (AWordFile == TWordFile::Write) // first, as for a note
+        WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
     ExecuteSQL(QStringLiteral("delete from userdocument where id = :id"), {ADoc.FID});
     ExecuteSQL(QStringLiteral("insert into userdocument(id, name, fileext, internalfilename, creationdatetime, "
                               "lastchangedatetime, expirationdate, isdeleted, description) values(:id, :name, "
@@ -227,8 +232,6 @@ void TDBData::SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile) {
                {ADoc.FID, EncryptValue(ADoc.FName), ADoc.FFileext, ADoc.FInternalFilename,
                 DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime), DateParam(ADoc.FExpirationDate),
                 ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
-    if (AWordFile == TWordFile::Write)
-        WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
 }
 
 void TDBData::DeleteUserDocument(const QString& AID, TDateTime ALastChangeDateTime) {

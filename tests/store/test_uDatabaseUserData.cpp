@@ -1,5 +1,11 @@
 // User data: notes, personal folders and documents, links, PDF versions, unread markers.
 #include "DatabaseTestSupport.h"
+#include "uSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
 
 namespace {
 QStringList IDs(const auto& AList) {
@@ -62,6 +68,40 @@ TEST_F(DatabaseTest, NotesAreSoftDeletedWithTheirTextWiped) {
     TNote empty = note;
     empty.FID.clear();
     EXPECT_THROW(FDB->SaveNote(empty), EAssertionFailed);
+}
+
+// A stop between a record and its word file must not leave the record without the file: the next sync
+// finds the record unchanged and would not write the words again. So a word file that cannot be written
+// keeps the record from being stored.
+TEST_F(DatabaseTest, NotesAndDocumentsAreStoredOnlyWithTheirWordFiles) {
+    const TNote note = TNote::Create(QStringLiteral("N1"), QStringLiteral("Titel"), QStringLiteral("m1"),
+                                     TObjectType::otMeeting, QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 2),
+                                     QStringLiteral("Haushaltsrede"), false);
+    const TUserDocument doc = Doc("D1");
+    struct TCase {
+        const char* What;
+        QString WordFile;
+        std::function<void()> Save;
+        std::function<qint64()> Stored;
+    };
+    const TCase cases[] = {
+        {"note", QStringLiteral("nN1.wl"), [&] { FDB->SaveNote(note); },
+         [&] { return Count(QStringLiteral("select count(*) from note where id = 'N1'")); }},
+        {"personal document", GetUserDocumentFilename(QStringLiteral("D1")) + QStringLiteral(".wl"),
+         [&] { FDB->SaveUserDocument(doc, TDBData::TWordFile::Write); },
+         [&] { return Count(QStringLiteral("select count(*) from userdocument where id = 'D1'")); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = InternalNameToDiskPath(FDB->GetInstanceDir(), c.WordFile);
+        ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file goes: the file cannot be written
+        EXPECT_ANY_THROW(c.Save());
+        EXPECT_EQ(c.Stored(), 0);
+        ASSERT_TRUE(QDir(path).removeRecursively());
+        c.Save();
+        EXPECT_EQ(c.Stored(), 1);
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
 }
 
 TEST_F(DatabaseTest, DocumentConditionsSeparateLinkAndDocumentDeletion) {
