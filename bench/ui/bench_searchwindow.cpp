@@ -24,6 +24,7 @@
 #include "uFormSupport.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
+#include "uTestChild.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
@@ -115,10 +116,11 @@ private:
 // Notes the first paint of the list's viewport that shows a data line.
 class TFirstLinePaint : public QObject {
 public:
-    TFirstLinePaint(TSearchListViewFrame& AFrame, const TProbe& AProbe) : FFrame(AFrame), FProbe(AProbe) {
-        FFrame.ListView->viewport()->installEventFilter(this);
+    TFirstLinePaint(TSearchListViewFrame& AFrame, const TProbe& AProbe)
+        : FFrame(AFrame), FLines(Child<TListView>(AFrame, "ListView")->viewport()), FProbe(AProbe) {
+        FLines->installEventFilter(this);
     }
-    ~TFirstLinePaint() override { FFrame.ListView->viewport()->removeEventFilter(this); }
+    ~TFirstLinePaint() override { FLines->removeEventFilter(this); }
     // From now on (the search of the case runs: its lines are the only ones in the list).
     void Arm() {
         Armed = true;
@@ -136,6 +138,7 @@ protected:
 
 private:
     TSearchListViewFrame& FFrame;
+    QWidget* FLines;
     const TProbe& FProbe;
 };
 

@@ -12,6 +12,7 @@
 #include "uLoggedInCore.h"
 #include "uRecordingFormActions.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDesktopServices>
 #include <QMenu>
@@ -110,7 +111,7 @@ void AnswerNextChoice(TChoice& AChoice, bool ADone) {
             if (buttons[i]->isChecked())
                 AChoice.Checked = i + 1;
         }
-        (ADone ? dialog->actButtonDone : dialog->actButtonCancel)->trigger();
+        (ADone ? Child<QAction>(*dialog, "actButtonDone") : Child<QAction>(*dialog, "actButtonCancel"))->trigger();
     });
     timer->start();
 }
@@ -211,7 +212,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     QVERIFY(page.Right->actPersonCall->isEnabled());
     // The person actions follow the four list actions, which this page keeps hidden.
     QStringList names;
-    for (const TAction* action : std::as_const(page.Right->ActionListMenu))
+    for (const TAction* action : page.Right->ListActions())
         names << action->objectName();
     QCOMPARE(names, QStringList({"actListItemsMarkUnmark", "actListItemsCheckAll", "actListItemsUncheckAll",
                                  "actListItemsDelete", "actPersonCall", "actPersonSendMail"}));
@@ -314,8 +315,8 @@ void TestPersonLists::directoryPageOfTheMainWindow() {
     auto* right = main->findChild<TPersonListViewFrame*>();
     QVERIFY(left && right);
     QVERIFY(left->Loaded());
-    QVERIFY(left->btnMenu->isHidden());
-    QVERIFY(!right->btnMenu->isHidden());
+    QVERIFY(Child<QToolButton>(*left, "btnMenu")->isHidden());
+    QVERIFY(!Child<QToolButton>(*right, "btnMenu")->isHidden());
     QCOMPARE(right->ListViewOptions(),
              TListViewOptions({TListViewOption::lvoSelectItemOnly, TListViewOption::lvoEnabledMenu}));
     QCOMPARE(Lines(*left).first(), QStringLiteral("# Gremien (2)"));

@@ -18,6 +18,7 @@
 #include "uPopupMenu.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -417,7 +418,8 @@ void TestUserDocumentLists::vanishedLinkedObject() {
     QCOMPARE(link.Text, QStringLiteral("Verlinktes Objekt nicht gefunden"));
     QCOMPARE(link.ImageIndex, ListIcons::NotFound);
     // Link lines are drawn 25 pixels further right than document lines.
-    TListViewDelegate* delegate = static_cast<TListViewDelegate*>(FDocuments->ListView->itemDelegate());
+    TListViewDelegate* delegate =
+        static_cast<TListViewDelegate*>(Child<TListView>(*FDocuments, "ListView")->itemDelegate());
     const TListItemAppearance* sub = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID) + 1));
     const TListItemAppearance* item = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID)));
     QVERIFY(sub != item);
@@ -438,7 +440,7 @@ void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
     const auto visible = [this] {
         QStringList names;
         FDocuments->ShowListMenu()->hide();
-        for (TAction* a : std::as_const(FDocuments->ActionListMenu))
+        for (TAction* a : FDocuments->ListActions())
             if (a->isVisible())
                 names << a->objectName() + (a->isEnabled() ? "" : "(aus)");
         return names;
@@ -559,7 +561,7 @@ void TestUserDocumentLists::Drop(const QStringList& AFiles, const QString& AText
         data.setUrls(urls);
     if (!AText.isEmpty())
         data.setText(AText);
-    QWidget* target = FDocuments->ListView->viewport();
+    QWidget* target = Child<TListView>(*FDocuments, "ListView")->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);

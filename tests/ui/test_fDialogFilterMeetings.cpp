@@ -6,6 +6,7 @@
 #include "uLoggedInCore.h"
 #include "ui_test_support.h"
 #include "uSwitch.h"
+#include "uTestChild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -171,7 +172,7 @@ void TestDialogFilterMeetings::savingPersistsAndRefreshes() {
     dialog->switchFilterMeetingsByRelativeTimerange->setChecked(false);
     dialog->dateEditFilterMeetingsFrom->setDate(QDate(2024, 1, 1));
     dialog->dateEditFilterMeetingsTo->setDate(QDate(2024, 12, 31));
-    dialog->actButtonDone->trigger();
+    Child<QAction>(*dialog, "actButtonDone")->trigger();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(FActions.Calls, (QStringList{"Refresh:rtMeetingList", "Refresh:rtUserFolderList"}));
     QCOMPARE(FActions.Messages().first(), QStringLiteral("Einstellungen werden gespeichert..."));
@@ -196,7 +197,7 @@ void TestDialogFilterMeetings::cancelChangesNothing() {
     auto dialog = NewDialog();
     dialog->switchFilterByCommittee->setChecked(true);
     dialog->btnNoCommittees->click();
-    dialog->actButtonCancel->trigger();
+    Child<QAction>(*dialog, "actButtonCancel")->trigger();
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(!FCore->Core().Settings().Filter.FilterByCommitteeID);
     QVERIFY(FActions.Calls.isEmpty());

@@ -21,6 +21,7 @@
 #include "uPhotoHelper.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -33,7 +34,7 @@
 namespace {
 
 bool DoneEnabled(const TfrmDialogBasic& ADialog) {
-    return ADialog.btnDone->isEnabled() && ADialog.actButtonDone->isEnabled();
+    return Child<QPushButton>(ADialog, "btnDone")->isEnabled() && Child<QAction>(ADialog, "actButtonDone")->isEnabled();
 }
 
 void SelectLine(TListViewFrame& AFrame, TObjectType AType, const QString& AID) {
@@ -182,7 +183,7 @@ void TestSelectDialogs::selectFolderFromTheDocumentList() {
         title = ADialog->windowTitle();
         auto* d = qobject_cast<TfrmDialogSelectUserFolder*>(ADialog);
         SelectLine(*d->FListView, TObjectType::otUserFolder, "F1");
-        d->btnDone->click();
+        Child<QPushButton>(*d, "btnDone")->click();
     });
     documents->actUserDocumentAddToFolder->trigger();
     QCOMPARE(title, QStringLiteral("Kategorie auswählen"));
@@ -231,7 +232,7 @@ void TestSelectDialogs::selectDocumentCancelAfterADeletion() {
         TfrmDialogSelectUserDocument dialog(nullptr, &FActions, "Benutzer-Dokument auswählen");
         dialog.AddUserDocumentLinkForObject({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
         dialog.show();
-        dialog.actButtonCancel->trigger();
+        Child<QAction>(dialog, "actButtonCancel")->trigger();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(Refreshes().isEmpty());
     }
@@ -246,7 +247,7 @@ void TestSelectDialogs::selectDocumentCancelAfterADeletion() {
     // The folder list's counts followed the deletion.
     const TListViewModel& folders = dialog.FListViewFolders->Model();
     QCOMPARE(folders.Line(folders.FindObject(TObjectType::otUserFolder, "F1")).Detail, QStringLiteral("Leer"));
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(Refreshes(), (QStringList{"Refresh:rtMeetingDetails", "Refresh:rtUserDocumentList"}));
     QVERIFY(LinksOf(a.FID).isEmpty());
@@ -292,7 +293,7 @@ void TestSelectDialogs::selectObjectDialogTabs() {
         again.show();
         again.TabControl1->setCurrentWidget(again.tabUserFolders);
         SelectLine(*again.FListViewUserFolders, TObjectType::otUserFolder, folder);
-        again.btnDone->click();
+        Child<QPushButton>(again, "btnDone")->click();
         QCOMPARE(again.result(), int(QDialog::Accepted));
     }
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F1"});
@@ -315,7 +316,7 @@ void TestSelectDialogs::selectObjectMeetingTab() {
     QVERIFY(dialog.FListViewMeetingObjects->Model().FindObject(TObjectType::otAgendaItem, "a1") >= 0);
     SelectLine(*dialog.FListViewMeetingObjects, TObjectType::otAgendaItem, "a1");
     QVERIFY(DoneEnabled(dialog));
-    dialog.btnDone->click();
+    Child<QPushButton>(dialog, "btnDone")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(LinksOf(doc.FID), QStringList{"a1:otAgendaItem"});
 }
@@ -350,7 +351,7 @@ void TestSelectDialogs::linkFromTheDocumentListShowsAtOnce() {
     QCOMPARE(documents->Model().Line(row).Image2Index, -1);
     const int before = changes;
     // Cancelled: nothing changes.
-    WhenShown([](TfrmDialogBasic* ADialog) { ADialog->btnCancel->click(); });
+    WhenShown([](TfrmDialogBasic* ADialog) { Child<QPushButton>(*ADialog, "btnCancel")->click(); });
     documents->actUserDocumentLinkAdd->trigger();
     QCOMPARE(changes, before);
     QCOMPARE(documents->Model().Count(), 2);
@@ -358,7 +359,7 @@ void TestSelectDialogs::linkFromTheDocumentListShowsAtOnce() {
         auto* d = qobject_cast<TfrmDialogSelectObject*>(ADialog);
         d->TabControl1->setCurrentWidget(d->tabNotes);
         SelectLine(*d->FListViewNote, TObjectType::otNote, "n1");
-        d->btnDone->click();
+        Child<QPushButton>(*d, "btnDone")->click();
     });
     documents->actUserDocumentLinkAdd->trigger();
     QCOMPARE(changes, before + 1);
@@ -382,7 +383,7 @@ void TestSelectDialogs::meetingTreeHooksOpenTheDialogAndTakePictures() {
         auto* d = qobject_cast<TfrmDialogSelectUserDocument*>(ADialog);
         SelectLine(*d->FListViewFolders, TObjectType::otUserFolder, "F1");
         SelectLine(*d->FListViewDocuments, TObjectType::otUserDocument, doc.FID);
-        d->btnDone->click();
+        Child<QPushButton>(*d, "btnDone")->click();
     });
     hooks.SelectUserDocument(nullptr, &FActions, {"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
     QCOMPARE(title, QStringLiteral("Benutzer-Dokument auswählen"));

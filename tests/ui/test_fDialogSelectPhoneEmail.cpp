@@ -1,6 +1,7 @@
 // The choice of a phone number or e-mail address: hidden empty values, the first shown one preselected,
 // "Fertig" hands the chosen value over, "Abbrechen" nothing.
 #include "fDialogSelectPhoneEmail.h"
+#include "uTestChild.h"
 
 #include <QRadioButton>
 #include <QtTest>
@@ -61,7 +62,7 @@ void TestDialogSelectPhoneEmail::doneHandsOverTheChosenValue() {
     dialog.SetOnClose([&received](const QString& AValue) { received << AValue; });
     dialog.InitSelectionValues(QString(), QString(), QString(), QStringLiteral("0170 4"));
     dialog.show();
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QCOMPARE(received, QStringList{QStringLiteral("0170 4")});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -70,7 +71,7 @@ void TestDialogSelectPhoneEmail::doneHandsOverTheChosenValue() {
     other.InitSelectionValues(QStringLiteral("a@x.de"), QStringLiteral("b@x.de"), QString(), QString());
     other.show();
     other.RadioButton2->click();
-    other.actButtonDone->trigger();
+    Child<QAction>(other, "actButtonDone")->trigger();
     QCOMPARE(received.last(), QStringLiteral("b@x.de"));
 }
 
@@ -80,7 +81,7 @@ void TestDialogSelectPhoneEmail::cancelHandsOverNothing() {
     dialog.SetOnClose([&calls](const QString&) { ++calls; });
     dialog.InitSelectionValues(QStringLiteral("1"), QString(), QString(), QString());
     dialog.show();
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(calls, 0);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }

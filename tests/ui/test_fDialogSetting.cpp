@@ -14,6 +14,7 @@
 #include "uLoggedInCore.h"
 #include "uRecordingFormActions.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -155,7 +156,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange() {
     dialog.show();
     TScopedQueuedMessages boxes;
     // Without changes "Abbrechen" closes at once.
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QVERIFY(boxes->Shown().isEmpty());
     QVERIFY(!dialog.isVisible());
 
@@ -163,7 +164,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange() {
     dialog.show();
     Control<QSpinBox>(dialog, F::ShowMeetingsDaysFuture)->setValue(30);
     boxes->SetNextAnswer(answer);
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Sollen die Einstellungen gespeichert werden?")});
     QCOMPARE(boxes->Shown().first().Buttons, TDialogButtons::dbYesNo);
     QVERIFY(!dialog.isVisible());
@@ -180,7 +181,7 @@ void TestDialogSetting::doneSavesAndAppliesTheInterval() {
     dialog.show();
     Control<QSpinBox>(dialog, F::SyncInterval)->setValue(15);
     QTest::keyClicks(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Edit(), QStringLiteral("geheim"));
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(test.Core().SyncTimerInterval(), 900000);
     QVERIFY(test.Core().SyncTimerActive());
@@ -230,7 +231,7 @@ void TestDialogSetting::newInstanceFromTheList() {
         QTest::keyClicks(d->edtURL, QStringLiteral("kreis.example.de"));
         d->edtPassword->SetText(QStringLiteral("pw"));
         d->edtPassword2->SetText(QStringLiteral("pw"));
-        d->actButtonDone->trigger();
+        Child<QAction>(*d, "actButtonDone")->trigger();
     });
     QListWidget* list = dialog.lvInstances;
     dialog.ShowInstanceView(nullptr); // as a click on the last row does
@@ -360,7 +361,7 @@ void TestDialogSetting::mainWindowOpensItWithTheLog() {
         firstKind = dialog->lvLog->item(shown - 1)->text();
         window.Status(QStringLiteral("währenddessen"), TStatusType::stError, StatusTargetsDefault);
         followed = dialog->lvLog->item(dialog->lvLog->count() - 1)->text();
-        dialog->actButtonCancel->trigger();
+        Child<QAction>(*dialog, "actButtonCancel")->trigger();
     });
     window.Action(QStringLiteral("actShowSettings"))->Execute();
     QCOMPARE(shown, before);

@@ -10,6 +10,7 @@
 #include "uLoggedInCore.h"
 #include "uRecordingFormActions.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -147,7 +148,7 @@ void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses
     TScopedQueuedMessages boxes;
     // The field at fault gets the focus: the confirmation for differing passwords, else the address.
     dialog.edtName->setFocus();
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Die Kennwörter stimmen nicht überein.")});
     QCOMPARE(boxes->Shown().first().Type, TDialogType::dtError);
     QVERIFY(dialog.edtPassword2->Edit()->hasFocus());
@@ -162,7 +163,7 @@ void TestDialogSettingInstance::doneRefusesDifferentPasswordsAndInvalidAddresses
     dialog.edtPassword2->SetText(QStringLiteral("geheim"));
     QTest::keyClicks(dialog.edtURL, QStringLiteral(" x"));
     dialog.edtName->setFocus();
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QCOMPARE(boxes->ShownTexts().last(), QStringLiteral("\"https://ris.example.de x\" ist keine gültige URL."));
     QVERIFY(dialog.edtURL->hasFocus());
     QVERIFY(dialog.edtURL->property("invalid").toBool());
@@ -180,7 +181,7 @@ void TestDialogSettingInstance::doneSavesOnlyChanges() {
         const TInstanceData data = DataOf(test.Core(), QString(), QString());
         dialog.InitData(&data);
         dialog.show();
-        dialog.actButtonDone->trigger();
+        Child<QAction>(dialog, "actButtonDone")->trigger();
         QVERIFY(!dialog.isVisible());
         QVERIFY(saved.isEmpty());
     }
@@ -192,7 +193,7 @@ void TestDialogSettingInstance::doneSavesOnlyChanges() {
     QTest::keyClicks(dialog.edtName, QStringLiteral(" Nord"));
     dialog.edtPassword->SetText(QStringLiteral("neu"));
     dialog.edtPassword2->SetText(QStringLiteral("neu"));
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().FName, QStringLiteral("Mandantenbezeichnung Nord"));
     QCOMPARE(saved.first().FRISPassword, QStringLiteral("neu"));

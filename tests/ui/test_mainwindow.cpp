@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include "uFormSupport.h"
 #include "uPasswordEdit.h"
+#include "uTestChild.h"
 #include <QListWidget>
 #include <QStyleOption>
 #include <QProgressBar>
@@ -412,7 +413,7 @@ void TestMainWindow::ImprintIsShownFromALocalFileThatIsWipedOnClose() {
     QCOMPARE(
         dialog.Browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:1/t.png"))),
         QVariant());
-    dialog.btnDone->click();
+    Child<QPushButton>(dialog, "btnDone")->click();
     QVERIFY(!QFileInfo::exists(shown));
 }
 

@@ -19,6 +19,7 @@
 #include "uSupport.h"
 #include "ui_test_support.h"
 #include "uCliTestRun.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,13 +66,14 @@ void DropOnRow(TMeetingObjectsListViewFrame* AFrame, int ARow, const QStringList
         urls.append(QUrl::fromLocalFile(f));
     QMimeData mime;
     mime.setUrls(urls);
-    const QPoint pos = AFrame->ListView->visualRect(AFrame->Model().index(ARow)).center();
+    TListView* list = Child<TListView>(*AFrame, "ListView");
+    const QPoint pos = list->visualRect(AFrame->Model().index(ARow)).center();
     QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(AFrame->ListView->viewport(), &enter);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
     QVERIFY(enter.isAccepted());
     QCOMPARE(enter.dropAction(), Qt::CopyAction);
     QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(AFrame->ListView->viewport(), &drop);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
 }
 
 int LinkedCount(TBaseSystem& ACore, const QString& AObjectID, TObjectType AType) {
@@ -588,9 +590,10 @@ void TestMeetingView::keyboardAndAccessibleNames() {
 
     // Enter on the meeting line opens the meeting's details.
     const int row = RowOf(TObjectType::otMeeting, FMeeting.FID);
-    Tree()->ListView->setFocus();
-    Tree()->ListView->setCurrentIndex(Tree()->Model().index(row));
-    QTest::keyClick(Tree()->ListView, Qt::Key_Return);
+    TListView* list = Child<TListView>(*Tree(), "ListView");
+    list->setFocus();
+    list->setCurrentIndex(Tree()->Model().index(row));
+    QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(form->MetaViewShown());
     QCOMPARE(form->ViewCaption(), QStringLiteral("Sitzung"));
     // Alt+Left is "Zurück": from the note tab back to the tree, then out of the view.

@@ -11,6 +11,7 @@
 #include "uListTestHelpers.h"
 #include "uMessageDialogs.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -114,7 +115,7 @@ void TestPersonalEndToEnd::pdfInACategoryLinkedToAMeetingReachesTheServer() {
             dialog.FListViewFolders->Model().FindObject(TObjectType::otUserFolder, folderID));
         dialog.FListViewDocuments->ClickLine(
             dialog.FListViewDocuments->Model().FindObject(TObjectType::otUserDocument, docID));
-        dialog.btnDone->click();
+        Child<QPushButton>(dialog, "btnDone")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 

@@ -44,7 +44,6 @@ private:
     void UpdateDoneEnabled();
     void OnDoubleClick(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
                        TObjectType AObjectType2);
-    void WatchSelection(TListViewFrame* AFrame);
 
     QString FDocID = QStringLiteral("-1");
 };
