@@ -2,13 +2,14 @@
 // Child<T>(parent, "name"): how tests and benchmarks reach a view's controls. Views keep their controls
 // private and give each an object name; a test asks for the one child of that name and type. None, or more
 // than one, is a broken fixture and stops the test at the caller's line: in a QtTest function the failure is
-// recorded with the message before the exception ends the run; elsewhere the exception carries it.
+// recorded with the message before the exception ends the run; elsewhere the exception carries it. (The
+// caller's place comes from the compiler builtins: clang-tidy's clang lacks std::source_location with this
+// standard library.)
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <source_location>
 #include <stdexcept>
 
 #ifdef QT_TESTLIB_LIB
@@ -20,16 +21,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void FailTestChild(const QString& AMessage, const std::source_location& AWhere) {
+[[noreturn]] inline void FailTestChild(const QString& AMessage, const char* AFile, int ALine) {
 #ifdef QT_TESTLIB_LIB
     if (QTest::currentTestFunction())
-        QTest::qFail(qPrintable(AMessage), AWhere.file_name(), static_cast<int>(AWhere.line()));
+        QTest::qFail(qPrintable(AMessage), AFile, ALine);
 #endif
     throw ETestChildNotFound(AMessage.toStdString());
 }
 
 template <typename T>
-T* Child(const QObject& AParent, const char* AName, std::source_location AWhere = std::source_location::current()) {
+T* Child(const QObject& AParent, const char* AName, const char* AFile = __builtin_FILE(),
+         int ALine = __builtin_LINE()) {
     const QList<T*> found = AParent.findChildren<T*>(QString::fromLatin1(AName));
     if (found.size() == 1)
         return found.front();
@@ -37,5 +39,5 @@ T* Child(const QObject& AParent, const char* AName, std::source_location AWhere 
                       .arg(QString::fromLatin1(AParent.metaObject()->className()), AParent.objectName())
                       .arg(found.size())
                       .arg(QString::fromLatin1(T::staticMetaObject.className()), QString::fromLatin1(AName)),
-                  AWhere);
+                  AFile, ALine);
 }
