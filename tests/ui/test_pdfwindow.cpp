@@ -280,8 +280,8 @@ void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
     QCOMPARE(form->ViewCaption(), QStringLiteral("Hilfe"));
     QCOMPARE(form->FileView()->Fullname(), ProgramDir() + QStringLiteral("Hilfe.pdf"));
     QVERIFY(form->FileView()->Loaded());
-    QVERIFY(!form->tbrPdfAnn->isVisible());
-    QVERIFY(!form->FShareButton->isVisible());
+    QVERIFY(!Child<QWidget>(*form, "tbrPdfAnn")->isVisible());
+    QVERIFY(!Child<TShareButton>(*form, "FShareButton")->isVisible());
 
     // A stored document: page toolbar, annotation tools and version toolbar.
     QTemporaryDir dir;
@@ -289,17 +289,19 @@ void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
         StoreDocument(BaseSystem(), dir, QStringLiteral("Haushaltsplan 2025.pdf"), PdfOfPages(12));
     QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
     QCOMPARE(form->ViewCaption(), QStringLiteral("Haushaltsplan 2025"));
-    QVERIFY(form->tbrPdfAnn->isVisible());
-    QVERIFY(form->FShareButton->isVisible());
-    QCOMPARE(form->cmbPdfViewVersion->count(), 1);
-    QVERIFY(form->cmbPdfViewVersion->currentText().startsWith(QStringLiteral("Original (")));
-    QVERIFY(!form->btnPdfVersDelete->isEnabled());
+    QVERIFY(Child<QWidget>(*form, "tbrPdfAnn")->isVisible());
+    QVERIFY(Child<TShareButton>(*form, "FShareButton")->isVisible());
+    const QComboBox* versions = Child<QComboBox>(*form, "cmbPdfViewVersion");
+    QCOMPARE(versions->count(), 1);
+    QVERIFY(versions->currentText().startsWith(QStringLiteral("Original (")));
+    QVERIFY(!Child<QToolButton>(*form, "btnPdfVersDelete")->isEnabled());
     QCOMPARE(Child<QLabel>(*form->FileView(), "lblViewPage")->text(), QStringLiteral("1/12"));
-    form->btnPdfAnnMode->click();
-    QVERIFY(form->btnPdfAnnMode->isChecked());
+    QToolButton* annotationMode = Child<QToolButton>(*form, "btnPdfAnnMode");
+    annotationMode->click();
+    QVERIFY(annotationMode->isChecked());
     QVERIFY(Child<QWidget>(*form->FileView(), "sbxAnnTypeView")->isVisible());
     form->FileView()->PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Prüfen"), QString());
-    form->btnPdfAnnList->click();
+    Child<QToolButton>(*form, "btnPdfAnnList")->click();
     QVERIFY(form->FileView()->AnnotationListVisible());
     // The page is rendered in the background: wait until the page view shows ink.
     QVERIFY(ProcessUntil([&] {
