@@ -490,11 +490,12 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
         proposed << QFileInfo(AProposed).fileName();
         return answer;
     };
-    QVERIFY(frame->ListActions().contains(frame->actExportCalendar));
+    TAction* exportCalendar = Child<TAction>(*frame, "actExportCalendar");
+    QVERIFY(frame->ListActions().contains(exportCalendar));
 
     // An empty list has no range: the user is told, no file is asked for.
     frame->Load();
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(boxes.ShownTexts(), (QStringList{"Die Liste enthält keine Sitzungen."}));
     QVERIFY(proposed.isEmpty());
 
@@ -505,14 +506,14 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     boxes.Clear();
 
     // Cancelling the save dialog writes nothing and says nothing.
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(proposed, (QStringList{"Sitzungen.ics"}));
     QVERIFY(boxes.ShownTexts().isEmpty());
     QVERIFY(!QFileInfo::exists(target));
 
     // A chosen file gets one event per listed meeting and the summary names the list's range.
     answer = target;
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray ics = file.readAll();
@@ -526,7 +527,7 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     // A failing write is an error box, not a success.
     boxes.Clear();
     answer = dir.filePath(QStringLiteral("fehlt/rat.ics"));
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(boxes.Shown().size(), 1);
     QCOMPARE(boxes.Shown()[0].Type, TDialogType::dtError);
 }
@@ -543,15 +544,16 @@ void TestListViews::unreadDeletionMarksReadAndSortToggles() {
     QCOMPARE(frame->Model().Line(0).Text, QStringLiteral("Ungelesene Einträge (2)"));
 
     // The sort action names the other order; two toggles return to the start.
-    frame->actSortByDate->Update();
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Nach Datum sortieren"));
-    frame->actSortByDate->trigger();
+    TAction* sortByDate = Child<TAction>(*frame, "actSortByDate");
+    sortByDate->Update();
+    QCOMPARE(sortByDate->text(), QStringLiteral("Nach Datum sortieren"));
+    sortByDate->trigger();
     QVERIFY(frame->SortByDate());
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Standardsortierung"));
+    QCOMPARE(sortByDate->text(), QStringLiteral("Standardsortierung"));
     QCOMPARE(Lines(*frame).mid(1), (QStringList{"Bau", "Rat"})); // newest first
-    frame->actSortByDate->trigger();
+    sortByDate->trigger();
     QVERIFY(!frame->SortByDate());
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Nach Datum sortieren"));
+    QCOMPARE(sortByDate->text(), QStringLiteral("Nach Datum sortieren"));
 
     // Deleting a line marks it read; the meeting stays.
     frame->SetSelection({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
