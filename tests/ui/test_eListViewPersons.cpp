@@ -209,7 +209,8 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     page.Select(TObjectType::otCommittee, QStringLiteral("c10"));
     page.SelectPerson(QStringLiteral("anna"));
     TAction::UpdateAll(page.Right);
-    QVERIFY(page.Right->actPersonCall->isEnabled());
+    TAction* call = Child<TAction>(*page.Right, "actPersonCall");
+    QVERIFY(call->isEnabled());
     // The person actions follow the four list actions, which this page keeps hidden.
     QStringList names;
     for (const TAction* action : page.Right->ListActions())
@@ -225,7 +226,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
     TChoice choice;
     AnswerNextChoice(choice, true);
-    page.Right->actPersonCall->Execute();
+    call->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
     QCOMPARE(choice.Title, QStringLiteral("Telefonnummer auswählen"));
     QCOMPARE(choice.Visible, QStringList{QStringLiteral("0170 4444")});
@@ -235,7 +236,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
     TChoice cancelled;
     AnswerNextChoice(cancelled, false);
-    page.Right->actPersonCall->Execute();
+    call->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
     QCOMPARE(catcher.Urls.size(), 1);
 }
@@ -251,7 +252,7 @@ void TestPersonLists::mailIsEncoded() {
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     TChoice choice;
     AnswerNextChoice(choice, true);
-    page.Right->actPersonSendMail->Execute();
+    Child<TAction>(*page.Right, "actPersonSendMail")->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(choice.Title, QStringLiteral("E-Mail auswählen"));
     QCOMPARE(choice.Checked, 1);
@@ -268,16 +269,18 @@ void TestPersonLists::withoutNumbersOrAddresses() {
     page.Select(TObjectType::otCommittee, QStringLiteral("c10"));
     page.SelectPerson(QStringLiteral("bert"));
     TScopedQueuedMessages boxes;
-    page.Right->actPersonCall->Execute();
-    page.Right->actPersonSendMail->Execute();
+    TAction* call = Child<TAction>(*page.Right, "actPersonCall");
+    call->Execute();
+    TAction* sendMail = Child<TAction>(*page.Right, "actPersonSendMail");
+    sendMail->Execute();
     QCOMPARE(boxes->ShownTexts(), QStringList({QStringLiteral("Kontakt hat keine Telefonnummer!"),
                                                QStringLiteral("Kontakt hat keine E-Mail!")}));
     QCOMPARE(boxes->Shown().first().Type, TDialogType::dtInformation);
     // Without a selected line the actions are off.
     page.Right->SetSelection({QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE});
     TAction::UpdateAll(page.Right);
-    QVERIFY(!page.Right->actPersonCall->isEnabled());
-    QVERIFY(!page.Right->actPersonSendMail->isEnabled());
+    QVERIFY(!call->isEnabled());
+    QVERIFY(!sendMail->isEnabled());
 }
 
 void TestPersonLists::refusedHandOverIsLogged() {
