@@ -103,8 +103,9 @@ void AnswerNextChoice(TChoice& AChoice, bool ADone) {
         timer->stop();
         timer->deleteLater();
         AChoice.Title = dialog->windowTitle();
-        const QRadioButton* buttons[] = {dialog->RadioButton1, dialog->RadioButton2, dialog->RadioButton3,
-                                         dialog->RadioButton4};
+        const QRadioButton* buttons[] = {
+            Child<QRadioButton>(*dialog, "RadioButton1"), Child<QRadioButton>(*dialog, "RadioButton2"),
+            Child<QRadioButton>(*dialog, "RadioButton3"), Child<QRadioButton>(*dialog, "RadioButton4")};
         for (int i = 0; i < 4; ++i) {
             if (buttons[i]->isVisible())
                 AChoice.Visible << buttons[i]->property("value").toString();

@@ -39,11 +39,12 @@ void TestDialogSelectPhoneEmail::selection() {
     // A second initialisation starts afresh (checked state and texts of the first are gone).
     dialog.InitSelectionValues(QStringLiteral("alt1"), QStringLiteral("alt2"), QStringLiteral("alt3"),
                                QStringLiteral("alt4"));
-    dialog.RadioButton3->setChecked(true);
+    Child<QRadioButton>(dialog, "RadioButton3")->setChecked(true);
     dialog.InitSelectionValues(values[0], values[1], values[2], values[3]);
     dialog.show();
-    const QRadioButton* buttons[] = {dialog.RadioButton1, dialog.RadioButton2, dialog.RadioButton3,
-                                     dialog.RadioButton4};
+    const QRadioButton* buttons[] = {
+        Child<QRadioButton>(dialog, "RadioButton1"), Child<QRadioButton>(dialog, "RadioButton2"),
+        Child<QRadioButton>(dialog, "RadioButton3"), Child<QRadioButton>(dialog, "RadioButton4")};
     QString shown;
     for (int i = 0; i < 4; ++i) {
         if (buttons[i]->isVisible())
@@ -70,7 +71,7 @@ void TestDialogSelectPhoneEmail::doneHandsOverTheChosenValue() {
     other.SetOnClose([&received](const QString& AValue) { received << AValue; });
     other.InitSelectionValues(QStringLiteral("a@x.de"), QStringLiteral("b@x.de"), QString(), QString());
     other.show();
-    other.RadioButton2->click();
+    Child<QRadioButton>(other, "RadioButton2")->click();
     Child<QAction>(other, "actButtonDone")->trigger();
     QCOMPARE(received.last(), QStringLiteral("b@x.de"));
 }
