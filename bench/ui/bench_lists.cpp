@@ -16,6 +16,7 @@
 #include "uLoggedInCore.h"
 #include "uTestRecords.h"
 #include "uMeetingListGroups.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,10 +82,11 @@ void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
     frame->setGeometry(AWindow.rect());
     frame->show();
     QApplication::processEvents();
+    QWidget* lines = Child<TListView>(*frame, "ListView")->viewport();
     const TStats full = Measure(9, [&] {
         frame->Reset();
         frame->Load();
-        frame->ListView->viewport()->grab(); // lays the lines out and paints the visible ones
+        lines->grab(); // lays the lines out and paints the visible ones
     });
     const double share = full.Median - coreStats.Median;
     std::printf("meeting list, %d meetings (%d lines), median of 9 runs:\n", AMeetings, frame->Model().Count());
@@ -93,16 +95,16 @@ void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
     std::printf("  the list's own share:          %8.1f ms (target < 150 ms: %s)\n", share,
                 qPrintable(Verdict(share < 150)));
 
-    QScrollBar* bar = frame->ListView->verticalScrollBar();
+    QScrollBar* bar = Child<TListView>(*frame, "ListView")->verticalScrollBar();
     std::vector<double> pages;
     QApplication::processEvents(); // the scroll range follows the delayed item layout
     bar->setValue(0);
-    frame->ListView->viewport()->grab();
+    lines->grab();
     while (bar->value() < bar->maximum()) {
         bar->setValue(bar->value() + bar->pageStep());
         QElapsedTimer t;
         t.start();
-        frame->ListView->viewport()->grab();
+        lines->grab();
         pages.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(pages.begin(), pages.end());
@@ -151,12 +153,13 @@ void BenchSearch(TLoggedInCore& ACore, QWidget& AWindow, int AObjects, int AWord
     frame->setGeometry(AWindow.rect());
     frame->show();
     QApplication::processEvents();
+    QWidget* lines = Child<TListView>(*frame, "ListView")->viewport();
     const TStats keystroke = Measure(25, [&] { frame->SearchAsYouType(term, true); });
     const TStats typed = Measure(9, [&] {
         frame->SearchTypedText(term, true); // the search runs in the background: wait for its first lines
         while (frame->Model().DataCount() == 0 && frame->Searching())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        frame->ListView->viewport()->grab();
+        lines->grab();
     });
     const double share = typed.Median - coreStats.Median;
     std::printf("search as you type, %d objects, %d words, \"%s\" hits %lld objects, median of 9 runs:\n", AObjects,

@@ -22,6 +22,7 @@
 #include "uFormSupport.h"
 #include "uMessageDialogs.h"
 #include "uWordList.h"
+#include "uTestChild.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -180,7 +181,7 @@ void StatusThroughput(int AMessages) {
     window.show();
     ProcessUntil([&] { return window.LoginQueryView()->isVisible(); }, WaitMs);
     window.LoginQueryView()->SetPassword(Password);
-    window.LoginQueryView()->btnLogin->click();
+    Child<QPushButton>(*window.LoginQueryView(), "btnLogin")->click();
     auto* label = window.findChild<QLabel*>(QStringLiteral("lblStatus"));
     TPaintCounter paints;
     label->installEventFilter(&paints);
@@ -231,7 +232,7 @@ void LoginToStartPage(int AWords) {
     window.LoginQueryView()->SetPassword(Password);
     QElapsedTimer t;
     t.start();
-    window.LoginQueryView()->btnLogin->click();
+    Child<QPushButton>(*window.LoginQueryView(), "btnLogin")->click();
     ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); }, WaitMs);
     QCoreApplication::processEvents(); // the first paint of the start page
     const double ms = double(t.nsecsElapsed()) / 1e6;

@@ -17,6 +17,7 @@
 #include "uTestRecords.h"
 #include "uMeetingForm.h"
 #include "uMeetingTree.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     layout->addWidget(frame);
     window.show();
     QApplication::processEvents();
+    QWidget* treeLines = Child<TListView>(*frame, "ListView")->viewport();
     CoreCallsAlone(core.Core(), QStringLiteral("BM")); // warm SQLite and the file system
     const int runs = 21;
     // Interleaved, so both see the same machine load.
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
             frame->SetContextID(QStringLiteral("BM"));
             frame->Reset();
             frame->Load();
-            frame->ListView->viewport()->repaint();
+            treeLines->repaint();
         }));
     }
     std::sort(coreRuns.begin(), coreRuns.end());

@@ -15,6 +15,7 @@
 #include "uTestRecords.h"
 #include "uPhotoHelper.h"
 #include "uUserFolderLists.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,10 +87,11 @@ void BenchFolders(TLoggedInCore& ACore, QWidget& AWindow) {
     auto* frame = new TUserFolderListViewFrame(&AWindow);
     frame->Setup(&AWindow, nullptr, {TListViewOption::lvoEnabledMenu});
     QApplication::processEvents();
+    QWidget* lines = Child<TListView>(*frame, "ListView")->viewport();
     const double full = MedianMs(9, [&] {
         frame->Reset();
         frame->Load();
-        frame->ListView->viewport()->grab();
+        lines->grab();
     });
     Report("category list", frame->Model().Count(), coreMs, full);
     delete frame;
@@ -110,10 +112,11 @@ void BenchDocuments(TLoggedInCore& ACore, QWidget& AWindow) {
     auto* frame = new TUserDocumentListViewFrame(&AWindow);
     frame->Setup(&AWindow, nullptr, {TListViewOption::lvoEnabledMenu});
     QApplication::processEvents();
+    QWidget* lines = Child<TListView>(*frame, "ListView")->viewport();
     const double full = MedianMs(9, [&] {
         frame->OnUserFolderSelect(nullptr, VirtualFolders::AllDocuments, TObjectType::otUserFolder,
                                   QStringLiteral("-1"), TObjectType::otNONE);
-        frame->ListView->viewport()->grab();
+        lines->grab();
     });
     Report("document list \"Alle Dokumente\" with link markers", frame->Model().Count(), coreMs, full);
     delete frame;

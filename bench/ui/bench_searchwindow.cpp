@@ -24,6 +24,7 @@
 #include "uFormSupport.h"
 #include "uListViewLines.h"
 #include "uMessageDialogs.h"
+#include "uTestChild.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
@@ -115,10 +116,11 @@ private:
 // Notes the first paint of the list's viewport that shows a data line.
 class TFirstLinePaint : public QObject {
 public:
-    TFirstLinePaint(TSearchListViewFrame& AFrame, const TProbe& AProbe) : FFrame(AFrame), FProbe(AProbe) {
-        FFrame.ListView->viewport()->installEventFilter(this);
+    TFirstLinePaint(TSearchListViewFrame& AFrame, const TProbe& AProbe)
+        : FFrame(AFrame), FLines(Child<TListView>(AFrame, "ListView")->viewport()), FProbe(AProbe) {
+        FLines->installEventFilter(this);
     }
-    ~TFirstLinePaint() override { FFrame.ListView->viewport()->removeEventFilter(this); }
+    ~TFirstLinePaint() override { FLines->removeEventFilter(this); }
     // From now on (the search of the case runs: its lines are the only ones in the list).
     void Arm() {
         Armed = true;
@@ -136,6 +138,7 @@ protected:
 
 private:
     TSearchListViewFrame& FFrame;
+    QWidget* FLines;
     const TProbe& FProbe;
 };
 
@@ -271,7 +274,7 @@ int WindowChild(int argc, char** argv, const QString& ABase) {
     window.LoginQueryView()->SetPassword(Password);
     QElapsedTimer login;
     login.start();
-    window.LoginQueryView()->btnLogin->click();
+    Child<QPushButton>(*window.LoginQueryView(), "btnLogin")->click();
     if (!ProcessUntil([&] { return window.MainView() && window.MainView()->isVisible(); }, 60000, TickMs))
         throw std::runtime_error("no start page");
     const double shownMs = double(login.nsecsElapsed()) / 1e6;
@@ -306,9 +309,11 @@ int WindowChild(int argc, char** argv, const QString& ABase) {
     TMainFrame& main = *window.MainView();
     TProbe probe;
     // 1. Start page: a broad fragment and Enter.
+    QLineEdit* startSearch = Child<QLineEdit>(main, "edtStartSearch");
+    QLineEdit* search = search;
     main.ChooseNavigationItem(int(TMainPageTag::mpStart));
-    main.edtStartSearch->setFocus();
-    main.edtStartSearch->setText(QStringLiteral("mein"));
+    startSearch->setFocus();
+    startSearch->setText(QStringLiteral("mein"));
     QCoreApplication::processEvents();
     main.ChooseNavigationItem(int(TMainPageTag::mpSearch)); // creates the search page's frame
     auto* frame = main.findChild<TSearchListViewFrame*>();
@@ -317,19 +322,19 @@ int WindowChild(int argc, char** argv, const QString& ABase) {
         throw std::runtime_error("no search list");
     Report("start page, \"mein\" + Enter", RunCase(*frame, probe, [&] {
                const double at = probe.Now();
-               QTest::keyClick(main.edtStartSearch, Qt::Key_Return);
+               QTest::keyClick(startSearch, Qt::Key_Return);
                return at;
            }));
     // 2. Search page: another broad fragment typed.
-    main.edtSearch->setFocus();
-    main.edtSearch->clear();
-    main.swSearchAnd->setChecked(true);
+    search->setFocus();
+    search->clear();
+    Child<QCheckBox>(main, "swSearchAnd")->setChecked(true);
     Report("search page, \"wehr\" typed",
-           RunCase(*frame, probe, [&] { return TypeSlowly(main.edtSearch, QStringLiteral("wehr"), 120, probe); }));
+           RunCase(*frame, probe, [&] { return TypeSlowly(search, QStringLiteral("wehr"), 120, probe); }));
     // 3. Search page: an AND of both.
-    main.edtSearch->clear();
+    search->clear();
     Report("search page, \"mein wehr\" typed (AND)",
-           RunCase(*frame, probe, [&] { return TypeSlowly(main.edtSearch, QStringLiteral("mein wehr"), 120, probe); }));
+           RunCase(*frame, probe, [&] { return TypeSlowly(search, QStringLiteral("mein wehr"), 120, probe); }));
     if (!boxes->Shown().isEmpty())
         std::printf("message boxes shown: %s\n", qPrintable(boxes->ShownTexts().join(QStringLiteral(" | "))));
     window.Core().StopThreads(true);

@@ -28,12 +28,6 @@ public:
     void SetCountText(const QString& aText);
     QString CountText() const;
 
-    QLineEdit* edtFind = nullptr;
-    QToolButton* btnFindPrev = nullptr;
-    QToolButton* btnFindNext = nullptr;
-    QLabel* lblFindCount = nullptr;
-    QToolButton* btnFindClose = nullptr;
-
 Q_SIGNALS:
     // The text changed and typing paused, or Enter with a changed text: search it.
     void SearchRequested(const QString& aText);
@@ -46,6 +40,12 @@ protected:
 
 private:
     void Submit();
+
+    QLineEdit* edtFind = nullptr;
+    QToolButton* btnFindPrev = nullptr;
+    QToolButton* btnFindNext = nullptr;
+    QLabel* lblFindCount = nullptr;
+    QToolButton* btnFindClose = nullptr;
     QTimer FPause;
     QString FSearched;
 };

@@ -90,32 +90,6 @@ public:
     // The page label's accessible name and tool tip: "Seite 1 von 12", "Keine Seite" without document.
     QString PageLabelSpokenText() const;
 
-    // Controls, named as in the window's design (tests and the meeting view reach them).
-    QWidget* panCtrl = nullptr;
-    QScrollArea* sbxCtrl = nullptr;
-    QWidget* layCtrl = nullptr;
-    QToolButton *btnViewFirst = nullptr, *btnViewPrev = nullptr, *btnViewNext = nullptr, *btnViewLast = nullptr,
-                *btnViewZoomOut = nullptr, *btnViewZoomIn = nullptr, *btnViewZoomFitWidth = nullptr,
-                *btnViewZoomFitPage = nullptr, *btnViewRotateLeft = nullptr, *btnViewRotateRight = nullptr;
-    QLabel* lblViewPage = nullptr;
-    QWidget* panView = nullptr;
-    QSplitter* sptAnnListView = nullptr;
-    QWidget* layAnnListView = nullptr;
-    QToolButton* btnShowStartMenu = nullptr;
-    QListWidget* lbxAnnListView = nullptr;
-    QWidget* sbxAnnTypeView = nullptr;
-    QWidget* layAnnTypeView = nullptr;
-    QToolButton *btnAnnTypeText = nullptr, *btnAnnTypeHighlight = nullptr, *btnAnnTypeUnderline = nullptr,
-                *btnAnnRemove = nullptr;
-    QToolButton *btnAnnTypeColorBlack = nullptr, *btnAnnTypeColorWhite = nullptr, *btnAnnTypeColorYellow = nullptr,
-                *btnAnnTypeColorRed = nullptr, *btnAnnTypeColorGreen = nullptr, *btnAnnTypeColorBlue = nullptr;
-
-    TAction *actViewFirst = nullptr, *actViewPrev = nullptr, *actViewNext = nullptr, *actViewLast = nullptr,
-            *actViewZoomIn = nullptr, *actViewZoomOut = nullptr, *actViewZoomFitPage = nullptr,
-            *actViewZoomFitWidth = nullptr, *actViewRotateLeft = nullptr, *actViewRotateRight = nullptr,
-            *actAnnotationShowMenu = nullptr, *actAnnotationEdit = nullptr, *actAnnotationDelete = nullptr,
-            *actFind = nullptr, *actFindNext = nullptr, *actFindPrev = nullptr;
-
     // The annotation menu (created on first use).
     THamburgerMenu* AnnotationMenu() const { return FAnnotationMenu; }
     // Enables the view actions and their buttons from the document state.
@@ -143,6 +117,32 @@ private:
     int SelectedListLine() const;
     QList<QToolButton*> TypeButtons() const;
     QList<QToolButton*> ColorButtons() const;
+
+    // Controls, named as in the window's design (the object names are the same).
+    QWidget* panCtrl = nullptr;
+    QScrollArea* sbxCtrl = nullptr;
+    QWidget* layCtrl = nullptr;
+    QToolButton *btnViewFirst = nullptr, *btnViewPrev = nullptr, *btnViewNext = nullptr, *btnViewLast = nullptr,
+                *btnViewZoomOut = nullptr, *btnViewZoomIn = nullptr, *btnViewZoomFitWidth = nullptr,
+                *btnViewZoomFitPage = nullptr, *btnViewRotateLeft = nullptr, *btnViewRotateRight = nullptr;
+    QLabel* lblViewPage = nullptr;
+    QWidget* panView = nullptr;
+    QSplitter* sptAnnListView = nullptr;
+    QWidget* layAnnListView = nullptr;
+    QToolButton* btnShowStartMenu = nullptr;
+    QListWidget* lbxAnnListView = nullptr;
+    QWidget* sbxAnnTypeView = nullptr;
+    QWidget* layAnnTypeView = nullptr;
+    QToolButton *btnAnnTypeText = nullptr, *btnAnnTypeHighlight = nullptr, *btnAnnTypeUnderline = nullptr,
+                *btnAnnRemove = nullptr;
+    QToolButton *btnAnnTypeColorBlack = nullptr, *btnAnnTypeColorWhite = nullptr, *btnAnnTypeColorYellow = nullptr,
+                *btnAnnTypeColorRed = nullptr, *btnAnnTypeColorGreen = nullptr, *btnAnnTypeColorBlue = nullptr;
+
+    TAction *actViewFirst = nullptr, *actViewPrev = nullptr, *actViewNext = nullptr, *actViewLast = nullptr,
+            *actViewZoomIn = nullptr, *actViewZoomOut = nullptr, *actViewZoomFitPage = nullptr,
+            *actViewZoomFitWidth = nullptr, *actViewRotateLeft = nullptr, *actViewRotateRight = nullptr,
+            *actAnnotationShowMenu = nullptr, *actAnnotationEdit = nullptr, *actAnnotationDelete = nullptr,
+            *actFind = nullptr, *actFindNext = nullptr, *actFindPrev = nullptr;
 
     TPdfViewCtrl* FPdfCtrl = nullptr;
     QWidget* FPageHost = nullptr;

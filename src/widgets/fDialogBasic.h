@@ -52,6 +52,10 @@ public:
     }
     IAppFormActions* FormActions() const { return fFormActionsIntf; }
 
+    int exec() override;
+    void reject() override; // Escape and the window's close button: "Abbrechen"
+
+protected:
     QWidget* panelBackground;
     QWidget* toolbarDialog;
     QPushButton* btnDone;
@@ -60,10 +64,6 @@ public:
     QAction* actButtonDone;
     QAction* actButtonCancel;
 
-    int exec() override;
-    void reject() override; // Escape and the window's close button: "Abbrechen"
-
-protected:
     // A new widget of type T named AName that fills the main area.
     template <typename T> T* AddMainWidget(const QString& AName) {
         auto* widget = new T(layoutMain);

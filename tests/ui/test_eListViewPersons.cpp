@@ -12,6 +12,7 @@
 #include "uLoggedInCore.h"
 #include "uRecordingFormActions.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDesktopServices>
 #include <QMenu>
@@ -102,15 +103,16 @@ void AnswerNextChoice(TChoice& AChoice, bool ADone) {
         timer->stop();
         timer->deleteLater();
         AChoice.Title = dialog->windowTitle();
-        const QRadioButton* buttons[] = {dialog->RadioButton1, dialog->RadioButton2, dialog->RadioButton3,
-                                         dialog->RadioButton4};
+        const QRadioButton* buttons[] = {
+            Child<QRadioButton>(*dialog, "RadioButton1"), Child<QRadioButton>(*dialog, "RadioButton2"),
+            Child<QRadioButton>(*dialog, "RadioButton3"), Child<QRadioButton>(*dialog, "RadioButton4")};
         for (int i = 0; i < 4; ++i) {
             if (buttons[i]->isVisible())
                 AChoice.Visible << buttons[i]->property("value").toString();
             if (buttons[i]->isChecked())
                 AChoice.Checked = i + 1;
         }
-        (ADone ? dialog->actButtonDone : dialog->actButtonCancel)->trigger();
+        (ADone ? Child<QAction>(*dialog, "actButtonDone") : Child<QAction>(*dialog, "actButtonCancel"))->trigger();
     });
     timer->start();
 }
@@ -208,10 +210,11 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     page.Select(TObjectType::otCommittee, QStringLiteral("c10"));
     page.SelectPerson(QStringLiteral("anna"));
     TAction::UpdateAll(page.Right);
-    QVERIFY(page.Right->actPersonCall->isEnabled());
+    TAction* call = Child<TAction>(*page.Right, "actPersonCall");
+    QVERIFY(call->isEnabled());
     // The person actions follow the four list actions, which this page keeps hidden.
     QStringList names;
-    for (const TAction* action : std::as_const(page.Right->ActionListMenu))
+    for (const TAction* action : page.Right->ListActions())
         names << action->objectName();
     QCOMPARE(names, QStringList({"actListItemsMarkUnmark", "actListItemsCheckAll", "actListItemsUncheckAll",
                                  "actListItemsDelete", "actPersonCall", "actPersonSendMail"}));
@@ -224,7 +227,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
     TChoice choice;
     AnswerNextChoice(choice, true);
-    page.Right->actPersonCall->Execute();
+    call->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
     QCOMPARE(choice.Title, QStringLiteral("Telefonnummer auswählen"));
     QCOMPARE(choice.Visible, QStringList{QStringLiteral("0170 4444")});
@@ -234,7 +237,7 @@ void TestPersonLists::callWithOnlyTheFourthNumber() {
     QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "open");
     TChoice cancelled;
     AnswerNextChoice(cancelled, false);
-    page.Right->actPersonCall->Execute();
+    call->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
     QCOMPARE(catcher.Urls.size(), 1);
 }
@@ -250,7 +253,7 @@ void TestPersonLists::mailIsEncoded() {
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     TChoice choice;
     AnswerNextChoice(choice, true);
-    page.Right->actPersonSendMail->Execute();
+    Child<TAction>(*page.Right, "actPersonSendMail")->Execute();
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(choice.Title, QStringLiteral("E-Mail auswählen"));
     QCOMPARE(choice.Checked, 1);
@@ -267,16 +270,18 @@ void TestPersonLists::withoutNumbersOrAddresses() {
     page.Select(TObjectType::otCommittee, QStringLiteral("c10"));
     page.SelectPerson(QStringLiteral("bert"));
     TScopedQueuedMessages boxes;
-    page.Right->actPersonCall->Execute();
-    page.Right->actPersonSendMail->Execute();
+    TAction* call = Child<TAction>(*page.Right, "actPersonCall");
+    call->Execute();
+    TAction* sendMail = Child<TAction>(*page.Right, "actPersonSendMail");
+    sendMail->Execute();
     QCOMPARE(boxes->ShownTexts(), QStringList({QStringLiteral("Kontakt hat keine Telefonnummer!"),
                                                QStringLiteral("Kontakt hat keine E-Mail!")}));
     QCOMPARE(boxes->Shown().first().Type, TDialogType::dtInformation);
     // Without a selected line the actions are off.
     page.Right->SetSelection({QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE});
     TAction::UpdateAll(page.Right);
-    QVERIFY(!page.Right->actPersonCall->isEnabled());
-    QVERIFY(!page.Right->actPersonSendMail->isEnabled());
+    QVERIFY(!call->isEnabled());
+    QVERIFY(!sendMail->isEnabled());
 }
 
 void TestPersonLists::refusedHandOverIsLogged() {
@@ -314,8 +319,8 @@ void TestPersonLists::directoryPageOfTheMainWindow() {
     auto* right = main->findChild<TPersonListViewFrame*>();
     QVERIFY(left && right);
     QVERIFY(left->Loaded());
-    QVERIFY(left->btnMenu->isHidden());
-    QVERIFY(!right->btnMenu->isHidden());
+    QVERIFY(Child<QToolButton>(*left, "btnMenu")->isHidden());
+    QVERIFY(!Child<QToolButton>(*right, "btnMenu")->isHidden());
     QCOMPARE(right->ListViewOptions(),
              TListViewOptions({TListViewOption::lvoSelectItemOnly, TListViewOption::lvoEnabledMenu}));
     QCOMPARE(Lines(*left).first(), QStringLiteral("# Gremien (2)"));

@@ -9,6 +9,7 @@
 #include "uMainPages.h"
 #include "uMessageDialogs.h"
 #include "uPageTextFile.h"
+#include "uTestChild.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -319,7 +320,7 @@ void TestListViewSearch::snippetsForTheLinesInView() {
     QTest::qWait(100);
     QVERIFY(!detail(60).contains(QStringLiteral("S. 2"))); // far below: never looked at
 
-    frame->ListView->scrollToBottom();
+    Child<TListView>(*frame, "ListView")->scrollToBottom();
     QVERIFY(QTest::qWaitFor([&] { return detail(60).contains(QStringLiteral("Abschnitt 60,")); }, 5000));
 }
 

@@ -18,6 +18,7 @@
 #include "uPopupMenu.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -201,17 +202,20 @@ void TestUserDocumentLists::renameAndDeleteOnlyForOwnCategories() {
     FCore->Core().AddUserDocumentLink(doc.FID, "m1", TObjectType::otMeeting);
     NewLists();
     // Nothing selected: both disabled, adding always possible.
-    for (TAction* a : {FFolders->actUserFolderEdit, FFolders->actUserFolderDelete}) {
+    TAction* editFolder = Child<TAction>(*FFolders, "actUserFolderEdit");
+    TAction* deleteFolder = Child<TAction>(*FFolders, "actUserFolderDelete");
+    for (TAction* a : {editFolder, deleteFolder}) {
         a->Update();
         QVERIFY(!a->isEnabled());
     }
     SelectFolder(id);
-    for (TAction* a : {FFolders->actUserFolderEdit, FFolders->actUserFolderDelete}) {
+    for (TAction* a : {editFolder, deleteFolder}) {
         a->Update();
         QCOMPARE(a->isEnabled(), enabled);
     }
-    FFolders->actUserFolderAdd->Update();
-    QVERIFY(FFolders->actUserFolderAdd->isEnabled());
+    TAction* addFolder = Child<TAction>(*FFolders, "actUserFolderAdd");
+    addFolder->Update();
+    QVERIFY(addFolder->isEnabled());
 }
 
 void TestUserDocumentLists::categoryInputBoxes() {
@@ -227,15 +231,16 @@ void TestUserDocumentLists::categoryInputBoxes() {
         return out;
     };
     // A blank name is refused, a cancelled box changes nothing.
-    FFolders->actUserFolderAdd->trigger();
+    TAction* addFolder = Child<TAction>(*FFolders, "actUserFolderAdd");
+    addFolder->trigger();
     AnswerInput(TModalResult::mrOk, "   ");
     QCOMPARE((*FMessages)->Shown().last().Text, TUserFolderListViewFrame::BlankNameError);
     QCOMPARE((*FMessages)->Shown().last().Type, TDialogType::dtError);
-    FFolders->actUserFolderAdd->trigger();
+    addFolder->trigger();
     AnswerInput(TModalResult::mrCancel, "Abgebrochen");
     QCOMPARE(names(), QStringList{"Bauen"});
     // The box is titled and prefilled as the list asks; line breaks become spaces.
-    FFolders->actUserFolderAdd->trigger();
+    addFolder->trigger();
     AnswerInput(TModalResult::mrOk, "Haushalt\nEntwurf");
     QCOMPARE(names(), (QStringList{"Bauen", "Haushalt Entwurf"}));
     QVERIFY(Lines(*FFolders).contains("# Eigene Kategorien (2)"));
@@ -243,11 +248,12 @@ void TestUserDocumentLists::categoryInputBoxes() {
 
     // Rename: blank keeps the old name, a new name is stored.
     SelectFolder("F1");
-    FFolders->actUserFolderEdit->trigger();
+    TAction* editFolder = Child<TAction>(*FFolders, "actUserFolderEdit");
+    editFolder->trigger();
     AnswerInput(TModalResult::mrOk, "   ");
     QCOMPARE((*FMessages)->Shown().last().Text, TUserFolderListViewFrame::BlankNameError);
     QCOMPARE(FCore->Core().GetUserFolderById("F1").FName, QStringLiteral("Bauen"));
-    FFolders->actUserFolderEdit->trigger();
+    editFolder->trigger();
     AnswerInput(TModalResult::mrOk, "  Anträge ");
     QCOMPARE(FCore->Core().GetUserFolderById("F1").FName, QStringLiteral("Anträge"));
     // Sorted by name: "Anträge" before "Haushalt Entwurf".
@@ -263,7 +269,8 @@ void TestUserDocumentLists::categoryDeletionAndTheCoresRefusal() {
     // Refused by the core: the error guard shows its message, the category stays.
     SelectFolder("F1");
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    FFolders->actUserFolderDelete->trigger();
+    TAction* deleteFolder = Child<TAction>(*FFolders, "actUserFolderDelete");
+    deleteFolder->trigger();
     QCOMPARE((*FMessages)->ShownTexts().mid(0, 2),
              (QStringList{TUserFolderListViewFrame::DeleteQuestion,
                           "Diese Kategorie enthält Dokumente und kann nicht gelöscht werden."}));
@@ -271,10 +278,10 @@ void TestUserDocumentLists::categoryDeletionAndTheCoresRefusal() {
     // "No" keeps it; "Yes" deletes the empty one.
     SelectFolder("F2");
     (*FMessages)->SetNextAnswer(TModalResult::mrNo);
-    FFolders->actUserFolderDelete->trigger();
+    deleteFolder->trigger();
     QVERIFY(Lines(*FFolders).contains("Leer"));
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    FFolders->actUserFolderDelete->trigger();
+    deleteFolder->trigger();
     QVERIFY(!Lines(*FFolders).contains("Leer"));
     QVERIFY(Lines(*FFolders).contains("# Eigene Kategorien (1)"));
     // A virtual category reaches the core's refusal as well when asked directly.
@@ -385,7 +392,8 @@ void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
     // Removing the second of two links: the first link line becomes selected, the marker stays.
     const TBaseObject second = m.Line(twoRow + 2).Identity;
     FDocuments->ClickLine(twoRow + 2);
-    FDocuments->actUserDocumentLinkRemove->trigger();
+    TAction* removeLink = Child<TAction>(*FDocuments, "actUserDocumentLinkRemove");
+    removeLink->trigger();
     QCOMPARE(FDocuments->SelectedRow(), twoRow + 1);
     QCOMPARE(m.Line(twoRow).Image2Index, ListIcons::LinkedDocuments);
     QCOMPARE(FActions.Messages().last(),
@@ -394,7 +402,7 @@ void TestUserDocumentLists::linkMarkersAndLinkRemoval() {
     FCore->Core().GetUserDocumentLinkListByUserDocumentID(links, two.FID);
     QCOMPARE(links.size(), 1);
     // Removing the only link: the document line becomes selected, the marker goes.
-    FDocuments->actUserDocumentLinkRemove->trigger();
+    removeLink->trigger();
     QCOMPARE(FDocuments->SelectedRow(), twoRow);
     QCOMPARE(m.Line(twoRow).Image2Index, -1);
     QVERIFY(twoRow + 1 >= m.Count() || m.Line(twoRow + 1).Tag != ExpandState::SubLine);
@@ -417,7 +425,8 @@ void TestUserDocumentLists::vanishedLinkedObject() {
     QCOMPARE(link.Text, QStringLiteral("Verlinktes Objekt nicht gefunden"));
     QCOMPARE(link.ImageIndex, ListIcons::NotFound);
     // Link lines are drawn 25 pixels further right than document lines.
-    TListViewDelegate* delegate = static_cast<TListViewDelegate*>(FDocuments->ListView->itemDelegate());
+    TListViewDelegate* delegate =
+        static_cast<TListViewDelegate*>(Child<TListView>(*FDocuments, "ListView")->itemDelegate());
     const TListItemAppearance* sub = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID) + 1));
     const TListItemAppearance* item = delegate->AppearanceOf(FDocuments->Model().index(DocRow(doc.FID)));
     QVERIFY(sub != item);
@@ -425,7 +434,7 @@ void TestUserDocumentLists::vanishedLinkedObject() {
     QCOMPARE(sub->Layout().TextOffset.x() - item->Layout().TextOffset.x(), 25);
     // Opening it asks the main window, which reports the missing object itself.
     FDocuments->ClickLine(DocRow(doc.FID) + 1);
-    FDocuments->actUserDocumentLinkGoTo->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentLinkGoTo")->trigger();
     QCOMPARE(FActions.Calls.last(), QStringLiteral("Show:gone:otAgendaItem:1:1"));
 }
 
@@ -438,7 +447,7 @@ void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
     const auto visible = [this] {
         QStringList names;
         FDocuments->ShowListMenu()->hide();
-        for (TAction* a : std::as_const(FDocuments->ActionListMenu))
+        for (TAction* a : FDocuments->ListActions())
             if (a->isVisible())
                 names << a->objectName() + (a->isEnabled() ? "" : "(aus)");
         return names;
@@ -456,13 +465,14 @@ void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
                           "actUserDocumentDelete", "actUserDocumentAddFromLibrary"}));
     SelectFolder("F1");
     FDocuments->ClickLine(DocRow(doc.FID));
-    FDocuments->actUserDocumentRemoveFromFolder->Update();
-    QVERIFY(FDocuments->actUserDocumentRemoveFromFolder->isEnabled());
+    TAction* removeFromFolder = Child<TAction>(*FDocuments, "actUserDocumentRemoveFromFolder");
+    removeFromFolder->Update();
+    QVERIFY(removeFromFolder->isEnabled());
     FDocuments->ClickLine(DocRow(doc.FID));
     FDocuments->ClickLine(DocRow(doc.FID) + 1);
     QCOMPARE(visible(), (QStringList{"actUserDocumentAddDesktop", "actUserDocumentLinkRemove",
                                      "actUserDocumentLinkGoTo", "actUserDocumentAddFromLibrary"}));
-    FDocuments->actUserDocumentLinkGoTo->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentLinkGoTo")->trigger();
     QCOMPARE(FActions.Calls.last(), QStringLiteral("Show:m1:otMeeting:1:1"));
     // A double-click on a document line shows it, except in selection lists.
     FDocuments->DoubleClickLine(DocRow(doc.FID));
@@ -476,15 +486,17 @@ void TestUserDocumentLists::actionsOfDocumentAndLinkLines() {
 void TestUserDocumentLists::documentActionsWarnWithoutSelection() {
     NewLists();
     // No category chosen yet.
-    FDocuments->actUserDocumentAddDesktop->trigger();
-    FDocuments->actUserDocumentRemoveFromFolder->trigger();
-    FDocuments->actUserDocumentAddFromLibrary->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentAddDesktop")->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentRemoveFromFolder")->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentAddFromLibrary")->trigger();
     SelectFolder(AllDocs);
     for (TAction* a :
-         {FDocuments->actUserDocumentShow, FDocuments->actUserDocumentEdit, FDocuments->actUserDocumentAddToFolder,
-          FDocuments->actUserDocumentDelete, FDocuments->actUserDocumentLinkAdd})
+         {Child<TAction>(*FDocuments, "actUserDocumentShow"), Child<TAction>(*FDocuments, "actUserDocumentEdit"),
+          Child<TAction>(*FDocuments, "actUserDocumentAddToFolder"),
+          Child<TAction>(*FDocuments, "actUserDocumentDelete"), Child<TAction>(*FDocuments, "actUserDocumentLinkAdd")})
         a->trigger();
-    for (TAction* a : {FDocuments->actUserDocumentLinkGoTo, FDocuments->actUserDocumentLinkRemove})
+    for (TAction* a : {Child<TAction>(*FDocuments, "actUserDocumentLinkGoTo"),
+                       Child<TAction>(*FDocuments, "actUserDocumentLinkRemove")})
         a->trigger();
     const QString folder = TUserDocumentListViewFrame::NoFolderSelected;
     const QString doc = TUserDocumentListViewFrame::NoDocumentSelected;
@@ -504,15 +516,16 @@ void TestUserDocumentLists::renameDocument() {
     NewLists();
     SelectFolder("F1");
     FDocuments->ClickLine(DocRow(doc.FID));
-    FDocuments->actUserDocumentEdit->trigger();
+    TAction* editDocument = Child<TAction>(*FDocuments, "actUserDocumentEdit");
+    editDocument->trigger();
     AnswerInput(TModalResult::mrOk, "   ");
     QCOMPARE((*FMessages)->Shown().last().Text, TUserDocumentListViewFrame::BlankNameError);
     QCOMPARE(FCore->Core().GetUserDocumentById(doc.FID).FName, QStringLiteral("Alt"));
     const QString long1000(1000, QLatin1Char('w'));
-    FDocuments->actUserDocumentEdit->trigger();
+    editDocument->trigger();
     AnswerInput(TModalResult::mrOk, long1000);
     QCOMPARE(FCore->Core().GetUserDocumentById(doc.FID).FName, long1000);
-    FDocuments->actUserDocumentEdit->trigger();
+    editDocument->trigger();
     AnswerInput(TModalResult::mrOk, "Neu\r\nbenannt");
     QCOMPARE(FCore->Core().GetUserDocumentById(doc.FID).FName, QStringLiteral("Neu  benannt"));
     QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (1)", "Neu  benannt"}));
@@ -530,12 +543,13 @@ void TestUserDocumentLists::deleteAndRemoveFromCategory() {
     QCOMPARE(FolderDetail("F1"), QStringLiteral("2 Dokumente"));
     FDocuments->ClickLine(DocRow(a.FID));
     (*FMessages)->SetNextAnswer(TModalResult::mrNo);
-    FDocuments->actUserDocumentDelete->trigger();
+    TAction* deleteDocument = Child<TAction>(*FDocuments, "actUserDocumentDelete");
+    deleteDocument->trigger();
     QVERIFY(!FDocuments->DocumentDeleted());
     QCOMPARE(Lines(*FDocuments).size(), 3);
     const int before = changes.Count;
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    FDocuments->actUserDocumentDelete->trigger();
+    deleteDocument->trigger();
     QCOMPARE((*FMessages)->Shown().last().Text, TUserDocumentListViewFrame::DeleteQuestion);
     QVERIFY(FDocuments->DocumentDeleted());
     QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1 gelöscht.").arg(a.FID));
@@ -544,7 +558,7 @@ void TestUserDocumentLists::deleteAndRemoveFromCategory() {
     QCOMPARE(FolderDetail("F1"), QStringLiteral("1 Dokument"));
 
     FDocuments->ClickLine(DocRow(b.FID));
-    FDocuments->actUserDocumentRemoveFromFolder->trigger();
+    Child<TAction>(*FDocuments, "actUserDocumentRemoveFromFolder")->trigger();
     QCOMPARE(FActions.Messages().last(), QStringLiteral("Benutzer-Dokument %1 aus Kategorie F1 entfernt.").arg(b.FID));
     QCOMPARE(Lines(*FDocuments), QStringList{"# Keine Benutzer-Dokumente"});
     QCOMPARE(FolderDetail(WithoutFolder), QStringLiteral("1 Dokument"));
@@ -559,7 +573,7 @@ void TestUserDocumentLists::Drop(const QStringList& AFiles, const QString& AText
         data.setUrls(urls);
     if (!AText.isEmpty())
         data.setText(AText);
-    QWidget* target = FDocuments->ListView->viewport();
+    QWidget* target = Child<TListView>(*FDocuments, "ListView")->viewport();
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -599,7 +613,8 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     const TPhotoHelper::TChoosePicture previous = TPhotoHelper::ChoosePicture();
     TPhotoHelper::ChoosePicture() = [png](QWidget*) { return QString(png); };
     const auto restore = qScopeGuard([&] { TPhotoHelper::ChoosePicture() = previous; });
-    FDocuments->actUserDocumentAddFromLibrary->trigger();
+    TAction* addFromLibrary = Child<TAction>(*FDocuments, "actUserDocumentAddFromLibrary");
+    addFromLibrary->trigger();
     QCOMPARE(Lines(*FDocuments), (QStringList{"# Benutzer-Dokumente (1)", "Photo_10.05.2024_12.00.00"}));
     TUserDocumentList docs;
     FCore->Core().GetUserDocumentListByUserFolderID(docs, "F1", TObjectType::otNONE);
@@ -611,7 +626,7 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     // A file that is no picture: an error box, nothing stored, nothing left behind.
     const QString text = MakeFile("kein-bild.png", "Das ist kein Bild");
     TPhotoHelper::ChoosePicture() = [text](QWidget*) { return QString(text); };
-    FDocuments->actUserDocumentAddFromLibrary->trigger();
+    addFromLibrary->trigger();
     QCOMPARE((*FMessages)->Shown().last().Type, TDialogType::dtError);
     QVERIFY((*FMessages)->Shown().last().Text.contains("kein-bild.png"));
     QCOMPARE(Lines(*FDocuments).size(), 2);
@@ -619,13 +634,14 @@ void TestUserDocumentLists::pictureFromTheLibraryBecomesADocument() {
     // Cancelling the picture choice changes nothing.
     TPhotoHelper::ChoosePicture() = [](QWidget*) { return QString(); };
     const int boxes = (*FMessages)->Shown().size();
-    FDocuments->actUserDocumentAddFromLibrary->trigger();
+    addFromLibrary->trigger();
     QCOMPARE((*FMessages)->Shown().size(), boxes);
     QCOMPARE(Lines(*FDocuments).size(), 2);
     // The desktop has no camera: the action is hidden, and run anyway it says so.
-    QVERIFY(!FDocuments->actUserDocumentAddPhoto->isVisible());
-    FDocuments->actUserDocumentAddPhoto->setVisible(true);
-    FDocuments->actUserDocumentAddPhoto->trigger();
+    TAction* addPhoto = Child<TAction>(*FDocuments, "actUserDocumentAddPhoto");
+    QVERIFY(!addPhoto->isVisible());
+    addPhoto->setVisible(true);
+    addPhoto->trigger();
     QCOMPARE((*FMessages)->ShownTexts().last(), QStringLiteral("This device does not support the camera service"));
 }
 

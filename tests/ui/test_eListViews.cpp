@@ -18,6 +18,7 @@
 #include "uMessageDialogs.h"
 #include "uPopupMenu.h"
 #include "uSupport.h"
+#include "uTestChild.h"
 
 #include <QDir>
 #include <QMenu>
@@ -96,8 +97,8 @@ TListViewLine DataLine(const QString& AID, const QString& AText, TObjectType ATy
 }
 
 void Click(TListViewFrame& AFrame, int ARow) {
-    const QRect r = AFrame.ListView->visualRect(AFrame.Model().index(ARow));
-    QTest::mouseClick(AFrame.ListView->viewport(), Qt::LeftButton, {}, r.center());
+    TListView* list = Child<TListView>(AFrame, "ListView");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(AFrame.Model().index(ARow)).center());
 }
 
 } // namespace
@@ -180,8 +181,8 @@ void TestListViews::twoClicksGiveTwoClicksAndOneSelection() {
     Click(*frame, 2);
     QCOMPARE(l.Selects.size(), 2);
     QCOMPARE(l.Clicks.size(), 3);
-    QTest::mouseDClick(frame->ListView->viewport(), Qt::LeftButton, {},
-                       frame->ListView->visualRect(frame->Model().index(2)).center());
+    TListView* list = Child<TListView>(*frame, "ListView");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(frame->Model().index(2)).center());
     QCOMPARE(l.DoubleClicks, (QStringList{"2/otMeeting/-1/otNONE"}));
     QCOMPARE(Identity(frame->SelectedObject()), QStringLiteral("2/otMeeting/-1/otNONE"));
     // Marking mode: a click checks the line and notifies nothing.
@@ -190,11 +191,11 @@ void TestListViews::twoClicksGiveTwoClicksAndOneSelection() {
     QCOMPARE(l.Clicks.size(), 3);
     QCOMPARE(frame->CheckedCount(), 1);
     // Anywhere on the line, also where a plain item view would put its check box: one toggle per click.
-    const QRect r = frame->ListView->visualRect(frame->Model().index(2));
-    QTest::mouseClick(frame->ListView->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 6, r.center().y()));
+    const QRect r = list->visualRect(frame->Model().index(2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 6, r.center().y()));
     QCOMPARE(frame->CheckedCount(), 2);
-    frame->ListView->setCurrentIndex(frame->Model().index(2));
-    QTest::keyClick(frame->ListView, Qt::Key_Space);
+    list->setCurrentIndex(frame->Model().index(2));
+    QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(frame->CheckedCount(), 1);
 }
 
@@ -247,8 +248,9 @@ void TestListViews::singleLineRefusesTheListActions() {
 
 void TestListViews::listMenuAndContextMenuOfferTheVisibleActions() {
     auto* frame = NewFrame<TPlainFrame>(TListViewOptions{TListViewOption::lvoEnabledMenu});
-    QVERIFY(!frame->btnMenu->isHidden());
-    QCOMPARE(frame->btnMenu->toolTip(), QStringLiteral("Listen-Menü anzeigen"));
+    const QToolButton* menuButton = Child<QToolButton>(*frame, "btnMenu");
+    QVERIFY(!menuButton->isHidden());
+    QCOMPARE(menuButton->toolTip(), QStringLiteral("Listen-Menü anzeigen"));
     frame->Fill = {ListLines::Header(QStringLiteral("Kopf")), DataLine("1", "Eins"), DataLine("2", "Zwei")};
     frame->Load();
     // Without list actions the menus are empty.
@@ -323,22 +325,22 @@ void TestListViews::bulkDeletionOfNotes() {
     frame->Load();
     QCOMPARE(frame->Model().Line(0).Text, QStringLiteral("Notizen (3)"));
 
-    frame->actListItemsDelete->trigger(); // nothing checked
+    Child<TAction>(*frame, "actListItemsDelete")->trigger(); // nothing checked
     QCOMPARE((*FMessages)->ShownTexts().last(), TListViewFrame::NothingCheckedToDelete);
 
-    frame->actListItemsMarkUnmark->trigger();
+    Child<TAction>(*frame, "actListItemsMarkUnmark")->trigger();
     QVERIFY(frame->EditMode());
     frame->ClickLine(frame->Model().FindObject(TObjectType::otNote, "n1"));
     frame->ClickLine(frame->Model().FindObject(TObjectType::otNote, "n3"));
     QCOMPARE(frame->CheckedCount(), 2);
     (*FMessages)->SetNextAnswer(TModalResult::mrNo);
-    frame->actListItemsDelete->trigger();
+    Child<TAction>(*frame, "actListItemsDelete")->trigger();
     QCOMPARE((*FMessages)->ShownTexts().last(),
              QStringLiteral("Sollen 2 markierte Einträge wirklich gelöscht werden?"));
     QCOMPARE(frame->Model().DataCount(), 3);
 
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    frame->actListItemsDelete->trigger();
+    Child<TAction>(*frame, "actListItemsDelete")->trigger();
     QVERIFY(!frame->EditMode());
     QCOMPARE(Lines(*frame).first(), QStringLiteral("# Notizen (1)"));
     TNoteList notes;
@@ -347,9 +349,9 @@ void TestListViews::bulkDeletionOfNotes() {
     QCOMPARE(notes.first().FID, QStringLiteral("n2"));
 
     // "Alle auswählen" checks every data line, "Nichts auswählen" clears them.
-    frame->actListItemsCheckAll->trigger();
+    Child<TAction>(*frame, "actListItemsCheckAll")->trigger();
     QCOMPARE(frame->CheckedCount(), 1);
-    frame->actListItemsUncheckAll->trigger();
+    Child<TAction>(*frame, "actListItemsUncheckAll")->trigger();
     QCOMPARE(frame->CheckedCount(), 0);
 }
 
@@ -360,16 +362,17 @@ void TestListViews::swipeDeletionAndBadIndex() {
     frame->Fill = {DataLine("1", "Eins"), DataLine("2", "Zwei"), DataLine("3", "Drei")};
     frame->Load();
     frame->SetSelection({"2", TObjectType::otMeeting, "-1", TObjectType::otNONE});
-    frame->ListView->setFocus();
+    TListView* list = Child<TListView>(*frame, "ListView");
+    list->setFocus();
 
     (*FMessages)->SetNextAnswer(TModalResult::mrNo);
-    QTest::keyClick(frame->ListView, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE((*FMessages)->ShownTexts(), (QStringList{TListViewFrame::DeleteOneQuestion}));
     QVERIFY(frame->Deleted.isEmpty());
     QCOMPARE(frame->Model().DeletePending(), -1);
 
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    QTest::keyClick(frame->ListView, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(frame->Deleted, (QStringList{"2"}));
     QCOMPARE(Lines(*frame), (QStringList{"Eins", "Drei"}));
 
@@ -487,11 +490,12 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
         proposed << QFileInfo(AProposed).fileName();
         return answer;
     };
-    QVERIFY(frame->ActionListMenu.contains(frame->actExportCalendar));
+    TAction* exportCalendar = Child<TAction>(*frame, "actExportCalendar");
+    QVERIFY(frame->ListActions().contains(exportCalendar));
 
     // An empty list has no range: the user is told, no file is asked for.
     frame->Load();
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(boxes.ShownTexts(), (QStringList{"Die Liste enthält keine Sitzungen."}));
     QVERIFY(proposed.isEmpty());
 
@@ -502,14 +506,14 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     boxes.Clear();
 
     // Cancelling the save dialog writes nothing and says nothing.
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(proposed, (QStringList{"Sitzungen.ics"}));
     QVERIFY(boxes.ShownTexts().isEmpty());
     QVERIFY(!QFileInfo::exists(target));
 
     // A chosen file gets one event per listed meeting and the summary names the list's range.
     answer = target;
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray ics = file.readAll();
@@ -523,7 +527,7 @@ void TestListViews::meetingListExportsItsRangeAsCalendar() {
     // A failing write is an error box, not a success.
     boxes.Clear();
     answer = dir.filePath(QStringLiteral("fehlt/rat.ics"));
-    frame->actExportCalendar->Execute();
+    exportCalendar->Execute();
     QCOMPARE(boxes.Shown().size(), 1);
     QCOMPARE(boxes.Shown()[0].Type, TDialogType::dtError);
 }
@@ -540,15 +544,16 @@ void TestListViews::unreadDeletionMarksReadAndSortToggles() {
     QCOMPARE(frame->Model().Line(0).Text, QStringLiteral("Ungelesene Einträge (2)"));
 
     // The sort action names the other order; two toggles return to the start.
-    frame->actSortByDate->Update();
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Nach Datum sortieren"));
-    frame->actSortByDate->trigger();
+    TAction* sortByDate = Child<TAction>(*frame, "actSortByDate");
+    sortByDate->Update();
+    QCOMPARE(sortByDate->text(), QStringLiteral("Nach Datum sortieren"));
+    sortByDate->trigger();
     QVERIFY(frame->SortByDate());
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Standardsortierung"));
+    QCOMPARE(sortByDate->text(), QStringLiteral("Standardsortierung"));
     QCOMPARE(Lines(*frame).mid(1), (QStringList{"Bau", "Rat"})); // newest first
-    frame->actSortByDate->trigger();
+    sortByDate->trigger();
     QVERIFY(!frame->SortByDate());
-    QCOMPARE(frame->actSortByDate->text(), QStringLiteral("Nach Datum sortieren"));
+    QCOMPARE(sortByDate->text(), QStringLiteral("Nach Datum sortieren"));
 
     // Deleting a line marks it read; the meeting stays.
     frame->SetSelection({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
@@ -636,8 +641,9 @@ void TestListViews::screenshotOfMeetingList() {
     frame->SetSelection({"m2", TObjectType::otMeeting, "-1", TObjectType::otNONE});
     QCoreApplication::processEvents();
     // Two lines each: text above, detail below, lines fitted to the wrapped text.
-    const int normal = frame->ListView->sizeHintForRow(frame->Model().FindObject(TObjectType::otMeeting, "m2"));
-    const int wrapped = frame->ListView->sizeHintForRow(frame->Model().FindObject(TObjectType::otMeeting, "m1"));
+    const TListView* list = Child<TListView>(*frame, "ListView");
+    const int normal = list->sizeHintForRow(frame->Model().FindObject(TObjectType::otMeeting, "m2"));
+    const int wrapped = list->sizeHintForRow(frame->Model().FindObject(TObjectType::otMeeting, "m1"));
     QCOMPARE(normal, 50);
     QVERIFY(wrapped >= normal);
     const QString path = UiTest::SaveScreenshot(FWindow.get(), QStringLiteral("meeting_list"));

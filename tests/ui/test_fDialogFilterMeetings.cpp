@@ -6,6 +6,7 @@
 #include "uLoggedInCore.h"
 #include "ui_test_support.h"
 #include "uSwitch.h"
+#include "uTestChild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,7 +50,7 @@ private:
                                                              "1", "", "", "", ""));
     }
     QListWidgetItem* Committee(TfrmDialogFilterMeetings& ADialog, const QString& AName) {
-        const auto found = ADialog.lvCommittees->findItems(AName, Qt::MatchExactly);
+        const auto found = Child<QListWidget>(ADialog, "lvCommittees")->findItems(AName, Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.first();
     }
 
@@ -85,14 +86,15 @@ void TestDialogFilterMeetings::committeeChoiceIsStored() {
     FCore->Core().MutableSettings().Filter.CommitteeIDList = stored;
     auto dialog = NewDialog();
     QStringList checked;
-    for (int i = 0; i < dialog->lvCommittees->count(); ++i)
-        if (dialog->lvCommittees->item(i)->checkState() == Qt::Checked)
-            checked << dialog->lvCommittees->item(i)->text().section(u' ', 1);
+    const QListWidget* committees = Child<QListWidget>(*dialog, "lvCommittees");
+    for (int i = 0; i < committees->count(); ++i)
+        if (committees->item(i)->checkState() == Qt::Checked)
+            checked << committees->item(i)->text().section(u' ', 1);
     QCOMPARE(checked, checkedAtOpen);
     if (click == QLatin1String("Alle"))
-        dialog->btnAllCommittees->click();
+        Child<QPushButton>(*dialog, "btnAllCommittees")->click();
     else if (click == QLatin1String("Keine"))
-        dialog->btnNoCommittees->click();
+        Child<QPushButton>(*dialog, "btnNoCommittees")->click();
     else if (!click.isEmpty())
         for (const QString& id : click.split(u',')) {
             QListWidgetItem* item = Committee(*dialog, QStringLiteral("Ausschuss ") + id);
@@ -114,12 +116,12 @@ void TestDialogFilterMeetings::meetingStateChoice() {
     QFETCH(QString, shown);
     FCore->Core().MutableSettings().Filter.MeetingState = static_cast<TMeetingState>(state);
     auto dialog = NewDialog();
-    QCOMPARE(dialog->cbMeetingState->count(), 4);
-    QCOMPARE(dialog->cbMeetingState->itemText(0), QStringLiteral("[Alle]"));
-    QCOMPARE(dialog->cbMeetingState->currentText(), shown);
+    QCOMPARE(Child<QComboBox>(*dialog, "cbMeetingState")->count(), 4);
+    QCOMPARE(Child<QComboBox>(*dialog, "cbMeetingState")->itemText(0), QStringLiteral("[Alle]"));
+    QCOMPARE(Child<QComboBox>(*dialog, "cbMeetingState")->currentText(), shown);
     // Saving without touching the combo keeps the state.
     QCOMPARE(int(dialog->FilterFromControls().MeetingState), state);
-    dialog->cbMeetingState->setCurrentIndex(-1);
+    Child<QComboBox>(*dialog, "cbMeetingState")->setCurrentIndex(-1);
     QCOMPARE(dialog->FilterFromControls().MeetingState, TMeetingState::msAlle);
 }
 
@@ -131,47 +133,47 @@ void TestDialogFilterMeetings::relativeSwitchShowsMonthsOrDates() {
     auto dialog = NewDialog();
     const auto shown = [&] {
         return QStringLiteral("%1%2%3%4")
-            .arg(int(!dialog->itemMonthsPast->isHidden()))
-            .arg(int(!dialog->itemMonthsFuture->isHidden()))
-            .arg(int(!dialog->itemDateFrom->isHidden()))
-            .arg(int(!dialog->itemDateTo->isHidden()));
+            .arg(int(!Child<QWidget>(*dialog, "itemMonthsPast")->isHidden()))
+            .arg(int(!Child<QWidget>(*dialog, "itemMonthsFuture")->isHidden()))
+            .arg(int(!Child<QWidget>(*dialog, "itemDateFrom")->isHidden()))
+            .arg(int(!Child<QWidget>(*dialog, "itemDateTo")->isHidden()));
     };
     QCOMPARE(shown(), QStringLiteral("1100"));
-    QCOMPARE(dialog->spinFilterMeetingsMonthsPast->value(), 7);
-    QCOMPARE(dialog->spinFilterMeetingsMonthsPast->maximum(), 999);
-    QCOMPARE(dialog->dateEditFilterMeetingsFrom->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QCOMPARE(dialog->dateEditFilterMeetingsFrom->date(), QDate(2023, 2, 1));
-    dialog->switchFilterMeetingsByRelativeTimerange->click();
+    QCOMPARE(Child<QSpinBox>(*dialog, "spinFilterMeetingsMonthsPast")->value(), 7);
+    QCOMPARE(Child<QSpinBox>(*dialog, "spinFilterMeetingsMonthsPast")->maximum(), 999);
+    QCOMPARE(Child<QDateEdit>(*dialog, "dateEditFilterMeetingsFrom")->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(Child<QDateEdit>(*dialog, "dateEditFilterMeetingsFrom")->date(), QDate(2023, 2, 1));
+    Child<TSwitch>(*dialog, "switchFilterMeetingsByRelativeTimerange")->click();
     QCOMPARE(shown(), QStringLiteral("0011"));
-    dialog->switchFilterMeetingsByRelativeTimerange->click();
+    Child<TSwitch>(*dialog, "switchFilterMeetingsByRelativeTimerange")->click();
     QCOMPARE(shown(), QStringLiteral("1100"));
-    QCOMPARE(dialog->switchFilterByMeetingDate->size(), QSize(40, 24));
+    QCOMPARE(Child<TSwitch>(*dialog, "switchFilterByMeetingDate")->size(), QSize(40, 24));
 }
 
 void TestDialogFilterMeetings::withoutCommitteesOneHintLine() {
     auto dialog = NewDialog();
-    QCOMPARE(dialog->lvCommittees->count(), 1);
-    QListWidgetItem* hint = dialog->lvCommittees->item(0);
+    QCOMPARE(Child<QListWidget>(*dialog, "lvCommittees")->count(), 1);
+    QListWidgetItem* hint = Child<QListWidget>(*dialog, "lvCommittees")->item(0);
     QCOMPARE(hint->text(), QStringLiteral("Keine Gremien gefunden. Bitte eine Synchronisierung durchführen."));
     QVERIFY(!(hint->flags() & Qt::ItemIsUserCheckable));
-    dialog->btnAllCommittees->click();
+    Child<QPushButton>(*dialog, "btnAllCommittees")->click();
     QCOMPARE(dialog->FilterFromControls().CommitteeIDList, QStringLiteral("[Alle]"));
 }
 
 void TestDialogFilterMeetings::savingPersistsAndRefreshes() {
     AddCommittees();
     auto dialog = NewDialog();
-    dialog->switchFilterByCommittee->setChecked(true);
-    dialog->btnNoCommittees->click(); // "[Alle]" checks every committee at first
+    Child<TSwitch>(*dialog, "switchFilterByCommittee")->setChecked(true);
+    Child<QPushButton>(*dialog, "btnNoCommittees")->click(); // "[Alle]" checks every committee at first
     Committee(*dialog, "Ausschuss 5")->setCheckState(Qt::Checked);
     Committee(*dialog, "Ausschuss 9")->setCheckState(Qt::Checked);
-    dialog->switchHideMeetingsWithoutContent->setChecked(true);
-    dialog->cbMeetingState->setCurrentText(QStringLiteral("Niederschrift"));
-    dialog->switchFilterByMeetingDate->setChecked(true);
-    dialog->switchFilterMeetingsByRelativeTimerange->setChecked(false);
-    dialog->dateEditFilterMeetingsFrom->setDate(QDate(2024, 1, 1));
-    dialog->dateEditFilterMeetingsTo->setDate(QDate(2024, 12, 31));
-    dialog->actButtonDone->trigger();
+    Child<TSwitch>(*dialog, "switchHideMeetingsWithoutContent")->setChecked(true);
+    Child<QComboBox>(*dialog, "cbMeetingState")->setCurrentText(QStringLiteral("Niederschrift"));
+    Child<TSwitch>(*dialog, "switchFilterByMeetingDate")->setChecked(true);
+    Child<TSwitch>(*dialog, "switchFilterMeetingsByRelativeTimerange")->setChecked(false);
+    Child<QDateEdit>(*dialog, "dateEditFilterMeetingsFrom")->setDate(QDate(2024, 1, 1));
+    Child<QDateEdit>(*dialog, "dateEditFilterMeetingsTo")->setDate(QDate(2024, 12, 31));
+    Child<QAction>(*dialog, "actButtonDone")->trigger();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(FActions.Calls, (QStringList{"Refresh:rtMeetingList", "Refresh:rtUserFolderList"}));
     QCOMPARE(FActions.Messages().first(), QStringLiteral("Einstellungen werden gespeichert..."));
@@ -194,9 +196,9 @@ void TestDialogFilterMeetings::savingPersistsAndRefreshes() {
 void TestDialogFilterMeetings::cancelChangesNothing() {
     AddCommittees();
     auto dialog = NewDialog();
-    dialog->switchFilterByCommittee->setChecked(true);
-    dialog->btnNoCommittees->click();
-    dialog->actButtonCancel->trigger();
+    Child<TSwitch>(*dialog, "switchFilterByCommittee")->setChecked(true);
+    Child<QPushButton>(*dialog, "btnNoCommittees")->click();
+    Child<QAction>(*dialog, "actButtonCancel")->trigger();
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(!FCore->Core().Settings().Filter.FilterByCommitteeID);
     QVERIFY(FActions.Calls.isEmpty());

@@ -21,6 +21,7 @@
 #include "uPhotoHelper.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -33,7 +34,7 @@
 namespace {
 
 bool DoneEnabled(const TfrmDialogBasic& ADialog) {
-    return ADialog.btnDone->isEnabled() && ADialog.actButtonDone->isEnabled();
+    return Child<QPushButton>(ADialog, "btnDone")->isEnabled() && Child<QAction>(ADialog, "actButtonDone")->isEnabled();
 }
 
 void SelectLine(TListViewFrame& AFrame, TObjectType AType, const QString& AID) {
@@ -148,17 +149,18 @@ void TestSelectDialogs::selectFolderDialog() {
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kategorie auswählen"));
     // Only the own categories, no postbox; "Fertig" waits for a choice.
-    QCOMPARE(Lines(*dialog.FListView), (QStringList{"# Eigene Kategorien (2)", "Anträge", "Bauen"}));
+    TUserFolderListViewFrame* categoryList = Frame<TUserFolderListViewFrame>(dialog, "layoutMain");
+    QCOMPARE(Lines(*categoryList), (QStringList{"# Eigene Kategorien (2)", "Anträge", "Bauen"}));
     QVERIFY(!DoneEnabled(dialog));
     dialog.CloseDialog(QDialog::Accepted);
     QCOMPARE((*FMessages)->ShownTexts(), QStringList{TfrmDialogSelectUserFolder::NothingSelected});
     QVERIFY(dialog.isVisible());
     QVERIFY(FoldersOf(doc.FID).isEmpty());
 
-    SelectLine(*dialog.FListView, TObjectType::otUserFolder, "F2");
+    SelectLine(*categoryList, TObjectType::otUserFolder, "F2");
     QVERIFY(DoneEnabled(dialog));
     // A double-click acts as "Fertig".
-    dialog.FListView->DoubleClickLine(dialog.FListView->Model().FindObject(TObjectType::otUserFolder, "F2"));
+    categoryList->DoubleClickLine(categoryList->Model().FindObject(TObjectType::otUserFolder, "F2"));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F2"});
@@ -181,10 +183,10 @@ void TestSelectDialogs::selectFolderFromTheDocumentList() {
     WhenShown([&title](TfrmDialogBasic* ADialog) {
         title = ADialog->windowTitle();
         auto* d = qobject_cast<TfrmDialogSelectUserFolder*>(ADialog);
-        SelectLine(*d->FListView, TObjectType::otUserFolder, "F1");
-        d->btnDone->click();
+        SelectLine(*Frame<TUserFolderListViewFrame>(*d, "layoutMain"), TObjectType::otUserFolder, "F1");
+        Child<QPushButton>(*d, "btnDone")->click();
     });
-    documents->actUserDocumentAddToFolder->trigger();
+    Child<TAction>(*documents, "actUserDocumentAddToFolder")->trigger();
     QCOMPARE(title, QStringLiteral("Kategorie auswählen"));
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F1"});
     QCOMPARE(Refreshes(), QStringList{"Refresh:rtUserFolderList"});
@@ -198,24 +200,26 @@ void TestSelectDialogs::selectDocumentDialog() {
     TfrmDialogSelectUserDocument dialog(nullptr, &FActions, "Benutzer-Dokument auswählen");
     dialog.AddUserDocumentLinkForObject({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
     dialog.show();
-    QCOMPARE(dialog.layoutFolders->width(), 300);
-    QVERIFY(Lines(*dialog.FListViewFolders).contains("Bauen"));
-    QCOMPARE(Lines(*dialog.FListViewDocuments), QStringList{"# Keine Benutzer-Dokumente"});
+    QCOMPARE(Child<QWidget>(dialog, "layoutFolders")->width(), 300);
+    TUserFolderListViewFrame* folderList = Frame<TUserFolderListViewFrame>(dialog, "layoutFolders");
+    QVERIFY(Lines(*folderList).contains("Bauen"));
+    TUserDocumentListViewFrame* documentList = Frame<TUserDocumentListViewFrame>(dialog, "layoutDocuments");
+    QCOMPARE(Lines(*documentList), QStringList{"# Keine Benutzer-Dokumente"});
     QVERIFY(!DoneEnabled(dialog));
     dialog.CloseDialog(QDialog::Accepted);
     QCOMPARE((*FMessages)->ShownTexts(), QStringList{TfrmDialogSelectUserDocument::NothingSelected});
     QVERIFY(dialog.isVisible());
 
     // The category drives the documents; they are shown without their links.
-    SelectLine(*dialog.FListViewFolders, TObjectType::otUserFolder, "F1");
-    QCOMPARE(Lines(*dialog.FListViewDocuments), (QStringList{"# Benutzer-Dokumente (2)", "Antrag", "Bericht"}));
-    const TListViewModel& docs = dialog.FListViewDocuments->Model();
+    SelectLine(*folderList, TObjectType::otUserFolder, "F1");
+    QCOMPARE(Lines(*documentList), (QStringList{"# Benutzer-Dokumente (2)", "Antrag", "Bericht"}));
+    const TListViewModel& docs = documentList->Model();
     QCOMPARE(docs.Line(docs.FindObject(TObjectType::otUserDocument, b.FID)).Image2Index, -1);
     QVERIFY(!DoneEnabled(dialog));
-    SelectLine(*dialog.FListViewDocuments, TObjectType::otUserDocument, a.FID);
+    SelectLine(*documentList, TObjectType::otUserDocument, a.FID);
     QCOMPARE(docs.Count(), 3); // a click does not expand: no links are shown here
     QVERIFY(DoneEnabled(dialog));
-    dialog.FListViewDocuments->DoubleClickLine(docs.FindObject(TObjectType::otUserDocument, a.FID));
+    documentList->DoubleClickLine(docs.FindObject(TObjectType::otUserDocument, a.FID));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(LinksOf(a.FID), QStringList{"m1:otMeeting"});
@@ -231,22 +235,24 @@ void TestSelectDialogs::selectDocumentCancelAfterADeletion() {
         TfrmDialogSelectUserDocument dialog(nullptr, &FActions, "Benutzer-Dokument auswählen");
         dialog.AddUserDocumentLinkForObject({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
         dialog.show();
-        dialog.actButtonCancel->trigger();
+        Child<QAction>(dialog, "actButtonCancel")->trigger();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(Refreshes().isEmpty());
     }
     TfrmDialogSelectUserDocument dialog(nullptr, &FActions, "Benutzer-Dokument auswählen");
     dialog.AddUserDocumentLinkForObject({"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
     dialog.show();
-    SelectLine(*dialog.FListViewFolders, TObjectType::otUserFolder, "F1");
-    SelectLine(*dialog.FListViewDocuments, TObjectType::otUserDocument, a.FID);
+    TUserFolderListViewFrame* folderList = Frame<TUserFolderListViewFrame>(dialog, "layoutFolders");
+    SelectLine(*folderList, TObjectType::otUserFolder, "F1");
+    TUserDocumentListViewFrame* documentList = Frame<TUserDocumentListViewFrame>(dialog, "layoutDocuments");
+    SelectLine(*documentList, TObjectType::otUserDocument, a.FID);
     (*FMessages)->SetNextAnswer(TModalResult::mrYes);
-    dialog.FListViewDocuments->actUserDocumentDelete->trigger();
-    QVERIFY(dialog.FListViewDocuments->DocumentDeleted());
+    Child<TAction>(*documentList, "actUserDocumentDelete")->trigger();
+    QVERIFY(documentList->DocumentDeleted());
     // The folder list's counts followed the deletion.
-    const TListViewModel& folders = dialog.FListViewFolders->Model();
+    const TListViewModel& folders = folderList->Model();
     QCOMPARE(folders.Line(folders.FindObject(TObjectType::otUserFolder, "F1")).Detail, QStringLiteral("Leer"));
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(Refreshes(), (QStringList{"Refresh:rtMeetingDetails", "Refresh:rtUserDocumentList"}));
     QVERIFY(LinksOf(a.FID).isEmpty());
@@ -261,26 +267,29 @@ void TestSelectDialogs::selectObjectDialogTabs() {
     dialog.AddObjectLinkForUserDocument(
         doc.FID, [&closed](TfrmDialogBasic*, int AResult, const TBaseObject&) { closed << QString::number(AResult); });
     dialog.show();
-    QCOMPARE(dialog.TabControl1->count(), 3);
-    QCOMPARE(dialog.TabControl1->tabText(0), QStringLiteral("Sitzungen und Tagesordnungspunkte"));
-    QCOMPARE(dialog.TabControl1->tabText(1), QStringLiteral("Notizen"));
-    QCOMPARE(dialog.TabControl1->tabText(2), QStringLiteral("Kategorie"));
-    QVERIFY(dialog.FListViewAIMeeting->Loaded());
+    QTabWidget* tabs = Child<QTabWidget>(dialog, "TabControl1");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Sitzungen und Tagesordnungspunkte"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Notizen"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Kategorie"));
+    QVERIFY(Frame<TMeetingListViewFrame>(dialog, "layoutAIMeetings")->Loaded());
     QVERIFY(!DoneEnabled(dialog));
 
     // Notes: a choice on another tab does not count.
-    dialog.TabControl1->setCurrentWidget(dialog.tabUserFolders);
-    SelectLine(*dialog.FListViewUserFolders, TObjectType::otUserFolder, VirtualFolders::AllDocuments);
+    tabs->setCurrentWidget(Child<QWidget>(dialog, "tabUserFolders"));
+    SelectLine(*Frame<TUserFolderListViewFrame>(dialog, "layoutUserFolders"), TObjectType::otUserFolder,
+               VirtualFolders::AllDocuments);
     QVERIFY(DoneEnabled(dialog));
-    dialog.TabControl1->setCurrentWidget(dialog.tabNotes);
+    tabs->setCurrentWidget(Child<QWidget>(dialog, "tabNotes"));
     QVERIFY(!DoneEnabled(dialog));
     dialog.CloseDialog(QDialog::Accepted);
     QCOMPARE((*FMessages)->ShownTexts(), QStringList{TfrmDialogSelectObject::NothingSelected});
     QVERIFY(dialog.isVisible());
     QVERIFY(closed.isEmpty());
-    SelectLine(*dialog.FListViewNote, TObjectType::otNote, "n1");
+    TNoteListViewFrame* noteList = Frame<TNoteListViewFrame>(dialog, "layoutNotes");
+    SelectLine(*noteList, TObjectType::otNote, "n1");
     QVERIFY(DoneEnabled(dialog));
-    dialog.FListViewNote->DoubleClickLine(dialog.FListViewNote->Model().FindObject(TObjectType::otNote, "n1"));
+    noteList->DoubleClickLine(noteList->Model().FindObject(TObjectType::otNote, "n1"));
     QCOMPARE(closed, QStringList{QString::number(QDialog::Accepted)});
     QCOMPARE(LinksOf(doc.FID), QStringList{"n1:otNote"});
     QVERIFY(FActions.Messages().contains(QStringLiteral("Benutzer-Dokument %1 mit Notiz n1 verlinkt.").arg(doc.FID)));
@@ -290,9 +299,9 @@ void TestSelectDialogs::selectObjectDialogTabs() {
         TfrmDialogSelectObject again(nullptr, &FActions, "Objekt auswählen");
         again.AddObjectLinkForUserDocument(doc.FID, {});
         again.show();
-        again.TabControl1->setCurrentWidget(again.tabUserFolders);
-        SelectLine(*again.FListViewUserFolders, TObjectType::otUserFolder, folder);
-        again.btnDone->click();
+        Child<QTabWidget>(again, "TabControl1")->setCurrentWidget(Child<QWidget>(again, "tabUserFolders"));
+        SelectLine(*Frame<TUserFolderListViewFrame>(again, "layoutUserFolders"), TObjectType::otUserFolder, folder);
+        Child<QPushButton>(again, "btnDone")->click();
         QCOMPARE(again.result(), int(QDialog::Accepted));
     }
     QCOMPARE(FoldersOf(doc.FID), QStringList{"F1"});
@@ -305,17 +314,18 @@ void TestSelectDialogs::selectObjectMeetingTab() {
     TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
     dialog.AddObjectLinkForUserDocument(doc.FID, {});
     dialog.show();
-    QCOMPARE(dialog.TabControl1->currentWidget(), dialog.tabMeetingObjects);
-    QCOMPARE(dialog.layoutAIMeetings->width(), 300);
+    QCOMPARE(Child<QTabWidget>(dialog, "TabControl1")->currentWidget(), Child<QWidget>(dialog, "tabMeetingObjects"));
+    QCOMPARE(Child<QWidget>(dialog, "layoutAIMeetings")->width(), 300);
     QVERIFY(!DoneEnabled(dialog));
     // The meeting on the left drives the tree on the right, which selects the meeting's own line.
-    SelectLine(*dialog.FListViewAIMeeting, TObjectType::otMeeting, "m1");
-    QCOMPARE(dialog.FListViewMeetingObjects->SelectedObject().ObjectID, QStringLiteral("m1"));
+    SelectLine(*Frame<TMeetingListViewFrame>(dialog, "layoutAIMeetings"), TObjectType::otMeeting, "m1");
+    TMeetingObjectsListViewFrame* treeList = Frame<TMeetingObjectsListViewFrame>(dialog, "layoutAIAgendaItems");
+    QCOMPARE(treeList->SelectedObject().ObjectID, QStringLiteral("m1"));
     QVERIFY(DoneEnabled(dialog));
-    QVERIFY(dialog.FListViewMeetingObjects->Model().FindObject(TObjectType::otAgendaItem, "a1") >= 0);
-    SelectLine(*dialog.FListViewMeetingObjects, TObjectType::otAgendaItem, "a1");
+    QVERIFY(treeList->Model().FindObject(TObjectType::otAgendaItem, "a1") >= 0);
+    SelectLine(*treeList, TObjectType::otAgendaItem, "a1");
     QVERIFY(DoneEnabled(dialog));
-    dialog.btnDone->click();
+    Child<QPushButton>(dialog, "btnDone")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(LinksOf(doc.FID), QStringList{"a1:otAgendaItem"});
 }
@@ -324,8 +334,8 @@ void TestSelectDialogs::selectObjectRefusesWithoutDocument() {
     AddNote("n1", "Nachfragen");
     TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
     dialog.show();
-    dialog.TabControl1->setCurrentWidget(dialog.tabNotes);
-    SelectLine(*dialog.FListViewNote, TObjectType::otNote, "n1");
+    Child<QTabWidget>(dialog, "TabControl1")->setCurrentWidget(Child<QWidget>(dialog, "tabNotes"));
+    SelectLine(*Frame<TNoteListViewFrame>(dialog, "layoutNotes"), TObjectType::otNote, "n1");
     QVERIFY_THROWS_EXCEPTION(EAssertionFailed, dialog.CloseDialog(QDialog::Accepted));
     QVERIFY(dialog.isVisible());
 }
@@ -350,17 +360,17 @@ void TestSelectDialogs::linkFromTheDocumentListShowsAtOnce() {
     QCOMPARE(documents->Model().Line(row).Image2Index, -1);
     const int before = changes;
     // Cancelled: nothing changes.
-    WhenShown([](TfrmDialogBasic* ADialog) { ADialog->btnCancel->click(); });
-    documents->actUserDocumentLinkAdd->trigger();
+    WhenShown([](TfrmDialogBasic* ADialog) { Child<QPushButton>(*ADialog, "btnCancel")->click(); });
+    Child<TAction>(*documents, "actUserDocumentLinkAdd")->trigger();
     QCOMPARE(changes, before);
     QCOMPARE(documents->Model().Count(), 2);
     WhenShown([](TfrmDialogBasic* ADialog) {
         auto* d = qobject_cast<TfrmDialogSelectObject*>(ADialog);
-        d->TabControl1->setCurrentWidget(d->tabNotes);
-        SelectLine(*d->FListViewNote, TObjectType::otNote, "n1");
-        d->btnDone->click();
+        Child<QTabWidget>(*d, "TabControl1")->setCurrentWidget(Child<QWidget>(*d, "tabNotes"));
+        SelectLine(*Frame<TNoteListViewFrame>(*d, "layoutNotes"), TObjectType::otNote, "n1");
+        Child<QPushButton>(*d, "btnDone")->click();
     });
-    documents->actUserDocumentLinkAdd->trigger();
+    Child<TAction>(*documents, "actUserDocumentLinkAdd")->trigger();
     QCOMPARE(changes, before + 1);
     // Marker and the expanded link line at once.
     QCOMPARE(documents->Model().Line(row).Image2Index, ListIcons::LinkedDocuments);
@@ -380,9 +390,9 @@ void TestSelectDialogs::meetingTreeHooksOpenTheDialogAndTakePictures() {
     WhenShown([&title, &doc](TfrmDialogBasic* ADialog) {
         title = ADialog->windowTitle();
         auto* d = qobject_cast<TfrmDialogSelectUserDocument*>(ADialog);
-        SelectLine(*d->FListViewFolders, TObjectType::otUserFolder, "F1");
-        SelectLine(*d->FListViewDocuments, TObjectType::otUserDocument, doc.FID);
-        d->btnDone->click();
+        SelectLine(*Frame<TUserFolderListViewFrame>(*d, "layoutFolders"), TObjectType::otUserFolder, "F1");
+        SelectLine(*Frame<TUserDocumentListViewFrame>(*d, "layoutDocuments"), TObjectType::otUserDocument, doc.FID);
+        Child<QPushButton>(*d, "btnDone")->click();
     });
     hooks.SelectUserDocument(nullptr, &FActions, {"m1", TObjectType::otMeeting, "-1", TObjectType::otNONE});
     QCOMPARE(title, QStringLiteral("Benutzer-Dokument auswählen"));
@@ -415,7 +425,7 @@ void TestSelectDialogs::screenshotsOfTheDialogs() {
         TfrmDialogSelectUserFolder dialog(nullptr, &FActions, "Kategorie auswählen");
         dialog.resize(700, 420);
         dialog.show();
-        SelectLine(*dialog.FListView, TObjectType::otUserFolder, "F2");
+        SelectLine(*Frame<TUserFolderListViewFrame>(dialog, "layoutMain"), TObjectType::otUserFolder, "F2");
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(QFileInfo(UiTest::SaveScreenshot(&dialog, "select_user_folder")).size() > 0);
     }
@@ -423,8 +433,8 @@ void TestSelectDialogs::screenshotsOfTheDialogs() {
         TfrmDialogSelectUserDocument dialog(nullptr, &FActions, "Benutzer-Dokument auswählen");
         dialog.resize(900, 480);
         dialog.show();
-        SelectLine(*dialog.FListViewFolders, TObjectType::otUserFolder, "F2");
-        SelectLine(*dialog.FListViewDocuments, TObjectType::otUserDocument, doc.FID);
+        SelectLine(*Frame<TUserFolderListViewFrame>(dialog, "layoutFolders"), TObjectType::otUserFolder, "F2");
+        SelectLine(*Frame<TUserDocumentListViewFrame>(dialog, "layoutDocuments"), TObjectType::otUserDocument, doc.FID);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(QFileInfo(UiTest::SaveScreenshot(&dialog, "select_user_document")).size() > 0);
     }
@@ -432,8 +442,8 @@ void TestSelectDialogs::screenshotsOfTheDialogs() {
         TfrmDialogSelectObject dialog(nullptr, &FActions, "Objekt auswählen");
         dialog.resize(900, 480);
         dialog.show();
-        dialog.TabControl1->setCurrentWidget(dialog.tabNotes);
-        SelectLine(*dialog.FListViewNote, TObjectType::otNote, "n1");
+        Child<QTabWidget>(dialog, "TabControl1")->setCurrentWidget(Child<QWidget>(dialog, "tabNotes"));
+        SelectLine(*Frame<TNoteListViewFrame>(dialog, "layoutNotes"), TObjectType::otNote, "n1");
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(QFileInfo(UiTest::SaveScreenshot(&dialog, "select_object")).size() > 0);
     }

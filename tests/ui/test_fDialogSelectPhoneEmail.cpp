@@ -1,6 +1,7 @@
 // The choice of a phone number or e-mail address: hidden empty values, the first shown one preselected,
 // "Fertig" hands the chosen value over, "Abbrechen" nothing.
 #include "fDialogSelectPhoneEmail.h"
+#include "uTestChild.h"
 
 #include <QRadioButton>
 #include <QtTest>
@@ -38,11 +39,12 @@ void TestDialogSelectPhoneEmail::selection() {
     // A second initialisation starts afresh (checked state and texts of the first are gone).
     dialog.InitSelectionValues(QStringLiteral("alt1"), QStringLiteral("alt2"), QStringLiteral("alt3"),
                                QStringLiteral("alt4"));
-    dialog.RadioButton3->setChecked(true);
+    Child<QRadioButton>(dialog, "RadioButton3")->setChecked(true);
     dialog.InitSelectionValues(values[0], values[1], values[2], values[3]);
     dialog.show();
-    const QRadioButton* buttons[] = {dialog.RadioButton1, dialog.RadioButton2, dialog.RadioButton3,
-                                     dialog.RadioButton4};
+    const QRadioButton* buttons[] = {
+        Child<QRadioButton>(dialog, "RadioButton1"), Child<QRadioButton>(dialog, "RadioButton2"),
+        Child<QRadioButton>(dialog, "RadioButton3"), Child<QRadioButton>(dialog, "RadioButton4")};
     QString shown;
     for (int i = 0; i < 4; ++i) {
         if (buttons[i]->isVisible())
@@ -61,7 +63,7 @@ void TestDialogSelectPhoneEmail::doneHandsOverTheChosenValue() {
     dialog.SetOnClose([&received](const QString& AValue) { received << AValue; });
     dialog.InitSelectionValues(QString(), QString(), QString(), QStringLiteral("0170 4"));
     dialog.show();
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QCOMPARE(received, QStringList{QStringLiteral("0170 4")});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -69,8 +71,8 @@ void TestDialogSelectPhoneEmail::doneHandsOverTheChosenValue() {
     other.SetOnClose([&received](const QString& AValue) { received << AValue; });
     other.InitSelectionValues(QStringLiteral("a@x.de"), QStringLiteral("b@x.de"), QString(), QString());
     other.show();
-    other.RadioButton2->click();
-    other.actButtonDone->trigger();
+    Child<QRadioButton>(other, "RadioButton2")->click();
+    Child<QAction>(other, "actButtonDone")->trigger();
     QCOMPARE(received.last(), QStringLiteral("b@x.de"));
 }
 
@@ -80,7 +82,7 @@ void TestDialogSelectPhoneEmail::cancelHandsOverNothing() {
     dialog.SetOnClose([&calls](const QString&) { ++calls; });
     dialog.InitSelectionValues(QStringLiteral("1"), QString(), QString(), QString());
     dialog.show();
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(calls, 0);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }

@@ -14,6 +14,7 @@
 #include "uLoggedInCore.h"
 #include "uRecordingFormActions.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -79,11 +80,12 @@ void TestDialogSetting::generalTabAndScreenshot() {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Einstellungen"));
-    QCOMPARE(dialog.tabControl->count(), 4);
-    const QStringList tabs = {dialog.tabControl->tabText(0), dialog.tabControl->tabText(1),
-                              dialog.tabControl->tabText(2), dialog.tabControl->tabText(3)};
+    const QTabWidget* tabControl = Child<QTabWidget>(dialog, "tabControl");
+    QCOMPARE(tabControl->count(), 4);
+    const QStringList tabs = {tabControl->tabText(0), tabControl->tabText(1), tabControl->tabText(2),
+                              tabControl->tabText(3)};
     QCOMPARE(tabs, QStringList({"Allgemein", "RIS-Instanzen", "Protokollierung", "Info"}));
-    QCOMPARE(dialog.tabControl->currentWidget(), dialog.tabSettingsGeneral);
+    QCOMPARE(tabControl->currentWidget(), Child<QWidget>(dialog, "tabSettingsGeneral"));
     // The controls show the core's values, with their ranges and captions as accessible names.
     QCOMPARE(Control<QSpinBox>(dialog, F::SyncInterval)->value(), 60);
     QCOMPARE(Control<QSpinBox>(dialog, F::SyncInterval)->maximum(), 1440);
@@ -155,7 +157,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange() {
     dialog.show();
     TScopedQueuedMessages boxes;
     // Without changes "Abbrechen" closes at once.
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QVERIFY(boxes->Shown().isEmpty());
     QVERIFY(!dialog.isVisible());
 
@@ -163,7 +165,7 @@ void TestDialogSetting::cancelAsksAfterADayCountChange() {
     dialog.show();
     Control<QSpinBox>(dialog, F::ShowMeetingsDaysFuture)->setValue(30);
     boxes->SetNextAnswer(answer);
-    dialog.actButtonCancel->trigger();
+    Child<QAction>(dialog, "actButtonCancel")->trigger();
     QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Sollen die Einstellungen gespeichert werden?")});
     QCOMPARE(boxes->Shown().first().Buttons, TDialogButtons::dbYesNo);
     QVERIFY(!dialog.isVisible());
@@ -180,7 +182,7 @@ void TestDialogSetting::doneSavesAndAppliesTheInterval() {
     dialog.show();
     Control<QSpinBox>(dialog, F::SyncInterval)->setValue(15);
     QTest::keyClicks(Control<TPasswordEdit>(dialog, F::ProxyPassword)->Edit(), QStringLiteral("geheim"));
-    dialog.actButtonDone->trigger();
+    Child<QAction>(dialog, "actButtonDone")->trigger();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(test.Core().SyncTimerInterval(), 900000);
     QVERIFY(test.Core().SyncTimerActive());
@@ -202,7 +204,7 @@ void TestDialogSetting::instanceListRows() {
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadFromCore();
     QCOMPARE(dialog.GetInstanceCount(), 2);
-    QListWidget* list = dialog.lvInstances;
+    QListWidget* list = Child<QListWidget>(dialog, "lvInstances");
     QCOMPARE(list->count(), 4);
     QCOMPARE(list->item(0)->text(), QStringLiteral("Instanzen"));
     QVERIFY(!(list->item(0)->flags() & Qt::ItemIsSelectable));
@@ -226,13 +228,13 @@ void TestDialogSetting::newInstanceFromTheList() {
         seen = true;
         QCOMPARE(d->windowTitle(), QStringLiteral("Instanz-Einstellungen"));
         QVERIFY(!d->GetInstanceExists());
-        QTest::keyClicks(d->edtName, QStringLiteral(" Kreis"));
-        QTest::keyClicks(d->edtURL, QStringLiteral("kreis.example.de"));
-        d->edtPassword->SetText(QStringLiteral("pw"));
-        d->edtPassword2->SetText(QStringLiteral("pw"));
-        d->actButtonDone->trigger();
+        QTest::keyClicks(Child<QLineEdit>(*d, "edtName"), QStringLiteral(" Kreis"));
+        QTest::keyClicks(Child<QLineEdit>(*d, "edtURL"), QStringLiteral("kreis.example.de"));
+        Child<TPasswordEdit>(*d, "edtPassword")->SetText(QStringLiteral("pw"));
+        Child<TPasswordEdit>(*d, "edtPassword2")->SetText(QStringLiteral("pw"));
+        Child<QAction>(*d, "actButtonDone")->trigger();
     });
-    QListWidget* list = dialog.lvInstances;
+    QListWidget* list = Child<QListWidget>(dialog, "lvInstances");
     dialog.ShowInstanceView(nullptr); // as a click on the last row does
     QVERIFY(seen);
     QCOMPARE(dialog.GetInstanceCount(), 2);
@@ -254,7 +256,7 @@ void TestDialogSetting::logTab() {
     const QStringList lines = {QStringLiteral("I: Anmeldung"), QStringLiteral("W: Warnung"), QStringLiteral("ohne")};
     dialog.SetLogListRef(&lines);
     dialog.LogListAdd(QStringLiteral("E: Fehler"));
-    QListWidget* log = dialog.lvLog;
+    QListWidget* log = Child<QListWidget>(dialog, "lvLog");
     QCOMPARE(log->count(), 4);
     QStringList texts;
     for (int i = 0; i < log->count(); ++i)
@@ -267,10 +269,10 @@ void TestDialogSetting::logTab() {
     dialog.SetOnClearSettingLog([&cleared] { ++cleared; });
     TScopedQueuedMessages boxes;
     boxes->SetNextAnswer(TModalResult::mrNo);
-    dialog.actSettingsLogClear->Execute();
+    Child<TAction>(dialog, "actSettingsLogClear")->Execute();
     QCOMPARE(log->count(), 4);
     boxes->SetNextAnswer(TModalResult::mrYes);
-    dialog.actSettingsLogClear->Execute();
+    Child<TAction>(dialog, "actSettingsLogClear")->Execute();
     QCOMPARE(boxes->ShownTexts(), QStringList(2, QStringLiteral("Soll das Protokoll geleert werden?")));
     QCOMPARE(log->count(), 0);
     QCOMPARE(cleared, 1);
@@ -285,7 +287,8 @@ void TestDialogSetting::logTab() {
         statusLog.SaveToFile(AFile);
     });
     QTemporaryDir documents;
-    TSharePlatform& platform = dialog.btnShareLog->Actions().Platform();
+    TShareButton* share = Child<TShareButton>(dialog, "btnShareLog");
+    TSharePlatform& platform = share->Actions().Platform();
     platform.DocumentsFolder = documents.path();
     QString proposed;
     platform.SaveFileName = [&proposed](const QString& AFolder, const QString& AName, const QString& AFilter) {
@@ -298,7 +301,7 @@ void TestDialogSetting::logTab() {
     QFile stale(GetTempDir() + QStringLiteral("log.txt"));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
-    dialog.btnShareLog->actSave->Execute();
+    Child<TAction>(*share, "actShareMenuSave")->Execute();
     QCOMPARE(written.size(), 1);
     QVERIFY(written.first().startsWith(GetTempDir()));
     QVERIFY(written.first().endsWith(QStringLiteral(".txt")));
@@ -314,7 +317,7 @@ void TestDialogSetting::logTab() {
     // Nothing written: the share button says so and nothing is saved.
     dialog.SetOnSettingLogToFile([](const QString&) {});
     boxes->Clear();
-    dialog.btnShareLog->actSave->Execute();
+    Child<TAction>(*share, "actShareMenuSave")->Execute();
     QCOMPARE(boxes->ShownTexts(), QStringList{QStringLiteral("Es wurde keine Datei übergeben.")});
     QCOMPARE(informed.size(), 1);
 }
@@ -325,8 +328,9 @@ void TestDialogSetting::infoTab() {
     TfrmDialogSetting dialog(nullptr, &actions, Texts::Einstellungen);
     dialog.LoadSysInfoList(TDateTime::EncodeDateTime(2024, 3, 1, 8, 30, 0));
     QStringList texts;
-    for (int i = 0; i < dialog.lvInfo->count(); ++i)
-        texts << dialog.lvInfo->item(i)->text().trimmed();
+    const QListWidget* info = Child<QListWidget>(dialog, "lvInfo");
+    for (int i = 0; i < info->count(); ++i)
+        texts << info->item(i)->text().trimmed();
     QCOMPARE(texts.mid(0, 1), QStringList{QStringLiteral("Geräteinformationen")});
     const int version = texts.indexOf(QStringLiteral("App-Version"));
     QVERIFY(version > 0);
@@ -336,8 +340,8 @@ void TestDialogSetting::infoTab() {
     QCOMPARE(texts[check + 1], QStringLiteral("01.03.2024 08:30"));
     QCOMPARE(texts[texts.indexOf(QStringLiteral("Kompatible RIS-Web-Versionen")) + 1], QStringLiteral("9"));
     dialog.LoadSysInfoList(TDateTime::EncodeDate(1900, 1, 1));
-    for (int i = 0; i < dialog.lvInfo->count(); ++i)
-        QVERIFY(dialog.lvInfo->item(i)->text() != QStringLiteral("Letzte Update-Prüfung"));
+    for (int i = 0; i < info->count(); ++i)
+        QVERIFY(info->item(i)->text() != QStringLiteral("Letzte Update-Prüfung"));
 }
 
 // The main window's "Einstellungen ändern": the dialog shows the status log, follows new lines while it is
@@ -356,11 +360,12 @@ void TestDialogSetting::mainWindowOpensItWithTheLog() {
         auto* dialog = qobject_cast<TfrmDialogSetting*>(ABasic);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Einstellungen"));
-        shown = dialog->lvLog->count();
-        firstKind = dialog->lvLog->item(shown - 1)->text();
+        const QListWidget* log = Child<QListWidget>(*dialog, "lvLog");
+        shown = log->count();
+        firstKind = log->item(shown - 1)->text();
         window.Status(QStringLiteral("währenddessen"), TStatusType::stError, StatusTargetsDefault);
-        followed = dialog->lvLog->item(dialog->lvLog->count() - 1)->text();
-        dialog->actButtonCancel->trigger();
+        followed = log->item(log->count() - 1)->text();
+        Child<QAction>(*dialog, "actButtonCancel")->trigger();
     });
     window.Action(QStringLiteral("actShowSettings"))->Execute();
     QCOMPARE(shown, before);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include "uFormSupport.h"
 #include "uPasswordEdit.h"
+#include "uTestChild.h"
 #include <QListWidget>
 #include <QStyleOption>
 #include <QProgressBar>
@@ -91,25 +92,28 @@ void TestMainWindow::FirstStartCreatesPasswordThenLogsIn() {
     TLoginResetFrame* reset = f.Window().LoginResetView();
     QVERIFY(reset->isVisible());
     QCOMPARE(reset->Mode(), TLoginResetMode::CreatePassword);
-    QCOMPARE(reset->lblHeader->text(), QStringLiteral("App-Kennwort vergeben"));
-    QCOMPARE(reset->btnCancel->text(), QStringLiteral("App schließen"));
+    TPasswordEdit* newPassword = Child<TPasswordEdit>(*reset, "edtNewPassword");
+    TPasswordEdit* confirmation = Child<TPasswordEdit>(*reset, "edtNewPassword2");
+    const QLabel* strength = Child<QLabel>(*reset, "lblStrength");
+    QCOMPARE(Child<QLabel>(*reset, "lblHeader")->text(), QStringLiteral("App-Kennwort vergeben"));
+    QCOMPARE(Child<QPushButton>(*reset, "btnCancel")->text(), QStringLiteral("App schließen"));
     // The strength follows every keystroke.
-    QTest::keyClicks(reset->edtNewPassword->Edit(), QStringLiteral("a"));
-    QCOMPARE(reset->lblStrength->text(), QStringLiteral("Passwort-Stärke: Zu schwach"));
-    QCOMPARE(reset->pbRequired->value(), 0);
-    QTest::keyClick(reset->edtNewPassword->Edit(), Qt::Key_Backspace);
-    QCOMPARE(reset->lblStrength->text(), QStringLiteral("Neues Passwort eingeben"));
+    QTest::keyClicks(newPassword->Edit(), QStringLiteral("a"));
+    QCOMPARE(strength->text(), QStringLiteral("Passwort-Stärke: Zu schwach"));
+    QCOMPARE(Child<QProgressBar>(*reset, "pbRequired")->value(), 0);
+    QTest::keyClick(newPassword->Edit(), Qt::Key_Backspace);
+    QCOMPARE(strength->text(), QStringLiteral("Neues Passwort eingeben"));
     // A refused password: error box, nothing created.
-    reset->edtNewPassword->SetText(Password);
-    reset->edtNewPassword2->SetText(QStringLiteral("anders"));
-    reset->btnConfirm->click();
+    newPassword->SetText(Password);
+    confirmation->SetText(QStringLiteral("anders"));
+    Child<QPushButton>(*reset, "btnConfirm")->click();
     QCOMPARE(f.Messages().Shown().size(), 1);
     QCOMPARE(f.Messages().Shown().first().Type, TDialogType::dtError);
     QVERIFY(!f.Window().Core().MetaDatabaseExists());
     // Enter in the confirmation runs the confirm button: waiting panel, then the login screen.
-    reset->edtNewPassword2->SetText(Password);
-    reset->edtNewPassword2->Edit()->setFocus();
-    QTest::keyClick(reset->edtNewPassword2->Edit(), Qt::Key_Return);
+    confirmation->SetText(Password);
+    confirmation->Edit()->setFocus();
+    QTest::keyClick(confirmation->Edit(), Qt::Key_Return);
     QVERIFY(reset->WaitRandomGeneratorVisible());
     SaveScreenshot(&f.Window(), QStringLiteral("waiting_panel"));
     QVERIFY(ProcessUntil([&] { return f.Window().LoginQueryView()->isVisible(); }));
@@ -119,9 +123,10 @@ void TestMainWindow::FirstStartCreatesPasswordThenLogsIn() {
     SaveScreenshot(&f.Window(), QStringLiteral("login_screen"));
     // Login from the keyboard: Enter in the password input.
     TLoginQueryFrame* login = f.Window().LoginQueryView();
-    QVERIFY(login->edtPassword->Edit()->hasFocus() || !f.Window().isActiveWindow());
-    QTest::keyClicks(login->edtPassword->Edit(), Password);
-    QTest::keyClick(login->edtPassword->Edit(), Qt::Key_Return);
+    QLineEdit* loginPassword = Child<TPasswordEdit>(*login, "edtPassword")->Edit();
+    QVERIFY(loginPassword->hasFocus() || !f.Window().isActiveWindow());
+    QTest::keyClicks(loginPassword, Password);
+    QTest::keyClick(loginPassword, Qt::Key_Return);
     QCOMPARE(f.Window().Core().AppState(), TAppState::asLoggedIn);
     QVERIFY(!login->isVisible());
     QVERIFY(login->Password().isEmpty());
@@ -163,7 +168,7 @@ void TestMainWindow::CancelWhileCreatingThePasswordEndsTheProgram() {
     TMainWindowFixture f(false, 0, 0, UseEndlessSync);
     f.Show();
     QVERIFY(f.Window().LoginResetView()->isVisible());
-    f.Window().LoginResetView()->btnCancel->click();
+    Child<QPushButton>(*f.Window().LoginResetView(), "btnCancel")->click();
     QVERIFY(ProcessUntil([&] { return !f.Window().isVisible(); }));
     QVERIFY(!f.Window().Core().MetaDatabaseExists());
 }
@@ -176,7 +181,7 @@ void TestMainWindow::CloseWhileTheResetFrameShowsCancelsIt() {
     TLoginResetFrame* reset = f.Window().LoginResetView();
     QVERIFY(reset->isVisible());
     QCOMPARE(reset->Mode(), TLoginResetMode::ChangePassword);
-    reset->edtOldPassword->SetText(QStringLiteral("x"));
+    Child<TPasswordEdit>(*reset, "edtOldPassword")->SetText(QStringLiteral("x"));
     QVERIFY(!f.Window().close());
     QVERIFY(f.Window().isVisible());
     QVERIFY(!reset->isVisible());
@@ -229,7 +234,7 @@ void TestMainWindow::OneInstanceAndClientHidesInstanceSelection() {
     f.Show();
     f.Login();
     QVERIFY(!f.Window().Action(QStringLiteral("actSelectInstance"))->isVisible());
-    QVERIFY(!f.Window().MainView()->btnSelectInstance->isVisible());
+    QVERIFY(!Child<QPushButton>(*f.Window().MainView(), "btnSelectInstance")->isVisible());
     QVERIFY(f.Window().OnlyOneInstanceAndClientCached());
 }
 
@@ -239,7 +244,7 @@ void TestMainWindow::SeveralClientsOfferThePopup() {
     f.Login();
     TfrmTavolindMain& w = f.Window();
     QVERIFY(w.Action(QStringLiteral("actSelectInstance"))->isVisible());
-    QVERIFY(w.MainView()->btnSelectInstance->isVisible());
+    QVERIFY(Child<QPushButton>(*w.MainView(), "btnSelectInstance")->isVisible());
     const QString firstInstance = w.Core().ActiveInstance().FID;
     w.Action(QStringLiteral("actSelectInstance"))->Execute();
     QVERIFY(w.InstancePopup()->isVisible());
@@ -282,7 +287,7 @@ void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
     QVERIFY(meetings->Loaded());
     QCOMPARE(main->Title(), QStringLiteral("Sitzungen"));
     QVERIFY(!main->NavigationPaneExpanded());
-    QCOMPARE(main->tabMain->currentWidget()->objectName(), QStringLiteral("tabPage3"));
+    QCOMPARE(Child<QStackedWidget>(*main, "tabMain")->currentWidget()->objectName(), QStringLiteral("tabPage3"));
     // Refresh of meeting lists for the active instance reloads; another list type leaves it alone.
     w.RefreshResetOnly(TRefreshType::rtNoteList);
     QVERIFY(meetings->Loaded());
@@ -306,10 +311,10 @@ void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
     QVERIFY(!w.Core().SyncThreadRunning());
     // Search from the start page goes to the search page with the AND switch.
     main->ShowStartTab();
-    main->edtStartSearch->setText(QStringLiteral("Haushalt"));
-    QTest::keyClick(main->edtStartSearch, Qt::Key_Return);
+    Child<QLineEdit>(*main, "edtStartSearch")->setText(QStringLiteral("Haushalt"));
+    QTest::keyClick(Child<QLineEdit>(*main, "edtStartSearch"), Qt::Key_Return);
     QCOMPARE(main->ActivePageTag(), 7);
-    QCOMPARE(main->edtSearch->text(), QStringLiteral("Haushalt"));
+    QCOMPARE(Child<QLineEdit>(*main, "edtSearch")->text(), QStringLiteral("Haushalt"));
     QVERIFY(main->findChild<TSearchListViewFrame*>());
     QCOMPARE(w.StatusText(), QStringLiteral("Suche nach \"Haushalt\""));
     // The search runs in the background; its end says there was nothing.
@@ -323,7 +328,7 @@ void TestMainWindow::PagesAreFilledByRegisteredFactoriesAndRefreshed() {
     main->SetCustomTabNames(QStringLiteral("Neu"), QStringLiteral("Termine"), QStringLiteral("Ablage"));
     main->ChooseNavigationItem(3);
     QCOMPARE(main->Title(), QStringLiteral("Termine"));
-    QCOMPARE(main->lvMain->findItems(QStringLiteral("Ablage"), Qt::MatchExactly).size(), 1);
+    QCOMPARE(Child<QListWidget>(*main, "lvMain")->findItems(QStringLiteral("Ablage"), Qt::MatchExactly).size(), 1);
 }
 
 void TestMainWindow::StoppingARunningSyncReturns() {
@@ -351,7 +356,7 @@ void TestMainWindow::MainMenuListsTheApplicationActions() {
     f.Show();
     f.Login();
     TMainFrame* main = f.Window().MainView();
-    main->btnMainMenu->click();
+    Child<QToolButton>(*main, "btnMainMenu")->click();
     auto* menu = main->findChild<THamburgerMenu*>();
     QVERIFY(menu && menu->isVisible());
     QStringList lines;
@@ -412,7 +417,7 @@ void TestMainWindow::ImprintIsShownFromALocalFileThatIsWipedOnClose() {
     QCOMPARE(
         dialog.Browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:1/t.png"))),
         QVariant());
-    dialog.btnDone->click();
+    Child<QPushButton>(dialog, "btnDone")->click();
     QVERIFY(!QFileInfo::exists(shown));
 }
 
@@ -421,7 +426,7 @@ void TestMainWindow::CollapsedNavigationShowsIconsOnly() {
     f.Show();
     f.Login();
     TMainFrame* main = f.Window().MainView();
-    QListWidget* nav = main->lvMain;
+    QListWidget* nav = Child<QListWidget>(*main, "lvMain");
     // The width each line asks for, as the list lays it out.
     auto lineWidth = [nav](int ARow) {
         QStyleOptionViewItem option;
@@ -464,7 +469,7 @@ void TestMainWindow::EscapeGoesBackWhereNothingElseTakesIt() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // From a page with the focus on its list: back to the start page, as Alt+Left.
     main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
-    main->lvMain->setFocus();
+    Child<QListWidget>(*main, "lvMain")->setFocus();
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(main->TabStartActive());
     main->ChooseNavigationItem(int(TMainPageTag::mpNotes));
@@ -472,12 +477,13 @@ void TestMainWindow::EscapeGoesBackWhereNothingElseTakesIt() {
     QVERIFY(main->TabStartActive());
     // A text field keeps its Escape.
     main->ChooseNavigationItem(int(TMainPageTag::mpSearch));
-    main->edtSearch->setFocus();
-    QTest::keyClick(main->edtSearch, Qt::Key_Escape);
+    QLineEdit* search = Child<QLineEdit>(*main, "edtSearch");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
     QCOMPARE(main->ActivePageTag(), int(TMainPageTag::mpSearch));
     // On the start page Escape does not close the program (Alt+Left, "Zurück", does).
     main->ShowStartTab();
-    main->lvMain->setFocus();
+    Child<QListWidget>(*main, "lvMain")->setFocus();
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(w.isVisible());
     QVERIFY(main->TabStartActive());

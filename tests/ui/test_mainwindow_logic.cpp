@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include "uPasswordEdit.h"
+#include "uTestChild.h"
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -234,13 +235,13 @@ void TestMainWindowLogic::ModesSetTextsAndButtons() {
         QObject::connect(a, &QAction::triggered, [&ran, n = QString::fromLatin1(name)] { ran.append(n); });
     TLoginResetFrame frame(&parent, &change, &reset, &close, &abort, [](const QString& p) { return p.size() / 10.0; });
     frame.SetMode(mode);
-    QCOMPARE(frame.lblHeader->text(), header);
-    QCOMPARE(frame.lblHint->text(), PasswordScreenMode(mode).Hint);
-    QCOMPARE(frame.edtOldPassword->isVisibleTo(&frame), oldVisible);
-    frame.btnConfirm->click();
+    QCOMPARE(Child<QLabel>(frame, "lblHeader")->text(), header);
+    QCOMPARE(Child<QLabel>(frame, "lblHint")->text(), PasswordScreenMode(mode).Hint);
+    QCOMPARE(Child<TPasswordEdit>(frame, "edtOldPassword")->isVisibleTo(&frame), oldVisible);
+    Child<QPushButton>(frame, "btnConfirm")->click();
     frame.CancelExecute();
     QCOMPARE(ran, (QStringList{confirm, cancel}));
-    QCOMPARE(frame.btnCancel->text(),
+    QCOMPARE(Child<QPushButton>(frame, "btnCancel")->text(),
              cancel == QLatin1String("close") ? QStringLiteral("App schließen") : QStringLiteral("Abbrechen"));
 }
 

@@ -13,6 +13,7 @@
 #include "uPasswordEdit.h"
 #include "uWordThread.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -74,9 +75,9 @@ void TestMainWindowStatus::FreshStartAndWholeRunsShowWhatHappened() {
 
     // First start: the app password, then the login with everything a login starts.
     TLoginResetFrame* reset = w.LoginResetView();
-    reset->edtNewPassword->SetText(Password);
-    reset->edtNewPassword2->SetText(Password);
-    reset->btnConfirm->click();
+    Child<TPasswordEdit>(*reset, "edtNewPassword")->SetText(Password);
+    Child<TPasswordEdit>(*reset, "edtNewPassword2")->SetText(Password);
+    Child<QPushButton>(*reset, "btnConfirm")->click();
     QVERIFY(ProcessUntil([&] { return w.LoginQueryView()->isVisible(); }));
     f.Login();
     QCOMPARE(core.AppState(), TAppState::asLoggedIn);
@@ -90,7 +91,8 @@ void TestMainWindowStatus::FreshStartAndWholeRunsShowWhatHappened() {
     // The search page stays open from here on.
     TMainFrame* main = w.MainView();
     main->ChooseNavigationItem(int(TMainPageTag::mpSearch));
-    QVERIFY(ProcessUntil([&] { return !main->btnIndexIncomplete->isVisible(); }));
+    const QPushButton* indexIncomplete = Child<QPushButton>(*main, "btnIndexIncomplete");
+    QVERIFY(ProcessUntil([&] { return !indexIncomplete->isVisible(); }));
 
     // The user gives the placeholder an address; a whole successful run.
     TInstance inst = core.ActiveInstance();
@@ -106,14 +108,14 @@ void TestMainWindowStatus::FreshStartAndWholeRunsShowWhatHappened() {
     // The run ends: its index run waits at the gate, the index is incomplete and the button shows.
     QVERIFY(ProcessUntil([&] { return !core.SyncThreadRunning(); }, 120000));
     QVERIFY(core.LastSyncFailed(inst.FID) == false);
-    QVERIFY(ProcessUntil([&] { return main->btnIndexIncomplete->isVisible(); }, 2000));
+    QVERIFY(ProcessUntil([&] { return indexIncomplete->isVisible(); }, 2000));
     QVERIFY(ProcessUntil([&] { return w.StatusIcon().Kind() == TStatusIconKind::sikIndexing; }, 2000));
     SaveScreenshot(&w, QStringLiteral("status_indexing"));
     // The index run ends: nothing more is reported, yet the icon and the button follow.
     WordGateOpen = true;
     QVERIFY(ProcessUntil([&] { return Idle(core); }, 60000));
     QVERIFY(ProcessUntil([&] { return !w.StatusIcon().Visible(); }, 2000));
-    QVERIFY(ProcessUntil([&] { return !main->btnIndexIncomplete->isVisible(); }, 2000));
+    QVERIFY(ProcessUntil([&] { return !indexIncomplete->isVisible(); }, 2000));
     QVERIFY2(WarningsAndErrors(w).isEmpty(), qPrintable(WarningsAndErrors(w).join(u'\n')));
     sync->Update();
     QCOMPARE(sync->text(), Texts::SynchronisierungStarten);

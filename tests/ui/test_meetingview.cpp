@@ -19,6 +19,7 @@
 #include "uSupport.h"
 #include "ui_test_support.h"
 #include "uCliTestRun.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,13 +66,14 @@ void DropOnRow(TMeetingObjectsListViewFrame* AFrame, int ARow, const QStringList
         urls.append(QUrl::fromLocalFile(f));
     QMimeData mime;
     mime.setUrls(urls);
-    const QPoint pos = AFrame->ListView->visualRect(AFrame->Model().index(ARow)).center();
+    TListView* list = Child<TListView>(*AFrame, "ListView");
+    const QPoint pos = list->visualRect(AFrame->Model().index(ARow)).center();
     QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(AFrame->ListView->viewport(), &enter);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
     QVERIFY(enter.isAccepted());
     QCOMPARE(enter.dropAction(), Qt::CopyAction);
     QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(AFrame->ListView->viewport(), &drop);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
 }
 
 int LinkedCount(TBaseSystem& ACore, const QString& AObjectID, TObjectType AType) {
@@ -193,7 +195,8 @@ void TestMeetingView::openMeetingFromTheMeetingList() {
         captions.append(r.Caption);
     QVERIFY(captions.contains(QStringLiteral("Hinweis")));
     QCOMPARE(captions.indexOf(QStringLiteral("Hinweis")), captions.indexOf(QStringLiteral("Sitzungsort")) + 1);
-    QCOMPARE(form->lvMeetingMeta->findChildren<QLabel*>(QStringLiteral("MetaCaption")).size(), captions.size());
+    QCOMPARE(Child<QWidget>(*form, "lvMeetingMeta")->findChildren<QLabel*>(QStringLiteral("MetaCaption")).size(),
+             captions.size());
 
     // The tree: header, meeting line (selected), the groups in the parts' order.
     TAgendaItemList publicItems, nonPublicItems;
@@ -226,13 +229,13 @@ void TestMeetingView::agendaItemShowsItsDocument() {
     Tree()->ClickLine(row);
     QCOMPARE(form->ViewCaption(), FItem.FName);
     QVERIFY(!form->MetaViewShown());
-    QVERIFY(form->layoutPdfView->isVisible());
+    QVERIFY(Child<QWidget>(*form, "layoutPdfView")->isVisible());
     QVERIFY(form->FileView()->FileLoaded());
     QCOMPARE(form->FileView()->FileDesc(), FItem.FName);
     QVERIFY2(Logged().contains(QStringLiteral("I:") + (QStringLiteral("TOP: [%1] %2").arg(FItem.FID, FItem.FName))),
              qPrintable(Logged().join(u'|')));
     QCOMPARE(form->ContextSelectedItem().ObjectID, FItem.FID);
-    QVERIFY(form->actSwitchNoteTab->isEnabled());
+    QVERIFY(Child<TAction>(*form, "actSwitchNoteTab")->isEnabled());
     // The tree was not rebuilt: the line is the same, now selected.
     QCOMPARE(Tree()->SelectedObject().ObjectID, FItem.FID);
 
@@ -267,21 +270,22 @@ void TestMeetingView::noteWrittenAndTabLeft() {
     const int row = RowOf(TObjectType::otAgendaItem, FItem.FID);
     QCOMPARE(Tree()->Model().Line(row).Image2Index, -1);
 
-    form->actSwitchNoteTab->Execute();
+    Child<TAction>(*form, "actSwitchNoteTab")->Execute();
     QVERIFY(!form->MainTabActive());
-    QCOMPARE(form->btnNoteTabSwitch->text(), QStringLiteral("Sitzung"));
+    QCOMPARE(Child<QToolButton>(*form, "btnNoteTabSwitch")->text(), QStringLiteral("Sitzung"));
     QCOMPARE(form->NoteTitle(), QStringLiteral("Notiz"));
     QVERIFY(!form->PrevNextNoteButtonsVisible());
     QCOMPARE(form->NoteName(), FItem.FName);
-    form->meNote->setFocus();
-    QTest::keyClicks(form->meNote, QStringLiteral("Nach dem Zeitplan fragen."));
+    QPlainTextEdit* note = Child<QPlainTextEdit>(*form, "meNote");
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Nach dem Zeitplan fragen."));
     QApplication::processEvents();
     SaveScreenshot(&FFixture->Window(), QStringLiteral("meeting_note"));
 
     // Leaving the tab stores the note, shows the marker and refreshes the note list.
     QVERIFY(form->GoBack());
     QVERIFY(form->MainTabActive());
-    QCOMPARE(form->btnNoteTabSwitch->text(), QStringLiteral("Notiz"));
+    QCOMPARE(Child<QToolButton>(*form, "btnNoteTabSwitch")->text(), QStringLiteral("Notiz"));
     TNoteList notes;
     Core().GetNoteListByObject(notes, FItem.FID, TObjectType::otAgendaItem);
     QCOMPARE(notes.size(), 1);
@@ -299,7 +303,7 @@ void TestMeetingView::clearedNoteIsDeletedAndThreeNotesWrap() {
     QVERIFY(FFixture->Window().ShowObjectIfExists(FItem.FID, TObjectType::otAgendaItem, true, true));
     form->ShowNoteTab();
     QCOMPARE(form->NoteText(), QStringLiteral("Nach dem Zeitplan fragen."));
-    form->meNote->clear();
+    Child<QPlainTextEdit>(*form, "meNote")->clear();
     form->ShowMeetingTab();
     TNoteList notes;
     Core().GetNoteListByObject(notes, FItem.FID, TObjectType::otAgendaItem);
@@ -322,14 +326,14 @@ void TestMeetingView::clearedNoteIsDeletedAndThreeNotesWrap() {
     QVERIFY(!form->MainTabActive());
     QCOMPARE(form->NoteTitle(), QStringLiteral("Notiz 3/3"));
     QVERIFY(form->PrevNextNoteButtonsVisible());
-    form->actNextNote->Execute();
+    Child<TAction>(*form, "actNextNote")->Execute();
     QCOMPARE(form->NoteTitle(), QStringLiteral("Notiz 1/3"));
     QCOMPARE(form->NoteText(), notes[0].FNote);
-    form->actPrevNote->Execute();
+    Child<TAction>(*form, "actPrevNote")->Execute();
     QCOMPARE(form->NoteTitle(), QStringLiteral("Notiz 3/3"));
 
     // Sharing the note saves it first and hands its text over as "notiz.txt" content (nothing on disk).
-    form->meNote->setPlainText(QStringLiteral("Geteilt: äöü"));
+    Child<QPlainTextEdit>(*form, "meNote")->setPlainText(QStringLiteral("Geteilt: äöü"));
     TShareFileInfo info;
     form->RequestNoteFileInfo(info);
     QVERIFY(info.HasContent);
@@ -403,10 +407,11 @@ void TestMeetingView::removingALinkSelectsTheParent() {
     const int docRow = RowOf(TObjectType::otUserDocument, docs.first().FID);
     QVERIFY(docRow > 0);
     Tree()->SetSelection(Tree()->Model().Line(docRow).Identity);
-    Tree()->actUserDocumentLinkRemove->Update();
-    QVERIFY(Tree()->actUserDocumentLinkRemove->isEnabled());
+    TAction* removeLink = Child<TAction>(*Tree(), "actUserDocumentLinkRemove");
+    removeLink->Update();
+    QVERIFY(removeLink->isEnabled());
     ClearLog();
-    Tree()->actUserDocumentLinkRemove->Execute();
+    removeLink->Execute();
     QCOMPARE(LinkedCount(Core(), FItem.FID, TObjectType::otAgendaItem), docs.size() - 1);
     QVERIFY2(Logged().contains(QStringLiteral("I:") +
                                (QStringLiteral("Link entfernt: Benutzer-Dokument %1 mit %2 %3")
@@ -569,28 +574,31 @@ void TestMeetingView::keyboardAndAccessibleNames() {
     QVERIFY(form->FileView()->FileLoaded());
     QVERIFY2(AccessibleNameFaults(&FFixture->Window()).isEmpty(),
              qPrintable(AccessibleNameFaults(&FFixture->Window()).join(u'\n')));
-    form->actSwitchNoteTab->Execute();
+    Child<TAction>(*form, "actSwitchNoteTab")->Execute();
     QVERIFY2(AccessibleNameFaults(&FFixture->Window()).isEmpty(),
              qPrintable(AccessibleNameFaults(&FFixture->Window()).join(u'\n')));
-    form->actSwitchNoteTab->Execute();
+    Child<TAction>(*form, "actSwitchNoteTab")->Execute();
     // Every button of the view carries its hint as accessible name.
     for (QToolButton* b : form->findChildren<QToolButton*>())
         QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
-    QCOMPARE(form->FHideListButton->accessibleName(), QStringLiteral("Navigation ausblenden"));
-    QCOMPARE(form->FShowListButton->accessibleName(), QStringLiteral("Navigation einblenden"));
+    QToolButton* hideList = Child<QToolButton>(*form, "FHideListButton");
+    QToolButton* showList = Child<QToolButton>(*form, "FShowListButton");
+    QCOMPARE(hideList->accessibleName(), QStringLiteral("Navigation ausblenden"));
+    QCOMPARE(showList->accessibleName(), QStringLiteral("Navigation einblenden"));
     // Hiding and showing the navigation column.
-    form->FHideListButton->click();
+    hideList->click();
     QVERIFY(!form->NaviListVisible());
-    QVERIFY(form->FShowListButton->isVisible());
-    form->FShowListButton->click();
+    QVERIFY(showList->isVisible());
+    showList->click();
     QVERIFY(form->NaviListVisible());
-    QVERIFY(!form->FShowListButton->isVisible());
+    QVERIFY(!showList->isVisible());
 
     // Enter on the meeting line opens the meeting's details.
     const int row = RowOf(TObjectType::otMeeting, FMeeting.FID);
-    Tree()->ListView->setFocus();
-    Tree()->ListView->setCurrentIndex(Tree()->Model().index(row));
-    QTest::keyClick(Tree()->ListView, Qt::Key_Return);
+    TListView* list = Child<TListView>(*Tree(), "ListView");
+    list->setFocus();
+    list->setCurrentIndex(Tree()->Model().index(row));
+    QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(form->MetaViewShown());
     QCOMPARE(form->ViewCaption(), QStringLiteral("Sitzung"));
     // Alt+Left is "Zurück": from the note tab back to the tree, then out of the view.

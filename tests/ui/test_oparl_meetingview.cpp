@@ -16,6 +16,7 @@
 #include "uSupport.h"
 #include "ui_test_support.h"
 #include "uCliTestRun.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -143,7 +144,7 @@ void TestOParlMeetingView::agendaItemShowsItsPaper() {
     // Opening the item shows its paper's main file, the PDF stored from the OParl file.
     Tree()->ClickLine(row);
     QCOMPARE(form->ViewCaption(), FItem.FName);
-    QVERIFY(form->layoutPdfView->isVisible());
+    QVERIFY(Child<QWidget>(*form, "layoutPdfView")->isVisible());
     QVERIFY(form->FileView()->FileLoaded());
     QCOMPARE(FItem.FInternalFilename, FPaper.FInternalFilename);
     // Its documents below it; the paper opens by itself, too.
@@ -160,10 +161,11 @@ void TestOParlMeetingView::agendaItemShowsItsPaper() {
 void TestOParlMeetingView::noteStaysOnThisComputer() {
     TMeetingForm* form = Form();
     QVERIFY(FFixture->Window().ShowObjectIfExists(FItem.FID, TObjectType::otAgendaItem, true, true));
-    form->actSwitchNoteTab->Execute();
+    Child<TAction>(*form, "actSwitchNoteTab")->Execute();
     QVERIFY(!form->MainTabActive());
-    form->meNote->setFocus();
-    QTest::keyClicks(form->meNote, QStringLiteral("Im Fraktionstreffen ansprechen."));
+    QPlainTextEdit* note = Child<QPlainTextEdit>(*form, "meNote");
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Im Fraktionstreffen ansprechen."));
     QVERIFY(form->GoBack());
     TNoteList notes;
     Core().GetNoteListByObject(notes, FItem.FID, TObjectType::otAgendaItem);

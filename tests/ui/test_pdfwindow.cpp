@@ -17,6 +17,7 @@
 #include "uPdfViewForm.h"
 #include "uShareButton.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +53,13 @@ TUserDocument StoreDocument(TBaseSystem& ACore, const QTemporaryDir& ADir, const
 }
 
 TFPdfRect NoteRect() { return TFPdfRect{100, 700, 200, 600}; }
+
+QList<QToolButton*> Buttons(const QWidget& AForm, std::initializer_list<const char*> ANames) {
+    QList<QToolButton*> buttons;
+    for (const char* name : ANames)
+        buttons << Child<QToolButton>(AForm, name);
+    return buttons;
+}
 
 int StoredVersions(TBaseSystem& ACore, const QString& AObjectID) {
     TPDFVersionList list;
@@ -96,34 +104,36 @@ void TestPdfWindow::pageLabelAndActionsFollowThePage() {
     TPdfViewForm form;
     form.resize(800, 600);
     form.show();
-    QCOMPARE(form.lblViewPage->text(), QStringLiteral(" "));
+    const QLabel* pageLabel = Child<QLabel>(form, "lblViewPage");
+    QCOMPARE(pageLabel->text(), QStringLiteral(" "));
     if (page >= 0) {
         form.LoadFromBytes(PdfOfPages(12));
-        QCOMPARE(form.lblViewPage->text(), QStringLiteral("1/12"));
+        QCOMPARE(pageLabel->text(), QStringLiteral("1/12"));
         form.SetPageIndex(page);
     }
-    QCOMPARE(form.lblViewPage->text(), label);
+    QCOMPARE(pageLabel->text(), label);
     // A screen reader hears the page and the count, never a fixed word.
-    QCOMPARE(form.lblViewPage->accessibleName(), spoken);
-    QCOMPARE(form.lblViewPage->toolTip(), spoken);
+    QCOMPARE(pageLabel->accessibleName(), spoken);
+    QCOMPARE(pageLabel->toolTip(), spoken);
     QVERIFY2(AccessibleNameFaults(&form).isEmpty(), qPrintable(AccessibleNameFaults(&form).join(u'\n')));
-    QCOMPARE(form.lblViewPage->width(), qRound(form.lblViewPage->fontMetrics().horizontalAdvance(label) * 1.5));
-    const QList<QToolButton*> buttons{form.btnViewFirst, form.btnViewPrev, form.btnViewNext, form.btnViewLast};
+    QCOMPARE(pageLabel->width(), qRound(pageLabel->fontMetrics().horizontalAdvance(label) * 1.5));
     QString state;
-    for (QToolButton* b : buttons)
+    for (const QToolButton* b : Buttons(form, {"btnViewFirst", "btnViewPrev", "btnViewNext", "btnViewLast"}))
         state += b->isEnabled() ? u'1' : u'0';
     QCOMPARE(state, enabled);
-    for (QToolButton* b : {form.btnViewZoomIn, form.btnViewZoomOut, form.btnViewRotateLeft, form.btnViewZoomFitPage})
+    for (const QToolButton* b :
+         Buttons(form, {"btnViewZoomIn", "btnViewZoomOut", "btnViewRotateLeft", "btnViewZoomFitPage"}))
         QCOMPARE(b->isEnabled(), page >= 0);
     // Buttons carry their captions as accessible names.
-    QCOMPARE(form.btnViewNext->accessibleName(), QStringLiteral("Nächste Seite"));
-    QCOMPARE(form.btnViewZoomFitWidth->accessibleName(), QStringLiteral("An Seitenbreite anpassen"));
+    QCOMPARE(Child<QToolButton>(form, "btnViewNext")->accessibleName(), QStringLiteral("Nächste Seite"));
+    QCOMPARE(Child<QToolButton>(form, "btnViewZoomFitWidth")->accessibleName(),
+             QStringLiteral("An Seitenbreite anpassen"));
     if (page >= 0) {
         QVERIFY_THROWS_EXCEPTION(EPdfViewError, form.SetPageIndex(12));
         QCOMPARE(form.PageIndex(), page);
         form.ClosePdfView();
-        QCOMPARE(form.lblViewPage->text(), QStringLiteral(" "));
-        QCOMPARE(form.lblViewPage->accessibleName(), QStringLiteral("Keine Seite"));
+        QCOMPARE(pageLabel->text(), QStringLiteral(" "));
+        QCOMPARE(pageLabel->accessibleName(), QStringLiteral("Keine Seite"));
         QVERIFY_THROWS_EXCEPTION(EPdfViewError, form.AnnotationAllowed());
     }
 }
@@ -150,8 +160,9 @@ void TestPdfWindow::colourButtonsKeepOneColour() {
     TPdfViewForm form;
     form.show();
     form.LoadFromBytes(PdfOfPages(1));
-    const QList<QToolButton*> colours{form.btnAnnTypeColorBlack, form.btnAnnTypeColorWhite, form.btnAnnTypeColorYellow,
-                                      form.btnAnnTypeColorRed,   form.btnAnnTypeColorGreen, form.btnAnnTypeColorBlue};
+    const QList<QToolButton*> colours =
+        Buttons(form, {"btnAnnTypeColorBlack", "btnAnnTypeColorWhite", "btnAnnTypeColorYellow", "btnAnnTypeColorRed",
+                       "btnAnnTypeColorGreen", "btnAnnTypeColorBlue"});
     for (QToolButton* b : colours)
         b->setVisible(true); // hidden tools keep working when shown
     form.SetAnnotationMode(true);
@@ -172,38 +183,43 @@ void TestPdfWindow::typeButtonsChooseTheToolExclusively() {
     TPdfViewForm form;
     form.show();
     form.LoadFromBytes(PdfOfPages(2));
-    QVERIFY(!form.sbxAnnTypeView->isVisible());
+    const QWidget* tools = Child<QWidget>(form, "sbxAnnTypeView");
+    QToolButton* text = Child<QToolButton>(form, "btnAnnTypeText");
+    QToolButton* highlight = Child<QToolButton>(form, "btnAnnTypeHighlight");
+    QToolButton* remove = Child<QToolButton>(form, "btnAnnRemove");
+    QVERIFY(!tools->isVisible());
     form.SetAnnotationMode(true);
-    QVERIFY(form.sbxAnnTypeView->isVisible());
-    QVERIFY(form.btnAnnTypeText->isVisible() && form.btnAnnRemove->isVisible());
-    QVERIFY(!form.btnAnnTypeHighlight->isVisible() && !form.btnAnnTypeColorYellow->isVisible());
-    QCOMPARE(form.btnAnnTypeText->text(), QStringLiteral("Notiz"));
-    QCOMPARE(form.btnAnnTypeText->accessibleName(), QStringLiteral("Text-Notiz anlegen"));
-    QTest::mouseClick(form.btnAnnTypeText, Qt::LeftButton);
+    QVERIFY(tools->isVisible());
+    QVERIFY(text->isVisible() && remove->isVisible());
+    QVERIFY(!highlight->isVisible() && !Child<QToolButton>(form, "btnAnnTypeColorYellow")->isVisible());
+    QCOMPARE(text->text(), QStringLiteral("Notiz"));
+    QCOMPARE(text->accessibleName(), QStringLiteral("Text-Notiz anlegen"));
+    QTest::mouseClick(text, Qt::LeftButton);
     QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anText);
-    QTest::mouseClick(form.btnAnnRemove, Qt::LeftButton);
-    QVERIFY(!form.btnAnnTypeText->isChecked());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QVERIFY(!text->isChecked());
     QVERIFY(form.PdfCtrl()->AnnotationDeleteOnClick());
     QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anUnknown);
-    form.btnAnnTypeHighlight->setVisible(true);
-    QTest::mouseClick(form.btnAnnTypeHighlight, Qt::LeftButton);
+    highlight->setVisible(true);
+    QTest::mouseClick(highlight, Qt::LeftButton);
     QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anHighlight);
-    QVERIFY(!form.btnAnnRemove->isChecked());
-    QTest::mouseClick(form.btnAnnTypeHighlight, Qt::LeftButton);
+    QVERIFY(!remove->isChecked());
+    QTest::mouseClick(highlight, Qt::LeftButton);
     QCOMPARE(form.PdfCtrl()->AddAnnotationType(), anUnknown);
     // Leaving annotation mode releases the tools and hides the tool bar.
-    QTest::mouseClick(form.btnAnnTypeText, Qt::LeftButton);
+    QTest::mouseClick(text, Qt::LeftButton);
     form.SetAnnotationMode(false);
-    QVERIFY(!form.btnAnnTypeText->isChecked());
-    QVERIFY(!form.sbxAnnTypeView->isVisible());
+    QVERIFY(!text->isChecked());
+    QVERIFY(!tools->isVisible());
     // The list with its splitter shows the notes of all pages.
     form.SetAnnotationMode(true);
     form.PdfCtrl()->SetPageIndex(1);
     form.PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Rückfrage"), QString());
     form.SetAnnotationListVisible(true);
     QVERIFY(form.AnnotationListVisible());
-    QCOMPARE(form.lbxAnnListView->count(), 1);
-    QCOMPARE(form.lbxAnnListView->item(0)->text(), QStringLiteral("2-Rückfrage"));
+    const QListWidget* notes = Child<QListWidget>(form, "lbxAnnListView");
+    QCOMPARE(notes->count(), 1);
+    QCOMPARE(notes->item(0)->text(), QStringLiteral("2-Rückfrage"));
     QVERIFY(form.HasAnnotation());
 }
 
@@ -264,8 +280,8 @@ void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
     QCOMPARE(form->ViewCaption(), QStringLiteral("Hilfe"));
     QCOMPARE(form->FileView()->Fullname(), ProgramDir() + QStringLiteral("Hilfe.pdf"));
     QVERIFY(form->FileView()->Loaded());
-    QVERIFY(!form->tbrPdfAnn->isVisible());
-    QVERIFY(!form->FShareButton->isVisible());
+    QVERIFY(!Child<QWidget>(*form, "tbrPdfAnn")->isVisible());
+    QVERIFY(!Child<TShareButton>(*form, "FShareButton")->isVisible());
 
     // A stored document: page toolbar, annotation tools and version toolbar.
     QTemporaryDir dir;
@@ -273,17 +289,19 @@ void TestPdfWindow::helpDocumentAndScreenshotInTheMainWindow() {
         StoreDocument(BaseSystem(), dir, QStringLiteral("Haushaltsplan 2025.pdf"), PdfOfPages(12));
     QVERIFY(fixture.Window().ShowObjectIfExists(doc.FID, TObjectType::otUserDocument, true, true));
     QCOMPARE(form->ViewCaption(), QStringLiteral("Haushaltsplan 2025"));
-    QVERIFY(form->tbrPdfAnn->isVisible());
-    QVERIFY(form->FShareButton->isVisible());
-    QCOMPARE(form->cmbPdfViewVersion->count(), 1);
-    QVERIFY(form->cmbPdfViewVersion->currentText().startsWith(QStringLiteral("Original (")));
-    QVERIFY(!form->btnPdfVersDelete->isEnabled());
-    QCOMPARE(form->FileView()->lblViewPage->text(), QStringLiteral("1/12"));
-    form->btnPdfAnnMode->click();
-    QVERIFY(form->btnPdfAnnMode->isChecked());
-    QVERIFY(form->FileView()->sbxAnnTypeView->isVisible());
+    QVERIFY(Child<QWidget>(*form, "tbrPdfAnn")->isVisible());
+    QVERIFY(Child<TShareButton>(*form, "FShareButton")->isVisible());
+    const QComboBox* versions = Child<QComboBox>(*form, "cmbPdfViewVersion");
+    QCOMPARE(versions->count(), 1);
+    QVERIFY(versions->currentText().startsWith(QStringLiteral("Original (")));
+    QVERIFY(!Child<QToolButton>(*form, "btnPdfVersDelete")->isEnabled());
+    QCOMPARE(Child<QLabel>(*form->FileView(), "lblViewPage")->text(), QStringLiteral("1/12"));
+    QToolButton* annotationMode = Child<QToolButton>(*form, "btnPdfAnnMode");
+    annotationMode->click();
+    QVERIFY(annotationMode->isChecked());
+    QVERIFY(Child<QWidget>(*form->FileView(), "sbxAnnTypeView")->isVisible());
     form->FileView()->PdfCtrl()->AddAnnSubType(anText, NoteRect(), QStringLiteral("Prüfen"), QString());
-    form->btnPdfAnnList->click();
+    Child<QToolButton>(*form, "btnPdfAnnList")->click();
     QVERIFY(form->FileView()->AnnotationListVisible());
     // The page is rendered in the background: wait until the page view shows ink.
     QVERIFY(ProcessUntil([&] {
@@ -378,8 +396,8 @@ void TestPdfWindow::searchHitOpensAtItsPage() {
     const QString shot = SaveScreenshot(&fixture.Window(), QStringLiteral("pdfwindow_find"));
     QVERIFY(!QImage(shot).isNull());
 
-    QVERIFY(viewer->actFindNext->Execute());
-    QVERIFY(viewer->actFindNext->Execute());
+    QVERIFY(Child<TAction>(*viewer, "actFindNext")->Execute());
+    QVERIFY(Child<TAction>(*viewer, "actFindNext")->Execute());
     QCOMPARE(viewer->PageIndex(), 4);
     QCOMPARE(viewer->FindBar()->CountText(), QStringLiteral("Treffer 3 von 3"));
 

@@ -11,6 +11,7 @@
 #include "uListTestHelpers.h"
 #include "uMessageDialogs.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -82,7 +83,7 @@ void TestPersonalEndToEnd::pdfInACategoryLinkedToAMeetingReachesTheServer() {
     folders->Load();
     documents->Load();
     messages->SetNextInput(TModalResult::mrOk, QStringLiteral("Haushalt 2025"));
-    folders->actUserFolderAdd->trigger();
+    Child<TAction>(*folders, "actUserFolderAdd")->trigger();
     QVERIFY(UiTest::ProcessUntil([&] { return Lines(*folders).contains("Haushalt 2025"); }, 5000));
     const int folderRow = [&] {
         for (int r = 0; r < folders->Model().Count(); ++r)
@@ -110,11 +111,11 @@ void TestPersonalEndToEnd::pdfInACategoryLinkedToAMeetingReachesTheServer() {
         TfrmDialogSelectUserDocument dialog(nullptr, &actions, QStringLiteral("Benutzer-Dokument auswählen"));
         dialog.AddUserDocumentLinkForObject({meetingID, TObjectType::otMeeting, "-1", TObjectType::otNONE});
         dialog.show();
-        dialog.FListViewFolders->ClickLine(
-            dialog.FListViewFolders->Model().FindObject(TObjectType::otUserFolder, folderID));
-        dialog.FListViewDocuments->ClickLine(
-            dialog.FListViewDocuments->Model().FindObject(TObjectType::otUserDocument, docID));
-        dialog.btnDone->click();
+        TUserFolderListViewFrame* folderList = Frame<TUserFolderListViewFrame>(dialog, "layoutFolders");
+        folderList->ClickLine(folderList->Model().FindObject(TObjectType::otUserFolder, folderID));
+        TUserDocumentListViewFrame* documentList = Frame<TUserDocumentListViewFrame>(dialog, "layoutDocuments");
+        documentList->ClickLine(documentList->Model().FindObject(TObjectType::otUserDocument, docID));
+        Child<QPushButton>(dialog, "btnDone")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 

@@ -10,6 +10,7 @@
 #include "uProgramEntry.h"
 #include "uSupport.h"
 #include "ui_test_support.h"
+#include "uTestChild.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -49,8 +50,9 @@ void TestTermination::SigtermSavesNoteAndVersionAndLogsOut() {
                                                QString());
     QVERIFY(form->FileView()->Modified());
     form->ShowNoteTab();
-    form->meNote->setFocus();
-    QTest::keyClicks(form->meNote, QStringLiteral("Vor dem Abmelden getippt"));
+    QPlainTextEdit* note = Child<QPlainTextEdit>(*form, "meNote");
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Vor dem Abmelden getippt"));
 
     ::kill(::getpid(), SIGTERM);
     QVERIFY(ProcessUntil([&] { return core.AppState() == TAppState::asLoggedOut && !w.isVisible(); }, 10000));

@@ -3,11 +3,20 @@
 
 #include "eListViewBase.h"
 #include "uDateTime.h"
+#include "uTestChild.h"
+
+#include <QByteArray>
 
 #include <QStringList>
 
 inline TDateTime Day(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0) {
     return TDateTime::EncodeDateTime(AYear, AMonth, ADay, AHour, AMinute, 0);
+}
+
+// A list frame of a view: Setup names a frame after the panel it is put in and its class.
+template <typename T> T* Frame(const QObject& AView, const char* APanel) {
+    const QByteArray name = QByteArray(APanel) + T::staticMetaObject.className();
+    return Child<T>(AView, name.constData());
 }
 
 // The lines as "text" for data lines and "# text" for headers.

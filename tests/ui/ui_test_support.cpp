@@ -6,6 +6,7 @@
 #include "eMainFrame.h"
 #include "uBaseSystem.h"
 #include "uLoggedInCore.h"
+#include "uTestChild.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -154,7 +155,7 @@ void TMainWindowFixture::Show() {
 
 void TMainWindowFixture::Login(const QString& APassword) {
     FWindow->LoginQueryView()->SetPassword(APassword);
-    FWindow->LoginQueryView()->btnLogin->click();
+    Child<QPushButton>(*FWindow->LoginQueryView(), "btnLogin")->click();
 }
 
 } // namespace UiTest

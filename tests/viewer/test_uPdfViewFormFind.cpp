@@ -8,6 +8,7 @@
 #include "uPdfFindBar.h"
 #include "uPdfFindWorker.h"
 #include "uPdfViewForm.h"
+#include "uTestChild.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,7 +123,7 @@ void TestPdfViewFormFind::opensAtTheFirstHitAndWalksAcrossPages() {
 
     // Page 3, both hits of the page highlighted where the engine's search places the word, the first current.
     QCOMPARE(FForm->PageIndex(), 2);
-    QCOMPARE(FForm->lblViewPage->text(), QStringLiteral("3/6"));
+    QCOMPARE(Child<QLabel>(*FForm, "lblViewPage")->text(), QStringLiteral("3/6"));
     const QList<QRectF> expected = EngineRects(*FForm, QStringLiteral("Grundsteuer"));
     QCOMPARE(expected.size(), 2);
     QVERIFY2(Near(View()->FindHighlightRects(), expected), qPrintable(Describe(View()->FindHighlightRects())));
@@ -163,9 +164,11 @@ void TestPdfViewFormFind::opensAtTheFirstHitAndWalksAcrossPages() {
     FForm->SetPageIndex(4);
     QCOMPARE(View()->FindHighlightRects().size(), 1);
     // The buttons of the bar are the walking actions.
-    QCOMPARE(FForm->FindBar()->btnFindNext->accessibleName(), QStringLiteral("Nächster Treffer"));
-    QCOMPARE(FForm->FindBar()->btnFindPrev->accessibleName(), QStringLiteral("Vorheriger Treffer"));
-    FForm->FindBar()->btnFindNext->click();
+    QCOMPARE(Child<QToolButton>(*FForm->FindBar(), "btnFindNext")->accessibleName(),
+             QStringLiteral("Nächster Treffer"));
+    QCOMPARE(Child<QToolButton>(*FForm->FindBar(), "btnFindPrev")->accessibleName(),
+             QStringLiteral("Vorheriger Treffer"));
+    Child<QToolButton>(*FForm->FindBar(), "btnFindNext")->click();
     QCOMPARE(FForm->PageIndex(), 2);
 }
 
@@ -175,7 +178,7 @@ void TestPdfViewFormFind::findBarCountsFromThePageShown() {
     View()->setFocus();
     PressKey(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(FForm->FindBar()->isVisible());
-    QLineEdit* edit = FForm->FindBar()->edtFind;
+    QLineEdit* edit = Child<QLineEdit>(*FForm->FindBar(), "edtFind");
     QCOMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(edit->placeholderText(), QStringLiteral("Im Dokument suchen"));
 

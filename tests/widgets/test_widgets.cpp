@@ -10,6 +10,7 @@
 #include "uMessageDialogs.h"
 #include "uPasswordEdit.h"
 #include "uPopupMenu.h"
+#include "uTestChild.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -143,10 +144,10 @@ void TestWidgets::DialogBasicShowRunsInitAndReportsTheResult() {
             QVERIFY(d);
             seenMode = static_cast<TTestDialog*>(d)->Mode;
             seenTitle = d->windowTitle();
-            seenToolbarTitle = d->toolbarDialog->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
-            QCOMPARE(d->btnDone->text(), QStringLiteral("Fertig"));
-            QCOMPARE(d->btnCancel->text(), QStringLiteral("Abbrechen"));
-            (done ? d->btnDone : d->btnCancel)->click();
+            seenToolbarTitle = Child<QLabel>(*Child<QWidget>(*d, "toolbarDialog"), "lblTitle")->text();
+            QCOMPARE(Child<QPushButton>(*d, "btnDone")->text(), QStringLiteral("Fertig"));
+            QCOMPARE(Child<QPushButton>(*d, "btnCancel")->text(), QStringLiteral("Abbrechen"));
+            (done ? Child<QPushButton>(*d, "btnDone") : Child<QPushButton>(*d, "btnCancel"))->click();
         });
         const int result = TfrmDialogBasic::Show<TTestDialog>(
             nullptr, QStringLiteral("Einstellungen"), [](TTestDialog* d) { d->Mode = QStringLiteral("edit"); },

@@ -22,9 +22,6 @@ public:
     // Subscribed by the left list; never raised here.
     TNotifyEvents& PersonsChangeEvents() { return fPersonsChangeEvents; }
 
-    TAction* actPersonCall;
-    TAction* actPersonSendMail;
-
     static const QString NoPhone;
     static const QString NoMail;
 
@@ -37,6 +34,9 @@ private:
                        TObjectType AObjectType2);
     void CallPerson();
     void MailPerson();
+
+    TAction* actPersonCall;
+    TAction* actPersonSendMail;
 
     TNotifyEvents fPersonsChangeEvents;
 };

@@ -26,13 +26,13 @@ public:
 
     void CloseDialog(int AModalResult) override;
 
+private:
+    std::array<QRadioButton*, 4> Buttons() const { return {RadioButton1, RadioButton2, RadioButton3, RadioButton4}; }
+
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QRadioButton* RadioButton3;
     QRadioButton* RadioButton4;
-
-private:
-    std::array<QRadioButton*, 4> Buttons() const { return {RadioButton1, RadioButton2, RadioButton3, RadioButton4}; }
 
     QButtonGroup* FGroup;
     THandleCloseEvent FOnClose;

@@ -275,6 +275,11 @@ TBaseObject TListViewFrame::SelectedObject() const {
     return FModel->Line(row).Identity;
 }
 
+void TListViewFrame::WatchSelection(QObject* AContext, const std::function<void()>& AChanged) {
+    connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, AContext, AChanged);
+    connect(FModel, &QAbstractItemModel::modelReset, AContext, AChanged);
+}
+
 TBaseObject TListViewFrame::SetSelection(const TBaseObject& ASelectObject) {
     const QScopedValueRollback<bool> guard(FSelecting, true);
     const int row = (ASelectObject.ObjectID != QLatin1String("-1") && ASelectObject.ObjectType != TObjectType::otNONE)

@@ -131,14 +131,11 @@ public:
     TSelectObjectEvents& SelectObjectEvents() { return fSelectObjectEvents; }
 
     TListViewModel& Model() const { return *FModel; }
-    TListView* ListView;
-    QToolButton* btnMenu;
-    // The actions of the list menu and the context menu, in order (frames append their own).
-    QList<TAction*> ActionListMenu;
-    TAction* actListItemsMarkUnmark;
-    TAction* actListItemsCheckAll;
-    TAction* actListItemsUncheckAll;
-    TAction* actListItemsDelete;
+    // The actions of the list menu and the context menu, in order.
+    const QList<TAction*>& ListActions() const { return ActionListMenu; }
+    // Runs AChanged, while AContext lives, whenever the selected line may have changed: the user chose
+    // another line or the lines were filled again.
+    void WatchSelection(QObject* AContext, const std::function<void()>& AChanged);
 
     // ---- what the gestures do (also for keyboard and tests) ----
     // A click on the line: marking mode toggles its check box, else the click notifications.
@@ -196,6 +193,14 @@ protected:
 
     void resizeEvent(QResizeEvent* AEvent) override;
 
+    TListView* ListView;
+    QToolButton* btnMenu;
+    // The actions of the list menu and the context menu, in order (frames append their own).
+    QList<TAction*> ActionListMenu;
+    TAction* actListItemsMarkUnmark;
+    TAction* actListItemsCheckAll;
+    TAction* actListItemsUncheckAll;
+    TAction* actListItemsDelete;
     IAppFormActions* fFormActionsIntf = nullptr;
     TSelectObjectEvents fClickObjectEvents;
     TSelectObjectEvents fDoubleClickEvents;

@@ -26,14 +26,14 @@ public:
     static const QString ProductCaption;
     static const QString MakerInformation;
 
+private:
+    void PasswordReturn();
+
     TPasswordEdit* edtPassword;
     QPushButton* btnLogin;
     QPushButton* btnTouchID;
     QPushButton* btnResetPassword;
     QFrame* panelLogin;
-
-private:
-    void PasswordReturn();
 };
 
 // Binds a button to an action: caption, hint and click. A missing action is a programming error

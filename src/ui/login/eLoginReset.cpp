@@ -193,6 +193,8 @@ void TLoginResetFrame::FocusFirstInput() {
     (edtOldPassword->isVisibleTo(this) ? edtOldPassword : edtNewPassword)->Edit()->setFocus();
 }
 
+void TLoginResetFrame::FocusNewPassword() { edtNewPassword->setFocus(); }
+
 QString TLoginResetFrame::OldPassword() const { return edtOldPassword->Text(); }
 QString TLoginResetFrame::NewPassword() const { return edtNewPassword->Text(); }
 QString TLoginResetFrame::NewPassword2() const { return edtNewPassword2->Text(); }

@@ -35,10 +35,19 @@ public:
     void UpdatePasswordStrengthInfo();
     void ResetInputs();
     void FocusFirstInput();
+    void FocusNewPassword();
 
     QString OldPassword() const;
     QString NewPassword() const;
     QString NewPassword2() const;
+
+protected:
+    void hideEvent(QHideEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    void BindActions();
+    void ConfirmReturn();
 
     QLabel* lblHeader;
     QLabel* lblHint;
@@ -51,14 +60,6 @@ public:
     QPushButton* btnConfirm;
     QPushButton* btnCancel;
     QFrame* panelReset;
-
-protected:
-    void hideEvent(QHideEvent* AEvent) override;
-    void resizeEvent(QResizeEvent* AEvent) override;
-
-private:
-    void BindActions();
-    void ConfirmReturn();
 
     TLoginResetMode FMode = TLoginResetMode::CreatePassword;
     QAction* FactChange;

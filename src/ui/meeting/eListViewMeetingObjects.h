@@ -59,12 +59,6 @@ public:
     // The line's object to link new documents to, or otNONE.
     TBaseObject SelectedLinkTarget() const;
 
-    TAction* actUserDocumentLinkAdd;
-    TAction* actUserDocumentAddNew;
-    TAction* actUserDocumentLinkRemove;
-    TAction* actUserDocumentAddPhoto;
-    TAction* actUserDocumentAddFromLibrary;
-
 protected:
     void InternalLoad() override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -81,4 +75,10 @@ private:
     void AddPhoto(bool AFromLibrary);
     void StoredStatus(const TUserDocument& ADoc);
     void UpdateActions();
+
+    TAction* actUserDocumentLinkAdd;
+    TAction* actUserDocumentAddNew;
+    TAction* actUserDocumentLinkRemove;
+    TAction* actUserDocumentAddPhoto;
+    TAction* actUserDocumentAddFromLibrary;
 };

@@ -119,6 +119,24 @@ public:
                        int APage) override;
     void SwitchPDFAntiAliasing() override {}
 
+protected:
+    void hideEvent(QHideEvent* AEvent) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateNavigationColumn();
+    void CreateMetaView(QWidget* AParent);
+    void CreateActions();
+    void VersionsChanged();
+    void cmbPdfViewVersionChange(int AIndex);
+    void OnFrameSelect(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
+                       TObjectType AObjectType2);
+    void ShowNoteState();
+    void NoteSaved();
+    void FillMetaRows();
+    void SetNaviListVisible(bool AValue);
+    void MarkRead(const QString& AObjectID, TObjectType AObjectType);
+
     // Controls, named as in the view's design.
     QSplitter* Splitter1 = nullptr;
     QWidget* panelList = nullptr;
@@ -156,24 +174,6 @@ public:
     TAction* actPdfAnnList = nullptr;
     TShareButton* FShareButton = nullptr;
     TShareButton* FShareButtonNote = nullptr;
-
-protected:
-    void hideEvent(QHideEvent* AEvent) override;
-
-private:
-    void CreateControls();
-    QWidget* CreateNavigationColumn();
-    void CreateMetaView(QWidget* AParent);
-    void CreateActions();
-    void VersionsChanged();
-    void cmbPdfViewVersionChange(int AIndex);
-    void OnFrameSelect(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
-                       TObjectType AObjectType2);
-    void ShowNoteState();
-    void NoteSaved();
-    void FillMetaRows();
-    void SetNaviListVisible(bool AValue);
-    void MarkRead(const QString& AObjectID, TObjectType AObjectType);
 
     TBaseSystem& FCore;
     IAppFormActions* FFormActionsIntf;

@@ -16,8 +16,6 @@ class TCustomMeetingListViewFrame : public TListViewFrame {
 public:
     explicit TCustomMeetingListViewFrame(QWidget* AOwner);
 
-    TAction* actSetMeetingFilter;
-    TAction* actExportCalendar;
     // Asks for the calendar file (a save dialog that confirms replacing a file); empty when cancelled.
     // Tests replace it.
     std::function<QString(const QString& AProposedPath)> CalendarFileQuery;
@@ -35,6 +33,9 @@ private:
     void ShowFilterDialog();
     void ExportCalendar();
     void SizeToContent();
+
+    TAction* actSetMeetingFilter;
+    TAction* actExportCalendar;
 
     TDateTime FRangeFrom;
     TDateTime FRangeUntil;

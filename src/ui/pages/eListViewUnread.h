@@ -10,7 +10,6 @@ class TUnreadListViewFrame : public TListViewFrame {
 public:
     explicit TUnreadListViewFrame(QWidget* AOwner);
 
-    TAction* actSortByDate;
     bool SortByDate() const { return FSortByDate; }
 
 protected:
@@ -21,6 +20,8 @@ private:
     void OnClickObject(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
                        TObjectType AObjectType2);
     void UpdateSortAction(TAction* AAction);
+
+    TAction* actSortByDate;
 
     bool FSortByDate = false;
 };

@@ -81,7 +81,9 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
     committeesLayout->addWidget(lvCommittees, 1);
     auto* buttons = new QVBoxLayout();
     btnAllCommittees = new QPushButton(QStringLiteral("Alle"), committees);
+    btnAllCommittees->setObjectName(QStringLiteral("btnAllCommittees"));
     btnNoCommittees = new QPushButton(QStringLiteral("Keine"), committees);
+    btnNoCommittees->setObjectName(QStringLiteral("btnNoCommittees"));
     btnAllCommittees->setAutoDefault(false);
     btnNoCommittees->setAutoDefault(false);
     buttons->addWidget(btnAllCommittees);
@@ -120,18 +122,22 @@ TfrmDialogFilterMeetings::TfrmDialogFilterMeetings(QWidget* AOwner, IAppFormActi
     itemMonthsPast =
         AddItem(QStringLiteral("Anzahl Monate in Vergangenheit"),
                 QStringLiteral("Wie viele vergangene Sitzungen angezeigt werden sollen"), spinFilterMeetingsMonthsPast);
+    itemMonthsPast->setObjectName(QStringLiteral("itemMonthsPast"));
     spinFilterMeetingsMonthsFuture = NewMonthSpin(content, QStringLiteral("spinFilterMeetingsMonthsFuture"));
     itemMonthsFuture = AddItem(QStringLiteral("Anzahl Monate in Zukunft"),
                                QStringLiteral("Wie viele zukünftige Sitzungen angezeigt werden sollen"),
                                spinFilterMeetingsMonthsFuture);
+    itemMonthsFuture->setObjectName(QStringLiteral("itemMonthsFuture"));
     dateEditFilterMeetingsFrom = NewDateEdit(content, QStringLiteral("dateEditFilterMeetingsFrom"));
     itemDateFrom = AddItem(QStringLiteral("Sitzungsdatum Beginn"),
                            QStringLiteral("Startdatum, ab welchem Zeitpunkt Sitzungen angezeigt werden sollen"),
                            dateEditFilterMeetingsFrom);
+    itemDateFrom->setObjectName(QStringLiteral("itemDateFrom"));
     dateEditFilterMeetingsTo = NewDateEdit(content, QStringLiteral("dateEditFilterMeetingsTo"));
     itemDateTo = AddItem(QStringLiteral("Sitzungsdatum Ende"),
                          QStringLiteral("Enddatum, bis zu welchem Zeitpunkt Sitzungen angezeigt werden sollen"),
                          dateEditFilterMeetingsTo);
+    itemDateTo->setObjectName(QStringLiteral("itemDateTo"));
     AddGroupHeader(QString()); // the empty footer group
     FListLayout->addStretch(1);
 

@@ -27,6 +27,16 @@ public:
     // The filter as the controls show it.
     TFilterSettings FilterFromControls() const;
 
+    static const QString NoCommitteesText;
+
+private:
+    void AddGroupHeader(const QString& AText);
+    QWidget* AddItem(const QString& AText, const QString& ADetail, QWidget* AControl);
+    void FillFromFilter(const TFilterSettings& AFilter);
+    void RelativeTimerangeChanged();
+    void SetAllCommitteesChecked(bool AChecked);
+    void Save();
+
     QScrollArea* lbFilterMeetings;
     TSwitch* switchFilterByCommittee;
     QListWidget* lvCommittees;
@@ -45,16 +55,6 @@ public:
     QWidget* itemMonthsFuture;
     QWidget* itemDateFrom;
     QWidget* itemDateTo;
-
-    static const QString NoCommitteesText;
-
-private:
-    void AddGroupHeader(const QString& AText);
-    QWidget* AddItem(const QString& AText, const QString& ADetail, QWidget* AControl);
-    void FillFromFilter(const TFilterSettings& AFilter);
-    void RelativeTimerangeChanged();
-    void SetAllCommitteesChecked(bool AChecked);
-    void Save();
 
     QVBoxLayout* FListLayout;
 };

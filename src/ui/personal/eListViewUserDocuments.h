@@ -35,19 +35,6 @@ public:
     using TChooseFile = std::function<QString(QWidget* AParent)>;
     static TChooseFile& ChoosePdfFile();
 
-    TAction* actUserDocumentLinkAdd;
-    TAction* actUserDocumentAddDesktop;
-    TAction* actUserDocumentAddMobile;
-    TAction* actUserDocumentShow;
-    TAction* actUserDocumentLinkRemove;
-    TAction* actUserDocumentLinkGoTo;
-    TAction* actUserDocumentEdit;
-    TAction* actUserDocumentAddToFolder;
-    TAction* actUserDocumentRemoveFromFolder;
-    TAction* actUserDocumentDelete;
-    TAction* actUserDocumentAddPhoto;
-    TAction* actUserDocumentAddFromLibrary;
-
     static const QString NoFolderSelected;
     static const QString NoDocumentSelected;
     static const QString NoLinkSelected;
@@ -86,6 +73,19 @@ private:
     void LinkAdded(int AModalResult);
     void GoToLink();
     void RemoveLink();
+
+    TAction* actUserDocumentLinkAdd;
+    TAction* actUserDocumentAddDesktop;
+    TAction* actUserDocumentAddMobile;
+    TAction* actUserDocumentShow;
+    TAction* actUserDocumentLinkRemove;
+    TAction* actUserDocumentLinkGoTo;
+    TAction* actUserDocumentEdit;
+    TAction* actUserDocumentAddToFolder;
+    TAction* actUserDocumentRemoveFromFolder;
+    TAction* actUserDocumentDelete;
+    TAction* actUserDocumentAddPhoto;
+    TAction* actUserDocumentAddFromLibrary;
 
     TNotifyEvents fUserDocumentsChangeEvents;
     bool FDocumentDeleted = false;

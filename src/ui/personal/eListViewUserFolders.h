@@ -20,11 +20,6 @@ public:
     bool ShowUserFoldersOnly() const { return FShowUserFoldersOnly; }
     void SetShowUserFoldersOnly(bool AValue) { FShowUserFoldersOnly = AValue; }
 
-    TAction* actUserFolderAdd;
-    TAction* actUserFolderEdit;
-    TAction* actUserFolderDelete;
-    TAction* actSetMeetingFilter;
-
     static const QString NoFolderSelected;
     static const QString BlankNameError;
     static const QString DeleteQuestion;
@@ -39,6 +34,11 @@ private:
     void EditFolder();
     void DeleteFolder();
     bool SelectedFolderEditable() const;
+
+    TAction* actUserFolderAdd;
+    TAction* actUserFolderEdit;
+    TAction* actUserFolderDelete;
+    TAction* actSetMeetingFilter;
 
     bool FShowUserFoldersOnly = false;
 };

@@ -78,7 +78,7 @@ TfrmDialogSelectObject::TfrmDialogSelectObject(QWidget* AOwner, IAppFormActions*
     for (TListViewFrame* frame : {static_cast<TListViewFrame*>(FListViewNote), FListViewMeetingObjects,
                                   static_cast<TListViewFrame*>(FListViewUserFolders)}) {
         frame->DoubleClickEvents().Add(this, &TfrmDialogSelectObject::OnDoubleClick);
-        WatchSelection(frame);
+        frame->WatchSelection(this, [this] { UpdateDoneEnabled(); });
     }
     connect(TabControl1, &QTabWidget::currentChanged, this, [this] { UpdateDoneEnabled(); });
     FListViewNote->Load();
@@ -87,12 +87,6 @@ TfrmDialogSelectObject::TfrmDialogSelectObject(QWidget* AOwner, IAppFormActions*
     FListViewUserFolders->Load();
     UpdateDoneEnabled();
     SetAccessibleNamesRecursively(this);
-}
-
-void TfrmDialogSelectObject::WatchSelection(TListViewFrame* AFrame) {
-    connect(AFrame->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateDoneEnabled(); });
-    connect(&AFrame->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateDoneEnabled(); });
 }
 
 void TfrmDialogSelectObject::AddObjectLinkForUserDocument(

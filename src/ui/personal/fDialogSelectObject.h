@@ -26,6 +26,15 @@ public:
     // The list of the active tab ("Ungültiger ActiveTab" for any other tab).
     TListViewFrame* ActiveList() const;
 
+    static const QString NothingSelected;
+
+private:
+    void UpdateDoneEnabled();
+    void OnDoubleClick(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
+                       TObjectType AObjectType2);
+
+    QString FDocID = QStringLiteral("-1");
+
     QTabWidget* TabControl1;
     QWidget* tabMeetingObjects;
     QWidget* tabNotes;
@@ -38,13 +47,4 @@ public:
     TListViewFrame* FListViewMeetingObjects;
     TMeetingListViewFrame* FListViewAIMeeting;
     TUserFolderListViewFrame* FListViewUserFolders;
-    static const QString NothingSelected;
-
-private:
-    void UpdateDoneEnabled();
-    void OnDoubleClick(QObject* ASender, const QString& AObjectID, TObjectType AObjectType, const QString& AObjectID2,
-                       TObjectType AObjectType2);
-    void WatchSelection(TListViewFrame* AFrame);
-
-    QString FDocID = QStringLiteral("-1");
 };

@@ -45,9 +45,7 @@ TfrmDialogSelectUserDocument::TfrmDialogSelectUserDocument(QWidget* AOwner, IApp
     FListViewDocuments->UserDocumentsChangeEvents().Add(FListViewFolders,
                                                         &TUserFolderListViewFrame::OnUserDocumentsChange);
     FListViewDocuments->DoubleClickEvents().Add(this, &TfrmDialogSelectUserDocument::OnDoubleClick);
-    connect(FListViewDocuments->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateDoneEnabled(); });
-    connect(&FListViewDocuments->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateDoneEnabled(); });
+    FListViewDocuments->WatchSelection(this, [this] { UpdateDoneEnabled(); });
     FListViewFolders->Load();
     FListViewDocuments->Load();
     UpdateDoneEnabled();

@@ -22,10 +22,6 @@ public:
     // The selected document line's ID, or "-1".
     QString SelectedDocumentID() const;
 
-    QWidget* layoutFolders;
-    QWidget* layoutDocuments;
-    TUserFolderListViewFrame* FListViewFolders;
-    TUserDocumentListViewFrame* FListViewDocuments;
     static const QString NothingSelected;
 
 private:
@@ -34,4 +30,9 @@ private:
                        TObjectType AObjectType2);
 
     TBaseObject FContextObject{QStringLiteral("-1"), TObjectType::otNONE, QStringLiteral("-1"), TObjectType::otNONE};
+
+    QWidget* layoutFolders;
+    QWidget* layoutDocuments;
+    TUserFolderListViewFrame* FListViewFolders;
+    TUserDocumentListViewFrame* FListViewDocuments;
 };

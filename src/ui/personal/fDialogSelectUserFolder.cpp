@@ -19,9 +19,7 @@ TfrmDialogSelectUserFolder::TfrmDialogSelectUserFolder(QWidget* AOwner, IAppForm
     FListView->Setup(layoutMain, AFormActionsIntf,
                      {TListViewOption::lvoSelectItemOnly, TListViewOption::lvoEnabledMenu});
     FListView->DoubleClickEvents().Add(this, &TfrmDialogSelectUserFolder::OnDoubleClick);
-    connect(FListView->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateDoneEnabled(); });
-    connect(&FListView->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateDoneEnabled(); });
+    FListView->WatchSelection(this, [this] { UpdateDoneEnabled(); });
     FListView->Load();
     UpdateDoneEnabled();
     SetAccessibleNamesRecursively(this);

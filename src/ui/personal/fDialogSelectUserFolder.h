@@ -17,7 +17,6 @@ public:
     void AddUserFolderForDocument(const QString& ADocID);
     void CloseDialog(int AModalResult) override;
 
-    TUserFolderListViewFrame* FListView;
     static const QString NothingSelected;
 
 private:
@@ -26,4 +25,6 @@ private:
                        TObjectType AObjectType2);
 
     QString FDocID = QStringLiteral("-1");
+
+    TUserFolderListViewFrame* FListView;
 };

@@ -64,21 +64,6 @@ public:
     // "Fertig" saves; "Abbrechen" asks when something changed. Every close empties the secrets shown.
     void CloseDialog(int AModalResult) override;
 
-    QTabWidget* tabControl;
-    QWidget* tabSettingsGeneral;
-    QWidget* tabSettingsInstances;
-    QWidget* tabSettingsLog;
-    QWidget* tabSettingsInfo;
-    QListWidget* lvInstances;
-    QListWidget* lvLog;
-    QListWidget* lvInfo;
-    TAction* actTestProxyConnection;
-    TAction* actSettingsLogClear;
-    TAction* actSettingsLogToEnd;
-    // Shares the log: a unique "log.txt" in the private temporary folder, offered as "Protokollierung" and
-    // wiped after each action.
-    TShareButton* btnShareLog;
-
 private:
     void BuildGeneralTab();
     void BuildInstancesTab();
@@ -94,6 +79,21 @@ private:
     void TestProxyConnection();
     void ClearLog();
     void RequestLogFileInfo(TShareFileInfo& AInfo);
+
+    QTabWidget* tabControl;
+    QWidget* tabSettingsGeneral;
+    QWidget* tabSettingsInstances;
+    QWidget* tabSettingsLog;
+    QWidget* tabSettingsInfo;
+    QListWidget* lvInstances;
+    QListWidget* lvLog;
+    QListWidget* lvInfo;
+    TAction* actTestProxyConnection;
+    TAction* actSettingsLogClear;
+    TAction* actSettingsLogToEnd;
+    // Shares the log: a unique "log.txt" in the private temporary folder, offered as "Protokollierung" and
+    // wiped after each action.
+    TShareButton* btnShareLog;
 
     TSettingsModel FModel;
     QMap<TSettingField, QWidget*> FControls;

@@ -38,6 +38,23 @@ public:
     // "Fertig" checks and saves first; every close empties the password fields.
     void CloseDialog(int AModalResult) override;
 
+private:
+    void ShowModel();
+    void ShowURLState();
+    void ShowKind();
+    void KindChosen(int AIndex);
+    void URLEdited(const QString& AText);
+    void URLLeft();
+    void FieldEdited(TSettingInstanceModel::TField AField, const QString& AText);
+    QWidget* FieldEditor(TSettingInstanceModel::TField AField) const;
+    bool ShowCheck(const TSettingInstanceModel::TCheck& ACheck);
+    void TestConnection();
+    void ForceResync();
+    void DeleteData();
+    void DeleteInstance();
+    void InstanceButtonsUpdate(TAction* AAction);
+    void ClearPasswordFields();
+
     QLineEdit* edtID;
     TSwitch* swSyncEnabled;  // never shown: holds the instance's setting
     QComboBox* cbServerKind; // "Serverart": RIS or OParl
@@ -56,23 +73,6 @@ public:
     TAction* actInstanceForceResync;
     TAction* actInstanceDeleteData;
     TAction* actInstanceDelete;
-
-private:
-    void ShowModel();
-    void ShowURLState();
-    void ShowKind();
-    void KindChosen(int AIndex);
-    void URLEdited(const QString& AText);
-    void URLLeft();
-    void FieldEdited(TSettingInstanceModel::TField AField, const QString& AText);
-    QWidget* FieldEditor(TSettingInstanceModel::TField AField) const;
-    bool ShowCheck(const TSettingInstanceModel::TCheck& ACheck);
-    void TestConnection();
-    void ForceResync();
-    void DeleteData();
-    void DeleteInstance();
-    void InstanceButtonsUpdate(TAction* AAction);
-    void ClearPasswordFields();
 
     TSettingInstanceModel FModel;
     QList<QWidget*> FRISRows; // user name and passwords

@@ -23,11 +23,11 @@ public:
     THamburgerMenu* Menu() const { return FListViewShareMenu; }
     void ShowMenu();
 
+private:
     TAction* actOpen = nullptr;
     TAction* actSave = nullptr;
     TAction* actPrint = nullptr;
 
-private:
     TShareActions FActions;
     THamburgerMenu* FListViewShareMenu = nullptr;
 };

@@ -132,11 +132,12 @@ TMainFrame::TMainFrame(QWidget* AParent, TMainFrameHost AHost)
         auto* layout = new QVBoxLayout(page.Page);
         layout->setContentsMargins(0, 0, 0, 0);
         if (tag == int(TMainPageTag::mpStart)) {
-            layout->addWidget(BuildSearchPanel(page.Page, edtStartSearch, QStringLiteral("Suche über alle Inhalte")));
+            layout->addWidget(BuildSearchPanel(page.Page, edtStartSearch, QStringLiteral("edtStartSearch"),
+                                               QStringLiteral("Suche über alle Inhalte")));
             connect(edtStartSearch, &QLineEdit::returnPressed, this,
                     Guarded([this]() { SearchFromStartPage(edtStartSearch->text()); }));
         } else if (tag == int(TMainPageTag::mpSearch)) {
-            layout->addWidget(BuildSearchPanel(page.Page, edtSearch, QString()));
+            layout->addWidget(BuildSearchPanel(page.Page, edtSearch, QStringLiteral("edtSearch"), QString()));
             connect(edtSearch, &QLineEdit::returnPressed, this,
                     Guarded([this]() { SearchFromSearchPage(edtSearch->text()); }));
             auto* options = new QHBoxLayout();
@@ -179,7 +180,8 @@ TMainFrame::TMainFrame(QWidget* AParent, TMainFrameHost AHost)
     SetAccessibleNamesRecursively(this);
 }
 
-QWidget* TMainFrame::BuildSearchPanel(QWidget* AParent, QLineEdit*& AEdit, const QString& ACaption) {
+QWidget* TMainFrame::BuildSearchPanel(QWidget* AParent, QLineEdit*& AEdit, const QString& AName,
+                                      const QString& ACaption) {
     auto* panel = new QWidget(AParent);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(8, 8, 8, 4);
@@ -188,6 +190,7 @@ QWidget* TMainFrame::BuildSearchPanel(QWidget* AParent, QLineEdit*& AEdit, const
         layout->addWidget(caption);
     }
     AEdit = new QLineEdit(panel);
+    AEdit->setObjectName(AName);
     AEdit->setPlaceholderText(QStringLiteral("Suchen"));
     AEdit->setAccessibleName(QStringLiteral("Suchen"));
     AEdit->setClearButtonEnabled(true);
@@ -310,6 +313,8 @@ QString TMainFrame::Title() const {
     auto* label = toolbarMain->findChild<QLabel*>(QStringLiteral("lblTitle"));
     return label ? label->text() : QString();
 }
+
+QPoint TMainFrame::BelowToolbar() const { return toolbarMain->mapToGlobal(QPoint(0, toolbarMain->height())); }
 
 void TMainFrame::showEvent(QShowEvent* AEvent) {
     QFrame::showEvent(AEvent);

@@ -60,6 +60,28 @@ public:
     void SearchFromSearchPage(const QString& AText);
     void ShowStartMenu();
     QString Title() const;
+    // The global point below the toolbar's left end, where pop-ups of the toolbar open.
+    QPoint BelowToolbar() const;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    struct TPage {
+        QWidget* Page = nullptr;
+        QWidget* Content = nullptr;
+        bool Created = false;
+        QList<QPointer<QWidget>> Frames;
+        std::function<void(const QString&, bool)> Search;
+    };
+    QWidget* BuildSearchPanel(QWidget* AParent, QLineEdit*& AEdit, const QString& AName, const QString& ACaption);
+    void AddNavigationItem(int ATag, const QString& ACaption, int AIcon);
+    QListWidgetItem* NavigationItem(int ATag) const;
+    void ChangePage(int ATag);
+    void CreatePageFrames(int ATag);
+    QString PageTitle(int ATag) const;
+    void StartSearch(const QString& AText);
+    void SetNavigationExpanded(bool AValue);
 
     QWidget* toolbarMain;
     QToolButton* btnNavigation;
@@ -73,26 +95,6 @@ public:
     QPushButton* btnIndexIncomplete;
     TAction* actShowStartMenu;
     TAction* actSearchIndexIncomplete;
-
-protected:
-    void showEvent(QShowEvent* AEvent) override;
-
-private:
-    struct TPage {
-        QWidget* Page = nullptr;
-        QWidget* Content = nullptr;
-        bool Created = false;
-        QList<QPointer<QWidget>> Frames;
-        std::function<void(const QString&, bool)> Search;
-    };
-    QWidget* BuildSearchPanel(QWidget* AParent, QLineEdit*& AEdit, const QString& ACaption);
-    void AddNavigationItem(int ATag, const QString& ACaption, int AIcon);
-    QListWidgetItem* NavigationItem(int ATag) const;
-    void ChangePage(int ATag);
-    void CreatePageFrames(int ATag);
-    QString PageTitle(int ATag) const;
-    void StartSearch(const QString& AText);
-    void SetNavigationExpanded(bool AValue);
 
     TMainFrameHost FHost;
     IAppFormActions* FFormActionsIntf;

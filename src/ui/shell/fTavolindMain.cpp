@@ -646,7 +646,7 @@ void TfrmTavolindMain::DoChangeAppPassword() {
         if (!core.CheckNewPassword(view->NewPassword(), view->NewPassword2(), message)) {
             if (plan.WarnIfRejected) {
                 TMessageDialogs::Warn(message + QLatin1Char(' ') + Texts::KennwortNichtGeaendert);
-                view->edtNewPassword->setFocus();
+                view->FocusNewPassword();
             } else {
                 TMessageDialogs::Error(message);
             }
@@ -801,7 +801,7 @@ void TfrmTavolindMain::DoSelectInstance() {
         LoadInstancePopupList();
     QPoint pos = mapToGlobal(QPoint(0, 0));
     if (FMainView)
-        pos = FMainView->toolbarMain->mapToGlobal(QPoint(0, FMainView->toolbarMain->height()));
+        pos = FMainView->BelowToolbar();
     FSelectInstancePopup->move(mapToGlobal(QPoint(0, 0)).x(), pos.y());
     FSelectInstancePopup->show();
 }
