@@ -2,7 +2,7 @@
 // Child<T>(parent, "name"): how tests and benchmarks reach a view's controls. Views keep their controls
 // private and give each an object name; a test asks for the one child of that name and type. None, or more
 // than one, is a broken fixture and stops the test at the caller's line: in a QtTest function the failure is
-// recorded with the message before the exception ends the run; elsewhere the exception carries it. (The
+// recorded with the message before the exception ends the run; elsewhere the exception carries it with the place. (The
 // caller's place comes from the compiler builtins: clang-tidy's clang lacks std::source_location with this
 // standard library.)
 
@@ -26,7 +26,8 @@ public:
     if (QTest::currentTestFunction())
         QTest::qFail(qPrintable(AMessage), AFile, ALine);
 #endif
-    throw ETestChildNotFound(AMessage.toStdString());
+    throw ETestChildNotFound(
+        QStringLiteral("%1:%2: %3").arg(QString::fromUtf8(AFile)).arg(ALine).arg(AMessage).toStdString());
 }
 
 template <typename T>
