@@ -1,5 +1,7 @@
 #include "uPdfFindWorker.h"
 
+#include "uErrors.h"
+
 namespace {
 
 bool SameSource(const TFPdfSource& a, const TFPdfSource& b) {
@@ -106,7 +108,7 @@ void TPdfFindWorker::Search(const TJob& aJob, TFPdfAbort& aAbort) {
             FOpenSource = aJob.Source;
         }
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
+        const QString message = ExceptionText(e);
         deliver([&] { FRunDone(aJob.Run, message); });
         return;
     }

@@ -74,9 +74,9 @@ TEST_F(DatabaseTest, NotesAreSoftDeletedWithTheirTextWiped) {
 // finds the record unchanged and would not write the words again. So a word file that cannot be written
 // keeps the record from being stored.
 TEST_F(DatabaseTest, NotesAndDocumentsAreStoredOnlyWithTheirWordFiles) {
-    const TNote note = TNote::Create(QStringLiteral("N1"), QStringLiteral("Titel"), QStringLiteral("m1"),
-                                     TObjectType::otMeeting, QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 2),
-                                     QStringLiteral("Haushaltsrede"), false);
+    const TNote note =
+        TNote::Create(QStringLiteral("N1"), QStringLiteral("Titel"), QStringLiteral("m1"), TObjectType::otMeeting,
+                      QStringLiteral("c1"), DT(2021, 1, 1), DT(2021, 1, 2), QStringLiteral("Haushaltsrede"), false);
     const TUserDocument doc = Doc("D1");
     struct TCase {
         const char* What;
