@@ -29,10 +29,11 @@ TAgendaItem Item(int i) {
     a.FID = QStringLiteral("ai%1").arg(i);
     a.FName = QStringLiteral("Tagesordnungspunkt %1 mit einem üblichen langen Titel").arg(i);
     a.FClientID = QStringLiteral("c1");
-    a.FMeetingID = QStringLiteral("m%1").arg(i / 20);
+    const int meeting = i / 20; // 20 items a meeting, a meeting a day
+    a.FMeetingID = QStringLiteral("m%1").arg(meeting);
     a.FNumbering = QString::number(i % 20 + 1);
     a.FInternalFilename = GetAgendaItemFilename(a.FClientID, a.FMeetingID, a.FID);
-    a.FMeetingdate = TDateTime::EncodeDate(2021, 1, 1).AddDays(double(i / 20)); // 20 items a day
+    a.FMeetingdate = TDateTime::EncodeDate(2021, 1, 1).AddDays(meeting);
     return a;
 }
 

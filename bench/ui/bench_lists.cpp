@@ -56,9 +56,10 @@ void BenchMeetingList(TLoggedInCore& ACore, QWidget& AWindow, int AMeetings) {
     db.ExecuteSQL(QStringLiteral("begin"));
     for (int i = 0; i < AMeetings; ++i) {
         // Spread over three years around today, about two a day.
+        const int day = i / 2 - AMeetings / 4;
         TMeeting m = TestRecords::Meeting(QStringLiteral("bm%1").arg(i),
                                           QStringLiteral("Sitzung %1 des Ausschusses für Stadtentwicklung").arg(i),
-                                          today.AddDays(double(i / 2 - AMeetings / 4)), QString::number(i % 20));
+                                          today.AddDays(day), QString::number(i % 20));
         db.SaveMeeting(m);
     }
     db.ExecuteSQL(QStringLiteral("commit"));

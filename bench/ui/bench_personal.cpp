@@ -55,8 +55,9 @@ void Fill(TLoggedInCore& ACore, int AMeetings, int ADocuments) {
                             TDBData::TWordFile::Keep);
         if (i < AMeetings) {
             const QString meeting = QStringLiteral("bm%1").arg(i);
-            db.SaveMeeting(TestRecords::Meeting(meeting, QStringLiteral("Sitzung %1 des Rates").arg(i),
-                                                now.AddDays(double(i - AMeetings / 2))));
+            const int day = i - AMeetings / 2;
+            db.SaveMeeting(
+                TestRecords::Meeting(meeting, QStringLiteral("Sitzung %1 des Rates").arg(i), now.AddDays(day)));
             db.SaveUserDocumentLink(TUserDocumentLink::Create(doc, meeting, TObjectType::otMeeting, now, false));
         } else if (i % 2 == 0) {
             db.SaveUserDocumentLink(TUserDocumentLink::Create(
