@@ -318,7 +318,8 @@ void TestPdfViewFormFind::aHeldSearchReadsOnlyItsStartPageUntilResumed() {
         });
     const auto read = [&] {
         std::lock_guard lock(mutex);
-        return std::pair{pages, done};
+        // An unshared copy: a shared one would be released outside the lock while the worker appends.
+        return std::pair{QList<int>(pages.cbegin(), pages.cend()), done};
     };
     const QStringList words{QStringLiteral("Grundsteuer")};
 
