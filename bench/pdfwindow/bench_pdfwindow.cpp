@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -38,6 +39,15 @@ namespace {
 constexpr int Rounds = 9;
 
 double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
+
+// Sleeps until events arrive and handles them, as the program's event loop does. (processEvents with a time
+// limit returns at once when nothing is pending: called in a loop, it kept one of the two cores busy while
+// the render and find threads ran.) A timer bounds the sleep, should a state change come without an event.
+void WaitForEvents() {
+    QTimer guard;
+    guard.start(20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 // The machine's load (1, 5, 15 minutes): other work on the 2 cores slows the window and the reference alike.
 QString LoadAverage() {
@@ -120,7 +130,7 @@ void Open(TSetup& s) {
         viewer.LoadFile(version, QStringLiteral("Haushalt"));
         TPdfView* view = viewer.PdfCtrl()->PdfView();
         while (!view->VisibleTilesReady())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            WaitForEvents();
         opens << Ms(timer);
         size = view->size() * view->devicePixelRatioF();
 
@@ -348,7 +358,7 @@ void Hit(TSetup& s, bool aKnownOnly) {
                     highlighted = Ms(timer);
                 if (painted >= 0 && highlighted >= 0)
                     break;
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+                WaitForEvents();
             }
             paints << painted;
             hits << highlighted;
