@@ -57,13 +57,16 @@ void TDBData::SaveNote(const TNote& ANote) {
     // next sync finds the note unchanged and would not write them again). Words of a note not stored yet
     // find nothing, as the search counts stored rows only.
     WriteObjectWordFile(ANote.FID, TObjectType::otNote, ANote.FNote);
-    ExecuteSQL(QStringLiteral("delete from note where id = :id"), {ANote.FID});
-    ExecuteSQL(QStringLiteral("insert into note(id, name, objectid, objecttype, clientid, creationdatetime, "
-                              "lastchangedatetime, note, isdeleted) values(:id, :name, :objectid, :objecttype, "
-                              ":clientid, :creationdatetime, :lastchangedatetime, :note, :isdeleted)"),
-               {ANote.FID, EncryptValue(ANote.FName), ANote.FObjectID, int(ANote.FObjectType), ANote.FClientID,
-                DateParam(ANote.FCreationDateTime), DateParam(ANote.FLastChangeDateTime), EncryptValue(ANote.FNote),
-                ANote.FIsDeleted ? 1 : 0});
+    // The old row and the new one in one transaction: a stop between them must not lose the note.
+    RunInTransaction([&] {
+        ExecuteSQL(QStringLiteral("delete from note where id = :id"), {ANote.FID});
+        ExecuteSQL(QStringLiteral("insert into note(id, name, objectid, objecttype, clientid, creationdatetime, "
+                                  "lastchangedatetime, note, isdeleted) values(:id, :name, :objectid, :objecttype, "
+                                  ":clientid, :creationdatetime, :lastchangedatetime, :note, :isdeleted)"),
+                   {ANote.FID, EncryptValue(ANote.FName), ANote.FObjectID, int(ANote.FObjectType), ANote.FClientID,
+                    DateParam(ANote.FCreationDateTime), DateParam(ANote.FLastChangeDateTime), EncryptValue(ANote.FNote),
+                    ANote.FIsDeleted ? 1 : 0});
+    });
 }
 
 void TDBData::DeleteNote(const QString& AID) {
@@ -224,14 +227,16 @@ void TDBData::GetUserDocumentListWithoutFolder(TUserDocumentList& AList) {
 void TDBData::SaveUserDocument(const TUserDocument& ADoc, TWordFile AWordFile) {
     if (AWordFile == TWordFile::Write) // first, as for a note
         WriteObjectWordFile(ADoc.FID, TObjectType::otUserDocument, ADoc.FName);
-    ExecuteSQL(QStringLiteral("delete from userdocument where id = :id"), {ADoc.FID});
-    ExecuteSQL(QStringLiteral("insert into userdocument(id, name, fileext, internalfilename, creationdatetime, "
-                              "lastchangedatetime, expirationdate, isdeleted, description) values(:id, :name, "
-                              ":fileext, :internalfilename, :creationdatetime, :lastchangedatetime, :expirationdate, "
-                              ":isdeleted, :description)"),
-               {ADoc.FID, EncryptValue(ADoc.FName), ADoc.FFileext, ADoc.FInternalFilename,
-                DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime), DateParam(ADoc.FExpirationDate),
-                ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
+    RunInTransaction([&] { // as for a note
+        ExecuteSQL(QStringLiteral("delete from userdocument where id = :id"), {ADoc.FID});
+        ExecuteSQL(QStringLiteral("insert into userdocument(id, name, fileext, internalfilename, creationdatetime, "
+                                  "lastchangedatetime, expirationdate, isdeleted, description) values(:id, :name, "
+                                  ":fileext, :internalfilename, :creationdatetime, :lastchangedatetime, "
+                                  ":expirationdate, :isdeleted, :description)"),
+                   {ADoc.FID, EncryptValue(ADoc.FName), ADoc.FFileext, ADoc.FInternalFilename,
+                    DateParam(ADoc.FCreationDatetime), DateParam(ADoc.FLastChangeDateTime),
+                    DateParam(ADoc.FExpirationDate), ADoc.FIsDeleted ? 1 : 0, EncryptValue(ADoc.FDescription)});
+    });
 }
 
 void TDBData::DeleteUserDocument(const QString& AID, TDateTime ALastChangeDateTime) {
