@@ -15,6 +15,7 @@
 #include "uEncryptionSupport.h"
 #include "uFileViewer.h"
 #include "uLoggedInCore.h"
+#include "uProcessUntil.h"
 #include "uPdfVersionWorkflow.h"
 #include "uPdfView.h"
 #include "uPrinterSupport.h"
@@ -23,7 +24,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -39,15 +39,6 @@ namespace {
 constexpr int Rounds = 9;
 
 double Ms(const QElapsedTimer& aTimer) { return aTimer.nsecsElapsed() / 1e6; }
-
-// Sleeps until events arrive and handles them, as the program's event loop does. (processEvents with a time
-// limit returns at once when nothing is pending: called in a loop, it kept one of the two cores busy while
-// the render and find threads ran.) A timer bounds the sleep, should a state change come without an event.
-void WaitForEvents() {
-    QTimer guard;
-    guard.start(20);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 // The machine's load (1, 5, 15 minutes): other work on the 2 cores slows the window and the reference alike.
 QString LoadAverage() {
@@ -129,8 +120,9 @@ void Open(TSetup& s) {
         timer.start();
         viewer.LoadFile(version, QStringLiteral("Haushalt"));
         TPdfView* view = viewer.PdfCtrl()->PdfView();
-        while (!view->VisibleTilesReady())
-            WaitForEvents();
+        // Sleeping between events as the program's loop does (a busy wait took one of the two cores).
+        if (!ProcessUntil([&] { return view->VisibleTilesReady(); }))
+            std::printf("page not painted\n");
         opens << Ms(timer);
         size = view->size() * view->devicePixelRatioF();
 
@@ -350,16 +342,17 @@ void Hit(TSetup& s, bool aKnownOnly) {
             TPdfView* view = viewer.PdfCtrl()->PdfView();
             // When the page was first painted (without its highlight, or with it) and when the hit was known.
             double painted = -1, highlighted = -1;
-            for (;;) {
-                const bool onPage = viewer.PageIndex() == hitPage - 1;
+            const int hitIndex = hitPage - 1; // a structured binding is not captured by every compiler
+            const bool done = ProcessUntil([&] {
+                const bool onPage = viewer.PageIndex() == hitIndex;
                 if (painted < 0 && onPage && view->VisibleTilesReady())
                     painted = Ms(timer);
                 if (highlighted < 0 && onPage && !view->CurrentHighlightRects().isEmpty())
                     highlighted = Ms(timer);
-                if (painted >= 0 && highlighted >= 0)
-                    break;
-                WaitForEvents();
-            }
+                return painted >= 0 && highlighted >= 0;
+            });
+            if (!done)
+                std::printf("hit not shown\n");
             paints << painted;
             hits << highlighted;
             opens << Ms(timer);
