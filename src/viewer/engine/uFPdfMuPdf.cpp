@@ -113,21 +113,19 @@ void TFPdfEngine::RequirePage(int aPageIndex) const {
 
 pdf_page* TFPdfEngine::Page(int aPageIndex) {
     RequirePage(aPageIndex);
-    if (FPage && FPageNumber == aPageIndex)
+    if (FPage && FPlacement.Page == aPageIndex)
         return FPage;
     DropPage();
-    const QString what = QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex));
-    FzCall(Ctx, what, [&] { FPage = pdf_load_page(Ctx, Doc, aPageIndex); });
-    FPageNumber = aPageIndex;
     TPlacement placement;
     placement.Page = aPageIndex;
     try {
-        FzCall(Ctx, what, [&] {
+        FzCall(Ctx, QStringLiteral("%1 kann nicht gelesen werden").arg(FPdfPageText(aPageIndex)), [&] {
+            FPage = pdf_load_page(Ctx, Doc, aPageIndex);
             pdf_page_transform(Ctx, FPage, nullptr, &placement.Ctm);
             placement.Bounds = fz_bound_page(Ctx, &FPage->super);
         });
     } catch (...) {
-        DropPage(); // a page without a placement is not kept
+        DropPage(); // a page without its placement is not kept
         throw;
     }
     std::lock_guard lock(FPlacementMutex);
@@ -139,7 +137,6 @@ void TFPdfEngine::DropPage() {
     if (FPage)
         fz_drop_page(Ctx, &FPage->super);
     FPage = nullptr;
-    FPageNumber = -1;
     std::lock_guard lock(FPlacementMutex);
     FPlacement = TPlacement();
 }

@@ -105,9 +105,9 @@ struct TFPdfEngine {
 
 private:
     pdf_page* FPage = nullptr;
-    int FPageNumber = -1;
     mutable std::mutex FPlacementMutex; // taken inside Mutex, never the other way round
-    TPlacement FPlacement;              // of FPage
+    // Of FPage (its Page is FPage's number); written under both mutexes, so either one suffices to read it.
+    TPlacement FPlacement;
 };
 
 QString FPdfPageText(int aPageIndex); // "Seite n" for messages (1-based)
