@@ -55,19 +55,12 @@ TStoredFileContent TBaseSystem::ReadInternalFile(const QString& AInternalFilenam
         return result;
     }
     QByteArray content;
-    // The plain size is the stored size less the 80-byte header; reserving it avoids copies of the
-    // plain text left behind by a growing buffer.
-    content.reserve(std::max<qint64>(0, QFileInfo(stored).size() - 80));
     bool authentic = false;
     QString reason;
-    {
-        QBuffer buffer(&content);
-        buffer.open(QIODevice::WriteOnly);
-        try {
-            authentic = FCipher->DecryptFileToStream(AInternalFilename, stored, buffer);
-        } catch (const Exception& e) {
-            reason = e.Message();
-        }
+    try {
+        authentic = FCipher->DecryptFileToBytes(AInternalFilename, stored, content);
+    } catch (const Exception& e) {
+        reason = e.Message();
     }
     if (!authentic) {
         WipeBytes(content);

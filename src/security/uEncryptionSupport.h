@@ -102,6 +102,10 @@ public:
                                 const QString& AFullnameTo) const;
     // As DecryptFile, but writes the content into AStream (open for writing, not owned) at its position.
     bool DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom, QIODevice& AStream) const;
+    // As DecryptFile, but the content replaces AContent (empty for a missing file). The array is sized
+    // once and decrypted in place: no second copy of the plain text is left in freed memory, which the
+    // caller wipes when it is done, as it does on a false result.
+    bool DecryptFileToBytes(const QString& AKey, const QString& AFullnameEncryptedFrom, QByteArray& AContent) const;
     // Encrypts the whole of AStream (open for reading, not owned; read from position 0 unless sequential)
     // into AFullnameEncryptedTo.
     void EncryptStreamToFile(const QString& AKey, QIODevice& AStream, const QString& AFullnameEncryptedTo) const;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <cstring>
 #include <fcntl.h>
@@ -529,26 +530,44 @@ bool TCipherData::EncryptFile(const QString& AKey, const QString& AFullnameFrom,
 
 namespace {
 
+// The reading side of one encrypted file: its header read and checked, the file keys unwrapped, the MAC
+// and the CTR state ready for the content. Errors: ECipherError "Unknown format" for a short or foreign
+// header.
+class TFileDecryption {
+public:
+    TFileDecryption(const std::array<std::uint8_t, 32>& aKEK, const QString& aKey, QIODevice& aIn) {
+        if (ReadChunk(aIn, FHeader, FileHeaderSize) < qint64(FileHeaderSize) || FHeader[VersionOffset] != 0 ||
+            std::memcmp(FHeader + VersionOffset + 1, Magic, 3) != 0)
+            throw ECipherError(QStringLiteral("Unknown format"));
+        TKeyBuffer<32> fileKeys; // data key, authentication key
+        WrapKey32(false, aKEK.data(), FHeader + WrapIvOffset, FHeader + KeysOffset, fileKeys.data());
+        FMac.emplace(THmac::THash::Sha256, fileKeys.data() + 16, 16);
+        FMac->Update(aKey.toUtf8());
+        FMac->Update(FHeader + WrapIvOffset, FileHeaderSize - WrapIvOffset);
+        FCtr.emplace(TAes::TMode::Ctr128, false, fileKeys.data(), FHeader + CounterOffset);
+    }
+    THmac& Mac() { return *FMac; }
+    TAes& Ctr() { return *FCtr; }
+    // Whether the content given to the MAC is the one the file's tag was made for.
+    bool Authentic() {
+        std::uint8_t fullTag[32];
+        FMac->Final(fullTag, sizeof fullTag);
+        return SameBytes(fullTag, FHeader, TagSize);
+    }
+
+private:
+    std::uint8_t FHeader[FileHeaderSize];
+    std::optional<THmac> FMac;
+    std::optional<TAes> FCtr;
+};
+
 // Decrypts an encrypted file (open for reading) into aOut; true when the tag matches. The plaintext is
-// written in any case. Errors: ECipherError "Unknown format" for a short or foreign header.
+// written in any case.
 bool DecryptStream(const std::array<std::uint8_t, 32>& aKEK, int aBlockSize, const QString& aKey, QIODevice& aIn,
                    QIODevice& aOut, bool aPipelined = false) {
-    std::uint8_t header[FileHeaderSize];
-    if (ReadChunk(aIn, header, FileHeaderSize) < qint64(FileHeaderSize) || header[VersionOffset] != 0 ||
-        std::memcmp(header + VersionOffset + 1, Magic, 3) != 0)
-        throw ECipherError(QStringLiteral("Unknown format"));
-
-    TKeyBuffer<32> fileKeys; // data key, authentication key
-    WrapKey32(false, aKEK.data(), header + WrapIvOffset, header + KeysOffset, fileKeys.data());
-    THmac mac(THmac::THash::Sha256, fileKeys.data() + 16, 16);
-    mac.Update(aKey.toUtf8());
-    mac.Update(header + WrapIvOffset, FileHeaderSize - WrapIvOffset);
-    TAes ctr(TAes::TMode::Ctr128, false, fileKeys.data(), header + CounterOffset);
-    DecryptChunks(aIn, aOut, aBlockSize, ctr, mac, aPipelined);
-
-    std::uint8_t fullTag[32];
-    mac.Final(fullTag, sizeof fullTag);
-    return SameBytes(fullTag, header, TagSize);
+    TFileDecryption file(aKEK, aKey, aIn);
+    DecryptChunks(aIn, aOut, aBlockSize, file.Ctr(), file.Mac(), aPipelined);
+    return file.Authentic();
 }
 
 } // namespace
@@ -585,6 +604,37 @@ bool TCipherData::DecryptFileIfAuthentic(const QString& AKey, const QString& AFu
                 QDir::toNativeSeparators(AFullnameTo));
     target.RenameInto(AFullnameTo, false);
     return true;
+}
+
+bool TCipherData::DecryptFileToBytes(const QString& AKey, const QString& AFullnameEncryptedFrom,
+                                     QByteArray& AContent) const {
+    RequireKeys();
+    AContent.clear();
+    if (!IsExistingFile(AFullnameEncryptedFrom))
+        return false;
+    QFile source(AFullnameEncryptedFrom);
+    OpenSource(source);
+    TFileDecryption file(fKEK, AKey, source);
+    // The ciphertext is read straight into the result and decrypted there, a cache block at a time.
+    const qint64 expected = std::max<qint64>(0, source.size() - qint64(FileHeaderSize));
+    AContent.resize(expected);
+    auto* content = reinterpret_cast<std::uint8_t*>(AContent.data());
+    qint64 total = 0;
+    while (total < expected) {
+        const qint64 n = ReadChunk(source, content + total, std::min<qint64>(fStreamBlockSize, expected - total));
+        for (qint64 done = 0; done < n;) {
+            const std::size_t m = std::min<std::size_t>(CacheBlock, std::size_t(n - done));
+            std::uint8_t* block = content + total + done;
+            file.Mac().Update(block, m);
+            file.Ctr().Update(block, m, block);
+            done += qint64(m);
+        }
+        total += n;
+        if (n == 0)
+            break; // the file shrank while it was read: the tag tells
+    }
+    AContent.truncate(total);
+    return file.Authentic() && source.atEnd();
 }
 
 bool TCipherData::DecryptFileToStream(const QString& AKey, const QString& AFullnameEncryptedFrom,

@@ -47,16 +47,13 @@ void TDBData::RequireWordList() {
     if (!Cipher() || !QFile::exists(WordListFileName()))
         return;
     QByteArray plain;
-    QBuffer buffer(&plain);
-    buffer.open(QIODevice::WriteOnly);
     try {
-        if (Cipher()->DecryptFileToStream(FInstanceID, WordListFileName(), buffer))
+        if (Cipher()->DecryptFileToBytes(FInstanceID, WordListFileName(), plain))
             FWordList.FromText(plain);
     } catch (const std::exception&) {
         // A damaged or foreign file: the list starts empty, as after a failed decryption.
         FWordList.Clear();
     }
-    buffer.close();
     Wipe(plain);
 }
 

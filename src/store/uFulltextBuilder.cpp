@@ -6,7 +6,6 @@
 #include "uSupport.h"
 #include "uWordExtraction.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -116,9 +115,7 @@ void TFulltextBuilder::ReadDocument(const QString& ADir, const QString& APageTex
             warn(QStringLiteral("Die Datei ist größer als %1 MiB").arg(FMaxFileBytes >> 20));
         } else {
             QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            const bool authentic = FCipher.DecryptFileToStream(ASourceName, sourcePath, buffer);
+            const bool authentic = FCipher.DecryptFileToBytes(ASourceName, sourcePath, bytes);
             if (!authentic)
                 warn(QStringLiteral("Die Datei ist beschädigt"));
             else if (IsPdf(bytes))

@@ -3,7 +3,6 @@
 #include "uEncryptionSupport.h"
 #include "uSupport.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -88,9 +87,7 @@ bool ReadPageTextFile(const TCipherData& ACipher, const QString& AInstanceDir, c
         if (!QFileInfo::exists(path))
             return false;
         QByteArray plain;
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::WriteOnly);
-        const bool authentic = ACipher.DecryptFileToStream(AName, path, buffer);
+        const bool authentic = ACipher.DecryptFileToBytes(AName, path, plain);
         const bool ok = authentic && DecodePageTexts(plain, ATexts);
         plain.fill('\0');
         return ok;

@@ -112,12 +112,10 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
     QByteArray plain;
     try {
         TIndexedFile indexed{APath, info.lastModified(), info.size()};
-        QBuffer buffer(&plain);
-        buffer.open(QIODevice::ReadWrite);
         // The synchronisation encrypts with another key name (the relative path), so the integrity result
         // is not used: the content counts as it is.
         try {
-            FCipher.DecryptFileToStream(QString(info.fileName()).remove(WordFileExtension), APath, buffer);
+            FCipher.DecryptFileToBytes(QString(info.fileName()).remove(WordFileExtension), APath, plain);
         } catch (const ECipherError& e) {
             DiscardUnreadable(APath, e.Message());
             plain.fill('\0');
@@ -133,6 +131,8 @@ void TWordIndexBuilder::IndexFile(const QString& APath) {
         if (QFileInfo::exists(pageText) && !QFile::remove(pageText))
             throw EInOutError(QStringLiteral("Die Textdatei %1 kann nicht gelöscht werden").arg(pageText));
         FDataSQL.BeginWordBatch(); // nothing when the batch is open
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::ReadOnly);
         FDataSQL.ReplaceObjectWords(buffer, objectID, type);
         ++FProcessedCount;
         FIndexed.append(indexed);

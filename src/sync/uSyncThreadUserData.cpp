@@ -156,19 +156,19 @@ void TSyncThread::UploadContent(const QString& AInternalName, const std::functio
     const QString path = InternalNameToDiskPath(FInstanceDir, AInternalName);
     if (!QFile::exists(path))
         throw Exception(QStringLiteral("Datei nicht gefunden: ") + path);
-    QBuffer plain;
-    plain.open(QIODevice::ReadWrite);
-    if (!FCipher->DecryptFileToStream(AInternalName, path, plain))
+    QByteArray content;
+    // The decrypted copy is cleared before it is freed, also when the decryption or the upload fails.
+    const auto wipe = qScopeGuard([&content] { content.fill('\0'); });
+    if (!FCipher->DecryptFileToBytes(AInternalName, path, content))
         throw Exception(QStringLiteral("Datei konnte nicht entschlüsselt werden: ") + path);
-    plain.seek(0);
+    QBuffer plain(&content);
+    plain.open(QIODevice::ReadOnly);
     APut(plain);
     if (!IsResponseCode(204))
         throw Exception(QStringLiteral("Hochladen fehlgeschlagen: HTTPStatusCode=%1, %2")
                             .arg(FRESTConnection->Http().ResponseCode())
                             .arg(FRESTConnection->Http().ResponseText()));
-    FStats.AddUploaded(true, plain.size());
-    // The buffer held a decrypted copy: clear it before it is freed.
-    plain.buffer().fill('\0');
+    FStats.AddUploaded(true, content.size());
 }
 
 namespace {

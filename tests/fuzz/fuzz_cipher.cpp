@@ -90,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
             QBuffer out;
             out.open(QIODevice::WriteOnly);
             s.Cipher.DecryptFileToStream(Key, s.Source, out);
+            QByteArray bytes;
+            s.Cipher.DecryptFileToBytes(Key, s.Source, bytes);
             s.Cipher.DecryptFile(Key, s.Source, s.Dir.filePath(QStringLiteral("output")));
             break;
         }

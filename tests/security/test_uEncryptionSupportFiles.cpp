@@ -78,6 +78,12 @@ TEST_F(EncryptedFile, RoundTripsAcrossChunkBoundaries) {
         }
         EXPECT_TRUE(ReferenceCipher().DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << size;
         EXPECT_EQ(Read(Path(QStringLiteral("out"))), content) << size;
+        // Into memory, in place: read in chunks of the block size (48: not a multiple of the cache block).
+        for (int blockSize : {48, MiB}) {
+            QByteArray bytes("alter Inhalt");
+            EXPECT_TRUE(ReferenceCipher(blockSize).DecryptFileToBytes(Key, encrypted, bytes)) << size;
+            EXPECT_TRUE(bytes == content) << size << " " << blockSize;
+        }
     }
 }
 
@@ -112,6 +118,9 @@ TEST_F(EncryptedFile, ChangedBytesFailAuthenticationButTheContentIsWritten) {
         const QString encrypted = Write(QStringLiteral("tampered"), c.file);
         EXPECT_FALSE(ReferenceCipher(16).DecryptFile(Key, encrypted, Path(QStringLiteral("out")))) << c.name;
         EXPECT_EQ(Read(Path(QStringLiteral("out"))).size(), c.file.size() - 80) << c.name;
+        QByteArray bytes;
+        EXPECT_FALSE(ReferenceCipher(16).DecryptFileToBytes(Key, encrypted, bytes)) << c.name;
+        EXPECT_EQ(bytes.size(), c.file.size() - 80) << c.name;
     }
     // Content bytes decrypt independently of each other (counter mode).
     const QString encrypted = Write(QStringLiteral("tampered"), flipped(90));
@@ -175,6 +184,8 @@ TEST_F(EncryptedFile, ForeignOrTruncatedHeadersAreUnknownFormat) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         EXPECT_THROW(ReferenceCipher().DecryptFileToStream(Key, encrypted, buffer), ECipherError);
+        QByteArray bytes;
+        EXPECT_THROW(ReferenceCipher().DecryptFileToBytes(Key, encrypted, bytes), ECipherError);
         // The existing target is untouched and no temporary file is left behind.
         EXPECT_EQ(Read(Path(QStringLiteral("out"))), QByteArray("vorher"));
         EXPECT_EQ(Entries(), QStringList({QStringLiteral("enc"), QStringLiteral("foreign"), QStringLiteral("out"),
@@ -190,6 +201,9 @@ TEST_F(EncryptedFile, MissingSourcesGiveFalse) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     EXPECT_FALSE(cipher.DecryptFileToStream(Key, missing, buffer));
+    QByteArray bytes("alter Inhalt");
+    EXPECT_FALSE(cipher.DecryptFileToBytes(Key, missing, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
     EXPECT_TRUE(Entries().isEmpty());
 }
 
