@@ -135,6 +135,7 @@ void TPdfFindWorker::Search(const TJob& aJob, TFPdfAbort& aAbort) {
             result.Failed = true; // a damaged page: the others are still read
         }
         deliver([&] { FPageDone(std::move(result)); });
+        std::this_thread::yield(); // as the render thread does: the window takes the page's hits at once
         if (step == 0 && aJob.Held && count > 1) {
             // Start and Cancel wake this wait as well: a stale run ends here.
             std::unique_lock lock(FMutex);

@@ -82,6 +82,9 @@ void TPdfRenderWorker::Run() {
             }
         }
         FDone(tiles, false);
+        // The window's thread, woken by the hand-over, may be waiting for this core (when the other cores
+        // are busy, the scheduler keeps it here): it takes the tiles now rather than after this slice.
+        std::this_thread::yield();
         if (cut) {
             for (TPdfRenderedTile& tile : tiles)
                 tile.Image = tile.Image.copy();

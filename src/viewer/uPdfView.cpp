@@ -274,6 +274,11 @@ void TPdfView::RequestTiles() {
     FWorker->Schedule(jobs);
 }
 
+void TPdfView::RequestVisibleTiles() {
+    if (CanRender())
+        RequestTiles();
+}
+
 void TPdfView::TilesDone(QList<TPdfRenderedTile> aTiles) {
     const qreal ratio = devicePixelRatioF();
     QRegion changed;

@@ -61,6 +61,9 @@ public:
     QList<QRectF> FindHighlightRects() const;
     QList<QRectF> CurrentHighlightRects() const;
 
+    // Asks for the visible tiles now rather than at the next paint, which waits for the event loop: for a
+    // page shown while other threads are about to be started.
+    void RequestVisibleTiles();
     // True when every tile of the visible part of the page is rendered and cached.
     bool VisibleTilesReady();
     // True while tiles asked for (the visible ones or the ring around them) are still rendering.

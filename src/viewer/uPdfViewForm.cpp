@@ -431,13 +431,17 @@ void TPdfViewForm::ShowSearchHits(const QString& aSearchText, bool aAndSearch, i
     FFindBar->SetText(aSearchText);
     FFindBar->show();
     // A page named by the search is shown at once: it renders while the search finds its hits there, and
-    // the other pages are read once it is painted.
+    // the other pages are read once it is painted. Its render is asked for before the search starts: a
+    // thread woken here may take this thread's processor for a while, and the page is what is waited for.
     const bool pageKnown = aPage > 0 && aPage <= FPdfCtrl->PageCount();
-    FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1), pageKnown);
     if (pageKnown) {
         if (FPdfCtrl->PageIndex() != aPage - 1)
             FPdfCtrl->SetPageIndex(aPage - 1);
-    } else if (FFind->Hits().Searching() && !FHeldForHit) {
+        layout()->activate(); // the find bar's room taken now, so the tiles asked for are the ones shown
+        FPdfCtrl->PdfView()->RequestVisibleTiles();
+    }
+    FFind->Start(PdfFindWords(aSearchText, aAndSearch), std::max(0, aPage - 1), pageKnown);
+    if (!pageKnown && FFind->Hits().Searching() && !FHeldForHit) {
         FHeldForHit = true;
         FPdfCtrl->PdfView()->BeginUpdate();
         FHoldTimer->start();

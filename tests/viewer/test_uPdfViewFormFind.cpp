@@ -288,6 +288,8 @@ void TestPdfViewFormFind::aNamedPageIsShownAtOnceAndTheRestReadAfterIt() {
         FForm->LoadFromBytes(FindDocument());
         FForm->ShowSearchHits(QStringLiteral("grundsteuer"), true, 5);
         QCOMPARE(FForm->PageIndex(), 4);
+        // Its render is asked for before the search's thread starts, not at the next paint.
+        QCOMPARE(View()->TilesPending(), shown);
         QVERIFY2(WaitFinished(*FForm), shown ? "shown" : "hidden");
         QCOMPARE(FForm->PageIndex(), 4);
         QCOMPARE(FForm->FindBar()->CountText(), QStringLiteral("Treffer 3 von 3"));
