@@ -229,7 +229,7 @@ void Print(TSetup& s) {
     choice.FromPage = 1;
     choice.ToPage = 50;
     QList<double> jobs, saves;
-    for (int round = 0; round < 5; ++round) {
+    const auto runJob = [&] {
         TFPdf pdf;
         pdf.SetBytes(annotated);
         pdf.SetActive(true);
@@ -240,14 +240,27 @@ void Print(TSetup& s) {
                                                                                           QStringLiteral("Haushalt"))))
             std::printf("  the stand-in lp refused the job\n");
         jobs << Ms(timer);
-        TFPdf reference;
-        reference.SetBytes(annotated);
-        reference.SetActive(true);
-        QElapsedTimer ref;
-        ref.start();
-        const QByteArray saved = reference.SaveToBytes();
-        saves << Ms(ref);
+    };
+    const auto runReference = [&] {
+        TFPdf pdf;
+        pdf.SetBytes(annotated);
+        pdf.SetActive(true);
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray saved = pdf.SaveToBytes();
+        saves << Ms(timer);
         Q_UNUSED(saved);
+    };
+    // Whichever runs second finds the memory the first one freed (a save after another one takes about half
+    // the time): the two take turns at going first.
+    for (int round = 0; round < 10; ++round) {
+        if (round % 2 == 0) {
+            runJob();
+            runReference();
+        } else {
+            runReference();
+            runJob();
+        }
     }
     qputenv("PATH", oldPath);
     const double job = Median(jobs);

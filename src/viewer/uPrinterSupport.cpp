@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 QList<int> TPrinterSupport::PageOrder(int AFromPage, int AToPage, int ACopies, bool ACollate) {
     QList<int> pages;
@@ -52,6 +54,11 @@ QStringList TPrinterSupport::PdfJobArguments(const TPrintChoice& AChoice, int AP
 bool TPrinterSupport::SendPdf(const QByteArray& APdf, const QStringList& AArguments) {
     auto* lp = new QProcess;
     lp->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef F_SETPIPE_SZ
+    // A job of many megabytes passes a 64 KiB pipe in hundreds of hand-overs between this process and lp;
+    // a larger pipe (up to the system's limit; the default where refused) takes a few.
+    lp->setChildProcessModifier([] { ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20); });
+#endif
     lp->start(QStringLiteral("lp"), AArguments); // no file: the job is read from standard input
     if (!lp->waitForStarted()) {
         delete lp;
