@@ -38,18 +38,38 @@ TFPdfRect Union(const TFPdfRect& a, const TFPdfRect& b) {
 } // namespace
 
 QString FindKey(QStringView aText) {
-    QString key;
-    key.reserve(aText.size());
-    for (const QChar c : aText) {
-        if (c.isSpace() || IsHyphen(c))
+    // Every page's bare characters pass through here: one pass that writes the folded characters in place
+    // (appending and folding the whole string afterwards took a tenth of a search's time).
+    QString key(aText.size(), Qt::Uninitialized);
+    qsizetype used = 0;
+    const auto put = [&](char16_t aUnit) {
+        if (used == key.size())
+            key.resize(key.size() + 8); // only a ligature spelt out writes more than it reads
+        key.data()[used++] = QChar(aUnit);
+    };
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const char16_t c = aText[i].unicode();
+        if (c < 0x80) {
+            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'-')
+                continue;
+            put(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < aText.size() && aText[i + 1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, aText[i + 1].unicode()));
+            put(QChar::highSurrogate(folded));
+            put(QChar::lowSurrogate(folded));
+            ++i;
+        } else if (QChar::isSpace(c) || IsHyphen(QChar(c))) {
             continue;
-        // The structured text spells ligatures out (ﬁ → fi); the bare characters may still hold them.
-        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
-            key += c.decomposition();
-        else
-            key += c;
+        } else if (c >= 0xFB00 && c <= 0xFB06) {
+            // The structured text spells ligatures out (ﬁ → fi); the bare characters may still hold them.
+            for (const QChar d : QChar(c).decomposition())
+                put(QChar::toCaseFolded(d.unicode()));
+        } else {
+            put(QChar::toCaseFolded(c));
+        }
     }
-    return key.toCaseFolded();
+    key.truncate(used);
+    return key;
 }
 
 bool PageMayHold(const QString& aChars, const QStringList& aKeys) {

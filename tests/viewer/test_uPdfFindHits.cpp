@@ -58,6 +58,7 @@ private Q_SLOTS:
     void hitsOnPage();
     void pagesThatMayHoldAWord_data();
     void pagesThatMayHoldAWord();
+    void findKeysFoldAsQString();
     void walkingAcrossPages();
     void readingFromAStartPage();
     void countTexts();
@@ -133,6 +134,34 @@ void TestPdfFindHits::pagesThatMayHoldAWord_data() {
     QTest::newRow("another word") << "DerRatbeschliesst" << QStringList{"Grundsteuer", "Kanal"} << false;
     QTest::newRow("no characters (a page of pictures)") << "" << QStringList{"Rat"} << false;
     QTest::newRow("no words") << "Rat" << QStringList{} << false;
+    QTest::newRow("soft and Unicode hyphens, a no-break space")
+        << QStringLiteral("Haus\u00ADhalt\u2010plan\u00A0Rat") << QStringList{"haushaltsplan", "HAUSHALTPLANRAT"}
+        << true;
+    QTest::newRow("letters beyond the first plane, in either case")
+        << QStringLiteral("x\U00010400y") << QStringList{QStringLiteral("X\U00010428Y")} << true;
+}
+
+// The key is the text without white space and hyphens, ligatures spelt out, folded as QString folds case.
+void TestPdfFindHits::findKeysFoldAsQString() {
+    const QString texts[] = {
+        QStringLiteral("Der RAT beschließt den Haushalt 2027."),
+        QStringLiteral("\u00C4rger \u00D6l \u00DCbel \u1E9E \u00C9T\u00C9"),
+        QStringLiteral("\uFB01nanzen \uFB00 \uFB03 \uFB06"),
+        QStringLiteral("\u0391\u03B8\u0389\u039D\u0391 \u041C\u041E\u0421\u041A\u0412\u0410"),
+        QStringLiteral("a\U00010400b\U0001E900c"),
+        QString(QChar(0xD801)) + QStringLiteral(" lone ") + QChar(0xDC00) + QStringLiteral(" surrogates"),
+        QStringLiteral("Zeile-\nUmbruch\tTab\r\nEnde\u2011\u00AD\u2010\u00A0\u2003"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        QString expected;
+        for (const QChar c : text) {
+            if (c.isSpace() || c == QLatin1Char('-') || c == QChar(0x00AD) || c == QChar(0x2010) || c == QChar(0x2011))
+                continue;
+            expected += c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06 ? c.decomposition() : QString(c);
+        }
+        QCOMPARE(FindKey(text), expected.toCaseFolded());
+    }
 }
 
 void TestPdfFindHits::pagesThatMayHoldAWord() {
