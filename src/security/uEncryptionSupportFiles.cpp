@@ -327,6 +327,17 @@ void CtrInPlace(TAes& aCtr, std::uint8_t* aData, std::size_t aSize) {
     }
 }
 
+// Authenticates and decrypts aData in place, a cache block at a time: each block goes into the MAC as
+// ciphertext, then CTR decrypts it while it is still in cache.
+void MacThenDecryptInPlace(THmac& aMac, TAes& aCtr, std::uint8_t* aData, std::size_t aSize) {
+    for (std::size_t done = 0; done < aSize;) {
+        const std::size_t m = std::min(CacheBlock, aSize - done);
+        aMac.Update(aData + done, m);
+        aCtr.Update(aData + done, m, aData + done);
+        done += m;
+    }
+}
+
 // Decrypts and authenticates chunk by chunk: each cache block goes into the MAC as ciphertext, then is
 // decrypted in place. Stops after the first short chunk. Large files go through the pipeline.
 void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, THmac& aMac, bool aPipelined) {
@@ -348,13 +359,7 @@ void DecryptChunks(QIODevice& aIn, QIODevice& aOut, int aBlockSize, TAes& aCtr, 
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[std::size_t(aBlockSize) + AesBlockSize]);
     for (;;) {
         const qint64 n = ReadChunk(aIn, buffer.get(), aBlockSize);
-        for (qint64 done = 0; done < n;) {
-            const std::size_t m = std::min<std::size_t>(CacheBlock, std::size_t(n - done));
-            std::uint8_t* block = buffer.get() + done;
-            aMac.Update(block, m);
-            aCtr.Update(block, m, block);
-            done += qint64(m);
-        }
+        MacThenDecryptInPlace(aMac, aCtr, buffer.get(), std::size_t(n));
         if (n > 0)
             WriteAll(aOut, buffer.get(), n);
         if (n < aBlockSize)
@@ -615,20 +620,14 @@ bool TCipherData::DecryptFileToBytes(const QString& AKey, const QString& AFullna
     QFile source(AFullnameEncryptedFrom);
     OpenSource(source);
     TFileDecryption file(fKEK, AKey, source);
-    // The ciphertext is read straight into the result and decrypted there, a cache block at a time.
+    // The ciphertext is read straight into the result and decrypted there.
     const qint64 expected = std::max<qint64>(0, source.size() - qint64(FileHeaderSize));
     AContent.resize(expected);
     auto* content = reinterpret_cast<std::uint8_t*>(AContent.data());
     qint64 total = 0;
     while (total < expected) {
         const qint64 n = ReadChunk(source, content + total, std::min<qint64>(fStreamBlockSize, expected - total));
-        for (qint64 done = 0; done < n;) {
-            const std::size_t m = std::min<std::size_t>(CacheBlock, std::size_t(n - done));
-            std::uint8_t* block = content + total + done;
-            file.Mac().Update(block, m);
-            file.Ctr().Update(block, m, block);
-            done += qint64(m);
-        }
+        MacThenDecryptInPlace(file.Mac(), file.Ctr(), content + total, std::size_t(n));
         total += n;
         if (n == 0)
             break; // the file shrank while it was read: the tag tells
