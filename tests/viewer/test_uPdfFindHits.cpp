@@ -135,8 +135,7 @@ void TestPdfFindHits::pagesThatMayHoldAWord_data() {
     QTest::newRow("no characters (a page of pictures)") << "" << QStringList{"Rat"} << false;
     QTest::newRow("no words") << "Rat" << QStringList{} << false;
     QTest::newRow("soft and Unicode hyphens, a no-break space")
-        << QStringLiteral("Haus\u00ADhalt\u2010plan\u00A0Rat") << QStringList{"haushaltsplan", "HAUSHALTPLANRAT"}
-        << true;
+        << QStringLiteral("Haus\u00ADhalt\u2010plan\u00A0Rat") << QStringList{"HAUSHALTPLAN Rat"} << true;
     QTest::newRow("letters beyond the first plane, in either case")
         << QStringLiteral("x\U00010400y") << QStringList{QStringLiteral("X\U00010428Y")} << true;
 }
